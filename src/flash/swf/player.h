@@ -1,0 +1,101 @@
+#pragma once
+// Timeline playback of a Movie: the display lists of the main timeline and of every placed
+// sprite, advanced one tick at a time, with the frame actions stop, play and the goto family.
+// Pure data: the renderer walks displayList() after each tick and draws it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "swf/movie.h"
+
+namespace fw::swf {
+
+class DisplayObject;
+// Objects of one timeline by depth; iteration order is drawing order (lowest depth first).
+using DisplayList = std::map<std::uint16_t, DisplayObject>;
+
+// Runtime state of a timeline: the main one, a sprite instance, or a button's up state
+// (timeline == nullptr, one fixed frame).
+struct TimelineState {
+    const Timeline* timeline = nullptr;
+    int currentFrame = 0; // 0-based
+    bool playing = true;
+    DisplayList displayList;
+};
+
+// One placed instance.
+class DisplayObject {
+public:
+    std::uint16_t depth = 0;
+    std::uint16_t characterId = 0;
+    const Character* character = nullptr; // nullptr when the id is not defined: draw nothing
+    Matrix matrix;                         // character space -> parent space
+    ColorTransform colorTransform;         // to compose with the parent's
+    std::uint16_t ratio = 0;               // morph position (0..65535)
+    std::uint16_t clipDepth = 0;           // non-zero: a mask over depths depth+1 .. clipDepth
+    std::string name;
+    std::uint8_t blendMode = 0;
+    bool visible = true;
+
+    // Sprites and buttons own a nested display list (their current frame / up state);
+    // everything else has none.
+    std::unique_ptr<TimelineState> state;
+
+    // Nested objects in depth order; empty for shapes, texts, bitmaps and morphs.
+    const DisplayList& children() const;
+    bool isMask() const { return clipDepth != 0; }
+    template <class T>
+    const T* as() const { return character ? std::get_if<T>(character) : nullptr; }
+};
+
+// Sprite nesting deeper than this is not instantiated (guards against self-containing sprites).
+inline constexpr int kMaxNesting = 64;
+// Live instances over the whole tree; placements beyond it are ignored.
+inline constexpr std::size_t kMaxInstances = 200000;
+
+class Player {
+public:
+    // Loads the movie and enters its first frame (running that frame's actions).
+    explicit Player(std::shared_ptr<const Movie> movie);
+    ~Player();
+    Player(Player&&) noexcept;
+    Player& operator=(Player&&) noexcept;
+
+    const Movie& movie() const { return *movie_; }
+    int frameCount() const;       // frames of the main timeline (at least 1)
+    double frameRate() const;     // frames per second as stored (may be 0)
+    Rect stageRect() const;
+    Rgba backgroundColor() const;
+
+    int currentFrame() const;     // 0-based frame of the main timeline
+    bool isPlaying() const;       // main timeline playing
+    void play();
+    void stop();
+    bool loop() const { return loop_; }
+    // Without looping the main timeline halts on its last frame instead of starting over.
+    void setLoop(bool loop) { loop_ = loop; }
+
+    // One frame period: advance every playing timeline, run the queued actions.
+    void tick();
+    // Jump the main timeline to a 0-based frame (clamped), keeping the playing flag; the target
+    // frame's actions run.
+    void gotoFrame(int frame);
+    void rewind() { gotoFrame(0); }
+    // 0-based frame of a main-timeline label (ASCII case ignored), or -1.
+    int findLabel(std::string_view label) const;
+
+    const DisplayList& displayList() const;
+    const TimelineState& rootState() const;
+    std::uint64_t ticks() const { return ticks_; }
+
+private:
+    struct Impl;
+    std::shared_ptr<const Movie> movie_;
+    std::unique_ptr<Impl> impl_;
+    bool loop_ = true;
+    std::uint64_t ticks_ = 0;
+};
+
+} // namespace fw::swf

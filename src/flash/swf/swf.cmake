@@ -1,0 +1,15 @@
+# fw_swf: the pure-data SWF reader and timeline player (no Qt). Built in every configuration.
+find_package(ZLIB REQUIRED)
+pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+
+add_library(fw_swf STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/morph.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player.cpp
+)
+set_target_properties(fw_swf PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+target_include_directories(fw_swf PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(fw_swf PRIVATE ZLIB::ZLIB PkgConfig::LZMA)
+frameweld_warnings(fw_swf)
