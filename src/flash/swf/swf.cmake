@@ -4,6 +4,13 @@ pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
 
 add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/byte_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decompress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shape_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/morph_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/morph.cpp
