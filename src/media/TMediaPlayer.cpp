@@ -1,0 +1,235 @@
+#include "media/TMediaPlayer.h"
+
+#include "media/MediaError.h"
+#include "media/VideoSurface.h"
+
+#include <algorithm>
+
+namespace fw {
+
+namespace {
+// How often the wall clock is looked at while playing: well under one frame of any common rate.
+constexpr int kTickMs = 5;
+} // namespace
+
+TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent)
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(kTickMs);
+    connect(&timer_, &QTimer::timeout, this, &TMediaPlayer::onTick);
+}
+
+TMediaPlayer::~TMediaPlayer()
+{
+    delete surface_.data();
+}
+
+void TMediaPlayer::SetDisplay(QWidget* display)
+{
+    if (display == display_)
+        return;
+    delete surface_.data();
+    display_ = display;
+    if (decoder_)
+        ensureSurface();
+}
+
+void TMediaPlayer::Open()
+{
+    Close();
+    if (fileName_.isEmpty())
+        throw MediaError("Cannot open video file \"\": no file name given");
+    decoder_ = std::make_unique<VideoDecoder>(fileName_.toStdString());
+    // The decoder always holds at least one picture once it is constructed.
+    current_ = decoder_->next().value().image;
+    upcoming_ = decoder_->next();
+    position_ = 0;
+    displayRect_ = QRect(QPoint(0, 0), decoder_->frameSize());
+    ensureSurface();
+    setMode(PlayerMode::ModeStopped);
+}
+
+void TMediaPlayer::Close()
+{
+    stopClock();
+    delete surface_.data();
+    decoder_.reset();
+    upcoming_.reset();
+    current_ = QImage();
+    position_ = 0;
+    displayRect_ = QRect();
+    setMode(PlayerMode::ModeNotReady);
+}
+
+void TMediaPlayer::Play()
+{
+    requireOpen("play");
+    if (mode_ == PlayerMode::ModePlaying)
+        return;
+    if (position_ >= decoder_->lengthMs()) {
+        if (!autoRewind_) {
+            setMode(PlayerMode::ModeStopped);
+            return;
+        }
+        SetPosition(0);
+    }
+    setMode(PlayerMode::ModePlaying);
+    startClock();
+}
+
+void TMediaPlayer::Stop()
+{
+    requireOpen("stop");
+    if (mode_ == PlayerMode::ModePlaying)
+        onTick(); // catch up with the wall clock before halting
+    stopClock();
+    setMode(PlayerMode::ModeStopped);
+}
+
+void TMediaPlayer::Pause()
+{
+    requireOpen("pause");
+    if (mode_ != PlayerMode::ModePlaying)
+        return;
+    onTick();
+    stopClock();
+    if (mode_ == PlayerMode::ModePlaying)
+        setMode(PlayerMode::ModePaused);
+}
+
+void TMediaPlayer::SetPosition(int ms)
+{
+    requireOpen("seek");
+    std::int64_t target = std::clamp<std::int64_t>(ms, 0, decoder_->lengthMs());
+    decoder_->seek(target);
+    if (auto shown = decoder_->next())
+        current_ = std::move(shown->image);
+    upcoming_ = decoder_->next();
+    position_ = target;
+    showPicture();
+    if (mode_ == PlayerMode::ModePlaying && !externalClock_) {
+        clockBase_ = position_;
+        clock_.start();
+    }
+}
+
+int TMediaPlayer::Position() const
+{
+    return static_cast<int>(position_);
+}
+
+int TMediaPlayer::Length() const
+{
+    return decoder_ ? static_cast<int>(decoder_->lengthMs()) : 0;
+}
+
+void TMediaPlayer::SetDisplayRect(const QRect& rect)
+{
+    if (!decoder_)
+        return;
+    displayRect_ = rect;
+    if (surface_)
+        surface_->setGeometry(rect);
+}
+
+void TMediaPlayer::SetExternalClock(bool on)
+{
+    if (on == externalClock_)
+        return;
+    if (mode_ == PlayerMode::ModePlaying && on)
+        onTick();
+    stopClock();
+    externalClock_ = on;
+    if (mode_ == PlayerMode::ModePlaying)
+        startClock();
+}
+
+int TMediaPlayer::AdvanceBy(int ms)
+{
+    if (mode_ != PlayerMode::ModePlaying || ms < 0)
+        return 0;
+    return advanceTo(position_ + ms);
+}
+
+QSize TMediaPlayer::FrameSize() const
+{
+    return decoder_ ? decoder_->frameSize() : QSize();
+}
+
+double TMediaPlayer::FrameRate() const
+{
+    return decoder_ ? decoder_->frameRate() : 0.0;
+}
+
+void TMediaPlayer::requireOpen(const char* operation) const
+{
+    if (!decoder_)
+        throw MediaError(std::string("Cannot ") + operation + ": no video is open");
+}
+
+void TMediaPlayer::setMode(PlayerMode mode)
+{
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    emit ModeChanged(mode);
+}
+
+void TMediaPlayer::startClock()
+{
+    if (externalClock_)
+        return;
+    clockBase_ = position_;
+    clock_.start();
+    timer_.start();
+}
+
+void TMediaPlayer::stopClock()
+{
+    timer_.stop();
+}
+
+void TMediaPlayer::onTick()
+{
+    if (mode_ == PlayerMode::ModePlaying && !externalClock_ && clock_.isValid())
+        advanceTo(clockBase_ + clock_.elapsed());
+}
+
+int TMediaPlayer::advanceTo(std::int64_t timeMs)
+{
+    const std::int64_t length = decoder_->lengthMs();
+    timeMs = std::min(timeMs, length);
+    int presented = 0;
+    while (upcoming_ && upcoming_->timeMs <= timeMs) {
+        current_ = std::move(upcoming_->image);
+        upcoming_ = decoder_->next();
+        ++presented;
+    }
+    position_ = std::max(position_, timeMs);
+    if (presented > 0)
+        showPicture();
+    if (position_ >= length) {
+        stopClock();
+        setMode(PlayerMode::ModeStopped);
+    }
+    return presented;
+}
+
+void TMediaPlayer::showPicture()
+{
+    if (surface_)
+        surface_->setPicture(current_);
+    emit FramePresented(static_cast<int>(position_));
+}
+
+void TMediaPlayer::ensureSurface()
+{
+    if (!display_ || surface_)
+        return;
+    surface_ = new VideoSurface(display_);
+    surface_->setGeometry(displayRect_);
+    surface_->setPicture(current_);
+    surface_->show();
+}
+
+} // namespace fw

@@ -1,0 +1,171 @@
+// Files the player cannot play: clear errors naming the file, and never a crash or a hang.
+#include "RleAvi.h"
+#include "VideoFixtures.h"
+
+#include "media/MediaError.h"
+#include "media/TMediaPlayer.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fw {
+namespace {
+
+class PlayerErrors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ensureApplication();
+        ASSERT_TRUE(dir.isValid());
+        player.SetExternalClock(true);
+    }
+
+    // Opens `path`, expecting failure; returns the error text.
+    std::string openError(const QString& path)
+    {
+        player.SetFileName(path);
+        try {
+            player.Open();
+        } catch (const MediaError& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "opened " << path.toStdString();
+        return {};
+    }
+
+    QTemporaryDir dir;
+    TMediaPlayer player;
+};
+
+TEST_F(PlayerErrors, MessagesNameTheFileAndTheReason)
+{
+    const QString text = dir.filePath("notes.avi");
+    test::writeFile(text, "These are not the pictures you are looking for.\n");
+    const QString wav = dir.filePath("tone.wav");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", wav}));
+
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.filePath("missing.avi"), "No such file or directory"},
+        {text, "Invalid data found when processing input"},
+        {wav, "no video stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const std::string message = openError(c.path);
+        EXPECT_NE(message.find(c.path.toStdString()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(player.Mode(), PlayerMode::ModeNotReady);
+        EXPECT_EQ(player.FileName(), c.path);
+    }
+}
+
+TEST_F(PlayerErrors, AFailedOpenLeavesTheOldVideoClosed)
+{
+    const QString good = test::makeTestAvi(dir, "good.avi", {"-c:v", "mjpeg"});
+    ASSERT_FALSE(good.isEmpty());
+    player.SetFileName(good);
+    player.Open();
+    openError(dir.filePath("missing.avi"));
+    EXPECT_EQ(player.Mode(), PlayerMode::ModeNotReady);
+    EXPECT_TRUE(player.DisplayRect().isEmpty());
+    EXPECT_THROW(player.Play(), MediaError);
+}
+
+// Whatever a damaged file gives, the player either refuses it with an error naming it, or plays it to
+// the end and stops there.
+void expectSurvives(TMediaPlayer& player, const QString& path, bool mustOpen)
+{
+    player.SetFileName(path);
+    try {
+        player.Open();
+    } catch (const MediaError& e) {
+        EXPECT_FALSE(mustOpen) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+        EXPECT_EQ(player.Mode(), PlayerMode::ModeNotReady);
+        return;
+    }
+    EXPECT_FALSE(player.CurrentFrame().isNull());
+    EXPECT_GE(player.Length(), 0);
+    player.SetPosition(player.Length() / 2);
+    player.SetPosition(player.Length());
+    player.Play();
+    EXPECT_EQ(player.Position(), 0);
+    for (int i = 0; i < 1000 && player.Mode() == PlayerMode::ModePlaying; ++i)
+        player.AdvanceBy(100);
+    EXPECT_EQ(player.Mode(), PlayerMode::ModeStopped);
+    EXPECT_EQ(player.Position(), player.Length());
+    EXPECT_FALSE(player.CurrentFrame().isNull());
+}
+
+QByteArray overwriteMiddle(QByteArray bytes)
+{
+    QRandomGenerator random(7);
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i)
+        if (random.bounded(4) == 0)
+            bytes[i] = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+// Sets the picture size in the BITMAPINFOHEADER of the first stream.
+QByteArray withPictureSize(QByteArray bytes, qint32 width, qint32 height)
+{
+    const qsizetype strf = bytes.indexOf("strf");
+    if (strf < 0)
+        return bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes[strf + 12 + i] = static_cast<char>((width >> (8 * i)) & 0xff);
+        bytes[strf + 16 + i] = static_cast<char>((height >> (8 * i)) & 0xff);
+    }
+    return bytes;
+}
+
+TEST_F(PlayerErrors, DamagedFilesAreRefusedOrPlayedToTheEnd)
+{
+    const QString mjpeg = test::makeTestAvi(dir, "m.avi", {"-c:v", "mjpeg"}, QSize(64, 48), 10, 10);
+    const QString mpeg4 = test::makeTestAvi(dir, "p.avi", {"-c:v", "mpeg4", "-g", "3"}, QSize(64, 48), 10, 10);
+    ASSERT_FALSE(mjpeg.isEmpty());
+    ASSERT_FALSE(mpeg4.isEmpty());
+    const QByteArray m = test::readFile(mjpeg);
+    const QByteArray p = test::readFile(mpeg4);
+    const QByteArray rle = test::makeRleAvi(QSize(40, 30), 10, 4);
+    QRandomGenerator random(11);
+    QByteArray noise(5000, '\0');
+    for (char& b : noise)
+        b = static_cast<char>(random.bounded(256));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool mustOpen;
+    };
+    const Case cases[] = {
+        {"mjpeg cut in half", m.left(m.size() / 2), true},
+        {"mpeg4 cut in half", p.left(p.size() / 2), true},
+        {"mjpeg middle overwritten", overwriteMiddle(m), true},
+        {"mpeg4 middle overwritten", overwriteMiddle(p), true},
+        {"headers only", m.left(400), false},
+        {"empty", QByteArray(), false},
+        {"noise", noise, false},
+        {"riff header then noise", QByteArray("RIFF\x10\x00\x00\x00" "AVI LIST", 16) + noise, false},
+        {"rle picture size huge", withPictureSize(rle, 0x7fffffff, 0x7fffffff), false},
+        {"rle picture size negative", withPictureSize(rle, -40, -30), false},
+        {"rle cut inside a frame", rle.left(rle.size() - 300), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString(c.name).replace(' ', '_') + ".avi");
+        test::writeFile(path, c.bytes);
+        expectSurvives(player, path, c.mustOpen);
+    }
+}
+
+} // namespace
+} // namespace fw
