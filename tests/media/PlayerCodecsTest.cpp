@@ -17,6 +17,11 @@ struct Codec {
     QStringList args;
 };
 
+void PrintTo(const Codec& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PlayerCodecs : public ::testing::TestWithParam<Codec> {
 protected:
     void SetUp() override { test::ensureApplication(); }

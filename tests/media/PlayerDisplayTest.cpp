@@ -13,11 +13,10 @@ namespace {
 
 const QColor kPanelColour(0x12, 0x34, 0x56);
 
-class PlayerDisplay : public ::testing::Test {
+class PlayerDisplay : public ::testing::Test, protected test::WithApplication {
 protected:
     void SetUp() override
     {
-        test::ensureApplication();
         ASSERT_TRUE(dir.isValid());
         path = test::makeTestAvi(dir, "display.avi", {"-c:v", "mjpeg", "-q:v", "2"}, QSize(80, 60), 10, 10);
         ASSERT_FALSE(path.isEmpty());

@@ -15,11 +15,10 @@
 namespace fw {
 namespace {
 
-class PlayerErrors : public ::testing::Test {
+class PlayerErrors : public ::testing::Test, protected test::WithApplication {
 protected:
     void SetUp() override
     {
-        test::ensureApplication();
         ASSERT_TRUE(dir.isValid());
         player.SetExternalClock(true);
     }

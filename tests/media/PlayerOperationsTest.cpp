@@ -16,11 +16,10 @@ namespace {
 using test::closestFrame;
 
 // 10 pictures at 10 per second: picture k is due at k * 100 ms, the video lasts 1000 ms.
-class PlayerOperations : public ::testing::Test {
+class PlayerOperations : public ::testing::Test, protected test::WithApplication {
 protected:
     void SetUp() override
     {
-        test::ensureApplication();
         ASSERT_TRUE(dir.isValid());
         // H.264 with B-frames and short key-frame intervals: pictures come out of the decoder
         // reordered and seeking has to decode forward from a key frame.

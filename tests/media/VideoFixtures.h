@@ -13,6 +13,11 @@ namespace fw::test {
 // Makes sure a QApplication exists (offscreen) for widget tests.
 void ensureApplication();
 
+// A base of test fixtures whose members are widgets: bases are built before members.
+struct WithApplication {
+    WithApplication() { ensureApplication(); }
+};
+
 // True when the local ffmpeg has the named encoder.
 bool ffmpegHasEncoder(const QString& encoder);
 
