@@ -237,29 +237,49 @@ struct VideoDecoder::Impl {
         return false;
     }
 
+    // Pictures handed out earlier, kept so that their memory is written again once nobody else holds
+    // them: a fresh allocation per picture costs more in page faults than the conversion itself.
+    std::vector<QImage> recycled;
+
+    // The buffer to convert into; it is written while the pool's reference is the only one.
+    QImage& pictureBuffer(int width, int height)
+    {
+        for (QImage& old : recycled)
+            if (old.width() == width && old.height() == height && old.isDetached())
+                return old;
+        // swscale's vector code writes whole blocks of pixels: rows get padding so that the end of a
+        // row that is not a multiple of the block stays inside the buffer and converts correctly.
+        const int stride = FFALIGN(width * 4, 64) + 64;
+        auto* buffer = static_cast<uchar*>(av_malloc(static_cast<size_t>(stride) * (height + 1)));
+        if (!buffer)
+            throw std::bad_alloc();
+        QImage image(buffer, width, height, stride, QImage::Format_RGB32, av_free, buffer);
+        if (recycled.size() >= 4)
+            recycled.erase(recycled.begin());
+        recycled.push_back(image);
+        return recycled.back();
+    }
+
     QImage convert(const AVFrame* f)
     {
         bool fullRange = f->color_range == AVCOL_RANGE_JPEG;
         AVPixelFormat src = plainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
+        // Same scaler settings as the ffmpeg tool, so both show the same pixels.
         sws.reset(sws_getCachedContext(sws.release(), f->width, f->height, src, f->width, f->height,
-                                       AV_PIX_FMT_RGB32,
-                                       SWS_BICUBIC, nullptr,
-                                       nullptr, nullptr));
-        // swscale's vector code writes whole blocks of pixels: rows get padding so that the end of a
-        // row that is not a multiple of the block stays inside the buffer and converts correctly.
-        const int stride = FFALIGN(f->width * 4, 64) + 64;
-        auto* buffer = static_cast<uchar*>(av_malloc(static_cast<size_t>(stride) * (f->height + 1)));
-        if (!buffer)
-            throw std::bad_alloc();
-        QImage image(buffer, f->width, f->height, stride, QImage::Format_RGB32, av_free, buffer);
+                                       AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        QImage& image = pictureBuffer(f->width, f->height);
         if (!sws) {
             image.fill(Qt::black);
             return image;
         }
-        if (fullRange) {
-            const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-            sws_setColorspaceDetails(sws.get(), coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
-        }
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(sws.get(), &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                     &saturation) >= 0
+            && srcRange != (fullRange ? 1 : 0))
+            sws_setColorspaceDetails(sws.get(), inverse, fullRange ? 1 : 0, table, dstRange, brightness, contrast,
+                                     saturation);
         std::uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
         int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
         sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);

@@ -118,6 +118,25 @@ TEST_F(PlayerOperations, OutsideClockPresentsExactlyThePicturesDue)
     EXPECT_EQ(player.Mode(), PlayerMode::ModeStopped);
 }
 
+TEST_F(PlayerOperations, PicturesHandedOutStayAsTheyWere)
+{
+    // The player reuses picture memory; a picture somebody still holds must never be written over.
+    player.Open();
+    std::vector<QImage> held{player.CurrentFrame()};
+    player.Play();
+    for (int k = 1; k < 10; ++k) {
+        player.AdvanceBy(100);
+        held.push_back(player.CurrentFrame());
+    }
+    player.SetPosition(0);
+    player.Play();
+    player.AdvanceBy(1000);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(test::meanDifference(held[k], frames[k]), 3.0);
+    }
+}
+
 TEST_F(PlayerOperations, WithoutAutoRewindPlayAtTheEndStaysStopped)
 {
     player.SetAutoRewind(false);
