@@ -1,0 +1,158 @@
+#include "avi_save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "avi_file_errors.h"
+
+namespace fw {
+
+namespace {
+
+// Largest audio chunk; a long frame time with a rich format would otherwise make one chunk of
+// hundreds of megabytes.
+constexpr std::uint64_t MaxAudioChunkBytes = 1 << 20;
+// Audio that runs on past the last frame goes in chunks of about this length.
+constexpr std::uint64_t TailChunkMs = 500;
+
+__extension__ typedef unsigned __int128 Uint128;
+
+[[noreturn]] void FailErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// A new file beside target, with a name no one else uses, created with the ordinary
+// permissions of a new file.
+FileHandle CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& name) {
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", random());
+        name = dir / ("." + target.filename().string() + "." + suffix + ".part");
+        FileHandle fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.IsOpen()) return fd;
+        if (errno != EEXIST) FailErrno("create");
+    }
+    FailErrno("create");
+}
+
+class AudioCopier {
+public:
+    AudioCopier(const AudioStreamData& audio, AviFileWriter& writer) : audio_(audio), writer_(writer) {
+        const std::uint64_t align = audio.Info.BlockAlign;
+        maxChunkBlocks_ = std::max<std::uint64_t>(1, MaxAudioChunkBytes / align);
+    }
+    // Writes the blocks up to `end` (exclusive) in chunks of at most `chunkBlocks`.
+    void CopyUntil(std::uint64_t end, std::uint64_t chunkBlocks) {
+        end = std::min(end, audio_.Info.Blocks());
+        chunkBlocks = std::clamp<std::uint64_t>(chunkBlocks, 1, maxChunkBlocks_);
+        const std::uint64_t align = audio_.Info.BlockAlign;
+        while (done_ < end) {
+            const std::uint64_t blocks = std::min(end - done_, chunkBlocks);
+            buffer_.resize(blocks * align);
+            const std::uint64_t offset = audio_.Info.DataOffset + done_ * align;
+            std::size_t got = 0;
+            try {
+                got = PReadUpTo(audio_.File.Get(), buffer_, offset);
+            } catch (const std::system_error& e) {
+                throw AviFileError(AVIERR_FILEREAD, e.what());
+            }
+            if (got != buffer_.size()) throw AviFileError(AVIERR_FILEREAD, "the WAV file became shorter");
+            writer_.WriteChunk(1, buffer_);
+            done_ += blocks;
+        }
+    }
+    std::uint64_t Done() const { return done_; }
+
+private:
+    const AudioStreamData& audio_;
+    AviFileWriter& writer_;
+    std::uint64_t maxChunkBlocks_;
+    std::uint64_t done_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
+void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* audio, std::uint64_t riffSizeLimit) {
+    AviFileLayout layout;
+    layout.MicroSecPerFrame = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{video.FrameTimeMs} * 1000, 0xFFFFFFFFu));
+    layout.Width = video.Width;
+    layout.Height = video.Height;
+    layout.Streams.push_back(video.Format);
+    std::uint64_t total = 0;
+    for (const AviChunkRef& f : video.Frames) total += f.Size + 8;
+    if (audio != nullptr) {
+        layout.Streams.push_back(AudioStreamFormat(audio->Info));
+        total += audio->Info.DataSize * 2;  // generous: chunk headers of small chunks
+    }
+    layout.RiffSizeLimit = riffSizeLimit;
+    layout.SuperIndexCapacity =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(256, total / std::max<std::uint64_t>(riffSizeLimit / 2, 1) + 4));
+
+    AviFileWriter writer(fd, std::move(layout));
+    std::vector<std::uint8_t> frame;
+    std::optional<AudioCopier> copier;
+    if (audio != nullptr) copier.emplace(*audio, writer);
+    for (std::size_t k = 0; k < video.Frames.size(); ++k) {
+        if (copier) {
+            // The sound of frame k goes just before it.
+            const std::uint64_t start = AudioBlocksBefore(audio->Info, std::uint64_t{video.FrameTimeMs} * k);
+            const std::uint64_t end = AudioBlocksBefore(audio->Info, std::uint64_t{video.FrameTimeMs} * (k + 1));
+            copier->CopyUntil(end, std::max<std::uint64_t>(end - start, 1));
+        }
+        const AviChunkRef& ref = video.Frames[k];
+        frame.resize(ref.Size);
+        if (PReadUpTo(video.Fd, frame, ref.DataOffset) != ref.Size)
+            throw std::system_error(EIO, std::generic_category(), "work file is shorter than written");
+        writer.WriteChunk(0, frame);
+    }
+    if (copier) copier->CopyUntil(audio->Info.Blocks(), AudioBlocksBefore(audio->Info, TailChunkMs));
+    writer.Finish();
+}
+
+}  // namespace
+
+AviStreamFormat AudioStreamFormat(const WavInfo& info) {
+    AviStreamFormat f;
+    f.Type = {'a', 'u', 'd', 's'};
+    f.Scale = info.StreamScale;
+    f.Rate = info.StreamRate;
+    f.SampleSize = info.BlockAlign;
+    f.Format = info.Format;
+    return f;
+}
+
+std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms) {
+    const Uint128 blocks = Uint128{ms} * info.StreamRate / (Uint128{info.StreamScale} * 1000);
+    return static_cast<std::uint64_t>(std::min<Uint128>(blocks, info.Blocks()));
+}
+
+void SaveAviFile(const std::string& fileName, const VideoStreamData& video, const AudioStreamData* audio,
+                 std::uint64_t riffSizeLimit) {
+    const std::filesystem::path target(fileName);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw std::system_error(EISDIR, std::generic_category(), "target");
+
+    std::filesystem::path temporary;
+    FileHandle fd = CreateTemporaryBeside(target, temporary);
+    try {
+        WriteStreams(fd.Get(), video, audio, riffSizeLimit);
+        if (::fsync(fd.Get()) != 0) FailErrno("sync");
+        fd.Close();
+        if (::rename(temporary.c_str(), target.c_str()) != 0) FailErrno("rename");
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+}  // namespace fw
