@@ -141,33 +141,43 @@ std::string Quote(const std::string& s) {
 
 bool HaveTool(const std::string& name) { return Run("command -v " + name + " >/dev/null").Status == 0; }
 
-std::map<std::string, std::string> ProbeStream(const std::string& file, const std::string& selector) {
-    const CommandResult r = Run("ffprobe -v error -count_packets -select_streams " + selector +
-                                " -show_streams -of default=noprint_wrappers=1 " + Quote(file));
-    std::map<std::string, std::string> fields;
+CommandResult RunCapturingErrors(const std::string& command) {
+    CommandResult r;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.Out.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<StreamFields> ProbeStreams(const std::string& file) {
+    const CommandResult r = Run("ffprobe -v error -count_packets -show_streams " + Quote(file));
+    std::vector<StreamFields> streams;
     std::istringstream lines(r.Out);
     for (std::string line; std::getline(lines, line);) {
+        if (line == "[STREAM]") streams.emplace_back();
         const auto eq = line.find('=');
-        if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+        if (eq != std::string::npos && !streams.empty()) streams.back()[line.substr(0, eq)] = line.substr(eq + 1);
     }
-    return fields;
+    return streams;
 }
 
-std::vector<std::string> ProbeStreamTypes(const std::string& file) {
-    const CommandResult r =
-        Run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + Quote(file));
-    std::vector<std::string> types;
-    std::istringstream lines(r.Out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) types.push_back(line);
-    return types;
-}
-
-std::string StreamMd5(const std::string& file, const std::string& map, bool copy, const std::string& extra) {
-    const CommandResult r = Run("ffmpeg -nostdin -v error -i " + Quote(file) + " -map " + map +
-                                (copy ? " -c copy" : "") + " " + extra + " -f md5 -");
-    if (r.Status != 0) return "ffmpeg failed";
-    return r.Out;
+DecodeReport DecodeAll(const std::string& file, bool hasVideo) {
+    const std::string decoded = file + ".decoded.md5", copied = file + ".copied.md5";
+    const CommandResult r = RunCapturingErrors(
+        "ffmpeg -nostdin -v error -y -i " + Quote(file) + " -map 0:a -f md5 " + Quote(decoded) +
+        " -map 0:a -c copy -f md5 " + Quote(copied) + (hasVideo ? " -map 0:v -f null -" : ""));
+    DecodeReport report;
+    report.Errors = r.Status == 0 ? r.Out : "ffmpeg failed: " + r.Out;
+    if (FileExists(decoded)) {
+        const Bytes d = ReadFile(decoded), c = ReadFile(copied);
+        report.DecodedAudioMd5.assign(d.begin(), d.end());
+        report.CopiedAudioMd5.assign(c.begin(), c.end());
+    }
+    return report;
 }
 
 }  // namespace fw::test

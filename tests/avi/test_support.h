@@ -60,12 +60,20 @@ struct CommandResult {
 CommandResult Run(const std::string& command);
 std::string Quote(const std::string& s);
 bool HaveTool(const std::string& name);
-// ffprobe's key=value fields of one stream ("codec_name", "width", ...).
-std::map<std::string, std::string> ProbeStream(const std::string& file, const std::string& selector);
-// Every stream's codec_type in order.
-std::vector<std::string> ProbeStreamTypes(const std::string& file);
-// MD5 (ffmpeg's md5 muxer) of the selected stream, decoded, or copied packet data when copy.
-std::string StreamMd5(const std::string& file, const std::string& map, bool copy, const std::string& extra = "");
+// Runs a command with its standard error captured too.
+CommandResult RunCapturingErrors(const std::string& command);
+// ffprobe's key=value fields of each stream ("codec_type", "codec_name", "width", ...), in
+// stream order, with packets counted (nb_read_packets).
+using StreamFields = std::map<std::string, std::string>;
+std::vector<StreamFields> ProbeStreams(const std::string& file);
+// One ffmpeg pass over a file: MD5 of its decoded audio and of its audio packets as stored,
+// and whatever ffmpeg reports while decoding every stream (empty when the file is sound).
+struct DecodeReport {
+    std::string DecodedAudioMd5;
+    std::string CopiedAudioMd5;
+    std::string Errors;
+};
+DecodeReport DecodeAll(const std::string& file, bool hasVideo);
 
 #define FW_REQUIRE_FFMPEG()                                                      \
     do {                                                                         \
