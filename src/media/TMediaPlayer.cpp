@@ -41,8 +41,12 @@ void TMediaPlayer::Open()
         throw MediaError("Cannot open video file \"\": no file name given");
     decoder_ = std::make_unique<VideoDecoder>(fileName_.toStdString());
     // The decoder always holds at least one picture once it is constructed.
-    current_ = decoder_->next().value().image;
+    DecodedFrame first = decoder_->next().value();
+    current_ = std::move(first.image);
+    currentTimeMs_ = first.timeMs;
+    endMs_ = decoder_->lengthMs();
     upcoming_ = decoder_->next();
+    noteEnd();
     position_ = 0;
     displayRect_ = QRect(QPoint(0, 0), decoder_->frameSize());
     ensureSurface();
@@ -56,6 +60,8 @@ void TMediaPlayer::Close()
     decoder_.reset();
     upcoming_.reset();
     current_ = QImage();
+    currentTimeMs_ = 0;
+    endMs_ = 0;
     position_ = 0;
     displayRect_ = QRect();
     setMode(PlayerMode::ModeNotReady);
@@ -66,7 +72,7 @@ void TMediaPlayer::Play()
     requireOpen("play");
     if (mode_ == PlayerMode::ModePlaying)
         return;
-    if (position_ >= decoder_->lengthMs()) {
+    if (position_ >= endMs_) {
         if (!autoRewind_) {
             setMode(PlayerMode::ModeStopped);
             return;
@@ -100,12 +106,15 @@ void TMediaPlayer::Pause()
 void TMediaPlayer::SetPosition(int ms)
 {
     requireOpen("seek");
-    std::int64_t target = std::clamp<std::int64_t>(ms, 0, decoder_->lengthMs());
+    std::int64_t target = std::clamp<std::int64_t>(ms, 0, endMs_);
     decoder_->seek(target);
-    if (auto shown = decoder_->next())
+    if (auto shown = decoder_->next()) {
         current_ = std::move(shown->image);
+        currentTimeMs_ = shown->timeMs;
+    }
     upcoming_ = decoder_->next();
-    position_ = target;
+    noteEnd();
+    position_ = std::min(target, endMs_);
     showPicture();
     if (mode_ == PlayerMode::ModePlaying && !externalClock_) {
         clockBase_ = position_;
@@ -120,7 +129,7 @@ int TMediaPlayer::Position() const
 
 int TMediaPlayer::Length() const
 {
-    return decoder_ ? static_cast<int>(decoder_->lengthMs()) : 0;
+    return static_cast<int>(endMs_);
 }
 
 void TMediaPlayer::SetDisplayRect(const QRect& rect)
@@ -197,14 +206,16 @@ void TMediaPlayer::onTick()
 
 int TMediaPlayer::advanceTo(std::int64_t timeMs)
 {
-    const std::int64_t length = decoder_->lengthMs();
-    timeMs = std::min(timeMs, length);
     int presented = 0;
-    while (upcoming_ && upcoming_->timeMs <= timeMs) {
+    while (upcoming_ && upcoming_->timeMs <= std::min(timeMs, endMs_)) {
         current_ = std::move(upcoming_->image);
+        currentTimeMs_ = upcoming_->timeMs;
         upcoming_ = decoder_->next();
         ++presented;
+        noteEnd();
     }
+    const std::int64_t length = endMs_;
+    timeMs = std::min(timeMs, length);
     position_ = std::max(position_, timeMs);
     if (presented > 0)
         showPicture();
@@ -213,6 +224,14 @@ int TMediaPlayer::advanceTo(std::int64_t timeMs)
         setMode(PlayerMode::ModeStopped);
     }
     return presented;
+}
+
+void TMediaPlayer::noteEnd()
+{
+    // A damaged header may promise far more than the file holds: once the pictures run out, the
+    // video ends one picture after the last, and the length shrinks to that.
+    if (!upcoming_)
+        endMs_ = std::min(endMs_, currentTimeMs_ + decoder_->frameDurationMs());
 }
 
 void TMediaPlayer::showPicture()

@@ -59,6 +59,8 @@ public:
     // Halts while playing, keeping the position; does nothing otherwise.
     void Pause();
     // Moves to `ms` (clamped to 0..Length) and shows the picture due there; the mode stays as it was.
+    // Length is the length the file's headers give, shortened to one picture past the last one when
+    // playing or seeking finds the pictures end earlier (a damaged or truncated file).
     void SetPosition(int ms);
     int Position() const;
     int Length() const;
@@ -93,6 +95,7 @@ private:
     void stopClock();
     void onTick();
     int advanceTo(std::int64_t timeMs);
+    void noteEnd();
     void showPicture();
     void ensureSurface();
 
@@ -105,6 +108,8 @@ private:
     std::unique_ptr<VideoDecoder> decoder_;
     std::optional<DecodedFrame> upcoming_;
     QImage current_;
+    std::int64_t currentTimeMs_ = 0; // due time of the picture shown
+    std::int64_t endMs_ = 0;         // the length: from the headers, or where the pictures ran out
     std::int64_t position_ = 0;
     PlayerMode mode_ = PlayerMode::ModeNotReady;
     QRect displayRect_;

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <queue>
@@ -116,47 +117,52 @@ struct VideoDecoder::Impl {
         throw MediaError("Cannot open video file \"" + path + "\": " + reason);
     }
 
+    // Opens the file from its start. All or nothing: on failure the decoder keeps what it had.
     void open()
     {
         AVFormatContext* raw = nullptr;
         int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
         if (r < 0)
             fail(errorText(r));
-        format.reset(raw);
-        r = avformat_find_stream_info(format.get(), nullptr);
+        std::unique_ptr<AVFormatContext, FormatCloser> newFormat(raw);
+        r = avformat_find_stream_info(newFormat.get(), nullptr);
         if (r < 0)
             fail(errorText(r));
         const AVCodec* decoder = nullptr;
-        r = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        r = av_find_best_stream(newFormat.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
         if (r == AVERROR_STREAM_NOT_FOUND)
             fail("no video stream");
         if (r < 0)
             fail(errorText(r));
-        stream = r;
-        AVStream* st = format->streams[stream];
-        timeBase = st->time_base;
-        if (timeBase.num <= 0 || timeBase.den <= 0)
-            timeBase = AVRational{1, 1000};
-        startPts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        const int newStream = r;
+        const AVStream* st = newFormat->streams[newStream];
+        AVRational newTimeBase = st->time_base;
+        if (newTimeBase.num <= 0 || newTimeBase.den <= 0)
+            newTimeBase = AVRational{1, 1000};
         if (st->codecpar->width != 0 && !sizeAcceptable(st->codecpar->width, st->codecpar->height))
             fail("unsupported picture size " + std::to_string(st->codecpar->width) + "x"
                  + std::to_string(st->codecpar->height));
 
-        codec.reset(avcodec_alloc_context3(decoder));
-        if (!codec)
+        std::unique_ptr<AVCodecContext, CodecFreer> newCodec(avcodec_alloc_context3(decoder));
+        std::unique_ptr<AVPacket, PacketFreer> newPacket(av_packet_alloc());
+        if (!newCodec || !newPacket)
             throw std::bad_alloc();
-        r = avcodec_parameters_to_context(codec.get(), st->codecpar);
+        r = avcodec_parameters_to_context(newCodec.get(), st->codecpar);
         if (r < 0)
             fail(errorText(r));
-        codec->pkt_timebase = timeBase;
-        codec->thread_count = 0;
-        codec->max_pixels = kMaxPixels;
-        r = avcodec_open2(codec.get(), decoder, nullptr);
+        newCodec->pkt_timebase = newTimeBase;
+        newCodec->thread_count = 0;
+        newCodec->max_pixels = kMaxPixels;
+        r = avcodec_open2(newCodec.get(), decoder, nullptr);
         if (r < 0)
             fail(errorText(r));
-        packet.reset(av_packet_alloc());
-        if (!packet)
-            throw std::bad_alloc();
+
+        startPts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        stream = newStream;
+        timeBase = newTimeBase;
+        codec = std::move(newCodec);
+        format = std::move(newFormat);
+        packet = std::move(newPacket);
         restart();
     }
 
@@ -340,7 +346,8 @@ VideoDecoder::VideoDecoder(const std::string& path) : impl_(std::make_unique<Imp
     frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
     if (!(frameRate_ > 0.1 && frameRate_ < 10000))
         frameRate_ = 25.0;
-    impl_->frameDurationMs = std::max<std::int64_t>(1, static_cast<std::int64_t>(1000 / frameRate_));
+    frameDurationMs_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(1000 / frameRate_)));
+    impl_->frameDurationMs = frameDurationMs_;
     lengthMs_ = std::clamp<std::int64_t>(impl_->measureLength(frameRate_), 0, INT_MAX);
 
     auto first = impl_->decodeNext();
@@ -372,7 +379,13 @@ void VideoDecoder::seek(std::int64_t timeMs)
         avcodec_flush_buffers(d.codec.get());
         d.restart();
     } else {
-        d.open(); // no usable index: decode forward from the start
+        // No usable index: decode forward from the start. If even that fails (the file changed under
+        // us), the video simply has no more pictures.
+        try {
+            d.open();
+        } catch (const MediaError&) {
+            d.drained = true;
+        }
     }
 
     // Decode up to the target; only the picture shown there and the one after it are converted.

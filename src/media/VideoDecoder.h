@@ -30,6 +30,8 @@ public:
     double frameRate() const { return frameRate_; }
     // Whole length of the video in milliseconds: from its start to the end of its last picture.
     std::int64_t lengthMs() const { return lengthMs_; }
+    // How long one picture stays, from the frame rate, rounded up to whole milliseconds.
+    std::int64_t frameDurationMs() const { return frameDurationMs_; }
 
     // The next picture, or nothing at the end of the stream (or where damage ends it).
     std::optional<DecodedFrame> next();
@@ -44,6 +46,7 @@ private:
     QSize size_;
     double frameRate_ = 0;
     std::int64_t lengthMs_ = 0;
+    std::int64_t frameDurationMs_ = 40;
 };
 
 } // namespace fw

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 
 namespace fw {
 namespace {
@@ -97,8 +97,10 @@ void expectSurvives(TMediaPlayer& player, const QString& path, bool mustOpen)
     player.SetPosition(player.Length());
     player.Play();
     EXPECT_EQ(player.Position(), 0);
+    // Damaged timing may legitimately spread a few pictures over hours: the steps follow the length.
+    const int step = std::max(100, player.Length() / 50);
     for (int i = 0; i < 1000 && player.Mode() == PlayerMode::ModePlaying; ++i)
-        player.AdvanceBy(100);
+        player.AdvanceBy(step);
     EXPECT_EQ(player.Mode(), PlayerMode::ModeStopped);
     EXPECT_EQ(player.Position(), player.Length());
     EXPECT_FALSE(player.CurrentFrame().isNull());
@@ -164,6 +166,36 @@ TEST_F(PlayerErrors, DamagedFilesAreRefusedOrPlayedToTheEnd)
         test::writeFile(path, c.bytes);
         expectSurvives(player, path, c.mustOpen);
     }
+}
+
+TEST_F(PlayerErrors, RandomlyDamagedFilesNeverCrashOrHang)
+{
+    // Mutants of small valid files, with the damage aimed at the headers as often as at the data.
+    const QString mjpeg = test::makeTestAvi(dir, "m.avi", {"-c:v", "mjpeg"}, QSize(32, 24), 10, 5);
+    const QString mpeg4 = test::makeTestAvi(dir, "p.avi", {"-c:v", "mpeg4", "-g", "2"}, QSize(32, 24), 10, 5);
+    ASSERT_FALSE(mjpeg.isEmpty());
+    ASSERT_FALSE(mpeg4.isEmpty());
+    const QByteArray bases[] = {test::readFile(mjpeg), test::readFile(mpeg4), test::makeRleAvi(QSize(20, 10), 10, 3)};
+    QRandomGenerator random(2024);
+    const QString path = dir.filePath("mutant.avi");
+    int opened = 0;
+    for (const QByteArray& base : bases) {
+        for (int i = 0; i < 120; ++i) {
+            QByteArray bytes = base;
+            const int span = i % 2 == 0 ? std::min<int>(600, static_cast<int>(bytes.size())) : static_cast<int>(bytes.size());
+            const int flips = 1 + static_cast<int>(random.bounded(8));
+            for (int f = 0; f < flips; ++f)
+                bytes[random.bounded(span)] = static_cast<char>(random.bounded(256));
+            if (i % 5 == 0)
+                bytes.truncate(random.bounded(static_cast<int>(bytes.size())));
+            test::writeFile(path, bytes);
+            SCOPED_TRACE(i);
+            expectSurvives(player, path, false);
+            opened += player.Mode() != PlayerMode::ModeNotReady;
+        }
+    }
+    // Most mutants still hold a playable video; the run must have exercised playback, not just refusals.
+    EXPECT_GT(opened, 100);
 }
 
 } // namespace
