@@ -1,0 +1,27 @@
+#pragma once
+// Draws static text (DefineText with embedded glyph outlines) and the initial text of edit fields.
+
+#include <QPainter>
+
+#include <functional>
+
+#include "render_color.h"
+#include "shape_painter.h"
+#include "swf/movie.h"
+
+namespace fw {
+
+using GlyphLookup = std::function<const BuiltShape *(const swf::Font &font, std::uint32_t index)>;
+
+// The painter's world transform maps the text character's space to device pixels.
+void PaintStaticText(QPainter &painter, const swf::Text &text, const swf::Movie &movie,
+                     const RenderColorTransform &cx, bool coverage, const GlyphLookup &glyph);
+
+void PaintEditText(QPainter &painter, const swf::EditText &field, const swf::Movie &movie,
+                   const RenderColorTransform &cx, bool coverage, const GlyphLookup &glyph);
+
+// The visible text of a field's initial text: HTML tags stripped (line breaks kept), entities
+// decoded, line breaks as '\n'.
+QString PlainFieldText(const swf::EditText &field, int swfVersion);
+
+}  // namespace fw
