@@ -1,0 +1,9 @@
+# Tests of the Qt half of the SWF player (renderer, control, samples score); they need Qt.
+add_library(fw_flash_render_support STATIC ${CMAKE_CURRENT_LIST_DIR}/render_test_support.cpp)
+target_link_libraries(fw_flash_render_support PUBLIC fw_flash GTest::gtest)
+frameweld_warnings(fw_flash_render_support)
+
+frameweld_add_test(flash_render_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shape_paths_test.cpp ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
+  LIBS fw_flash_render_support
+  LABELS flash qt)
