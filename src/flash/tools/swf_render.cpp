@@ -45,6 +45,8 @@ int RunSamples(const QString &dir, const QString &out) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Drawing into images needs no window system.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   if (args.size() >= 2 && args[0] == QLatin1String("--samples")) {
