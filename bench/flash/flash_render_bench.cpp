@@ -49,7 +49,7 @@ double PlainFillRate(QSize size, double seconds) {
 std::vector<fs::path> Movies(const fs::path &samples) {
   std::vector<fs::path> found;
   std::error_code ec;
-  for (const fs::path dir : {samples, samples / "real"}) {
+  for (const fs::path &dir : {samples, samples / "real"}) {
     for (const auto &entry : fs::directory_iterator(dir, ec)) {
       const fs::path swf = entry.path() / "test.swf";
       if (entry.is_directory() && fs::exists(swf)) found.push_back(swf);

@@ -22,31 +22,45 @@ int FromLinear(double v) {
   return std::clamp(static_cast<int>(std::lround(s * 255.0)), 0, 255);
 }
 
+QColor Mix(const QColor &a, const QColor &b, double t, bool linearLight) {
+  auto channel = [&](int x, int y) {
+    if (!linearLight) return static_cast<int>(std::lround(x * (1 - t) + y * t));
+    return FromLinear(ToLinear(x) * (1 - t) + ToLinear(y) * t);
+  };
+  return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()),
+                static_cast<int>(std::lround(a.alpha() * (1 - t) + b.alpha() * t)));
+}
+
+// Colour at ratio r of stops whose ratios may go backwards: the first pair (in file order) whose
+// second ratio reaches r interpolates; past every pair, the last stop's colour.
+QColor ColorAtRatio(const std::vector<std::pair<int, QColor>> &stops, int r, bool linearLight) {
+  if (r <= stops.front().first) return stops.front().second;
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+    const auto &[r0, c0] = stops[i];
+    const auto &[r1, c1] = stops[i + 1];
+    if (r > r1) continue;
+    if (r1 <= r0) return c1;
+    return Mix(c0, c1, std::clamp(double(r - r0) / (r1 - r0), 0.0, 1.0), linearLight);
+  }
+  return stops.back().second;
+}
+
 QGradientStops BuildStops(const swf::Gradient &gradient, const RenderColorTransform &cx) {
-  QGradientStops stops;
+  std::vector<std::pair<int, QColor>> colors;
+  bool ascending = true;
   for (const swf::GradientStop &s : gradient.stops) {
-    const double pos = s.ratio / 255.0;
-    // Ratios going backwards are pulled up to the previous one, which makes a hard step.
-    const double at = stops.isEmpty() ? pos : std::max(pos, stops.back().first);
-    stops.append({at, cx.Apply(ToQColor(s.color))});
+    if (!colors.empty() && s.ratio < colors.back().first) ascending = false;
+    colors.emplace_back(s.ratio, cx.Apply(ToQColor(s.color)));
   }
-  if (gradient.interpolation != swf::InterpolationMode::LinearRgb || stops.size() < 2) return stops;
-  // Interpolation in linear light, approximated by extra stops between each pair.
-  QGradientStops dense;
-  constexpr int kSteps = 8;
-  for (qsizetype i = 0; i + 1 < stops.size(); ++i) {
-    const auto &[p0, c0] = stops[i];
-    const auto &[p1, c1] = stops[i + 1];
-    for (int k = 0; k < kSteps; ++k) {
-      const double t = double(k) / kSteps;
-      auto mix = [t](int a, int b) { return FromLinear(ToLinear(a) * (1 - t) + ToLinear(b) * t); };
-      dense.append({p0 + (p1 - p0) * t,
-                    QColor(mix(c0.red(), c1.red()), mix(c0.green(), c1.green()), mix(c0.blue(), c1.blue()),
-                           static_cast<int>(std::lround(c0.alpha() * (1 - t) + c1.alpha() * t)))});
-    }
+  const bool linearLight = gradient.interpolation == swf::InterpolationMode::LinearRgb;
+  QGradientStops stops;
+  if (ascending && !linearLight) {
+    for (const auto &[ratio, color] : colors) stops.append({ratio / 255.0, color});
+    return stops;
   }
-  dense.append(stops.back());
-  return dense;
+  // Ratios out of order or interpolation in linear light: sample the ramp at every ratio.
+  for (int r = 0; r <= 255; ++r) stops.append({r / 255.0, ColorAtRatio(colors, r, linearLight)});
+  return stops;
 }
 
 }  // namespace

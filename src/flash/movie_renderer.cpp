@@ -1,5 +1,6 @@
 #include "movie_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bitmap_decode.h"
@@ -58,48 +59,70 @@ QImage MovieRenderer::RenderFrame(const swf::Player &player, QSize size) {
 
 void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTransform &world,
                               const RenderColorTransform &cx, bool coverage, int nesting) {
-  for (Iter it = begin; it != end;) {
+  // Active masks in the order they were placed, each with its coverage already intersected with
+  // the masks active when it came. Objects are drawn clipped by the newest active mask; runs of
+  // objects under the same mask share one layer.
+  struct ActiveMask {
+    std::uint16_t clipDepth;
+    QImage coverage;
+  };
+  std::vector<ActiveMask> masks;
+  QImage layer;
+  bool layerOpen = false;
+  auto flush = [&] {
+    if (!layerOpen) return;
+    layerOpen = false;
+    {
+      QPainter painter(&layer);
+      painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      painter.drawImage(0, 0, masks.back().coverage);
+    }
+    target.painter.save();
+    target.painter.resetTransform();
+    target.painter.drawImage(0, 0, layer);
+    target.painter.restore();
+  };
+  for (Iter it = begin; it != end; ++it) {
     const swf::DisplayObject &object = it->second;
-    ++it;
+    if (std::any_of(masks.begin(), masks.end(), [&](const ActiveMask &m) { return m.clipDepth < it->first; })) {
+      flush();
+      std::erase_if(masks, [&](const ActiveMask &m) { return m.clipDepth < it->first; });
+    }
     if (object.isMask()) {
-      Iter last = it;
-      while (last != end && last->first <= object.clipDepth) ++last;
-      DrawMasked(target, object, it, last, world, cx, coverage, nesting);
-      it = last;
+      flush();
+      QImage maskCoverage(target.size, QImage::Format_ARGB32_Premultiplied);
+      if (maskCoverage.isNull()) continue;
+      maskCoverage.fill(Qt::transparent);
+      {
+        QPainter painter(&maskCoverage);
+        PrepareHints(painter);
+        Target sub{painter, target.size};
+        DrawObject(sub, object, world, cx, true, nesting);
+        if (!masks.empty()) {
+          painter.resetTransform();
+          painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+          painter.drawImage(0, 0, masks.back().coverage);
+        }
+      }
+      masks.push_back({object.clipDepth, std::move(maskCoverage)});
       continue;
     }
-    DrawObject(target, object, world, cx, coverage, nesting);
-  }
-}
-
-void MovieRenderer::DrawMasked(Target &target, const swf::DisplayObject &mask, Iter begin, Iter end,
-                               const QTransform &world, const RenderColorTransform &cx, bool coverage, int nesting) {
-  if (begin == end || !mask.visible) return;
-  // The masked objects go to a layer of their own, which keeps only what the mask covers.
-  QImage layer(target.size, QImage::Format_ARGB32_Premultiplied);
-  QImage coverageImage(target.size, QImage::Format_ARGB32_Premultiplied);
-  if (layer.isNull() || coverageImage.isNull()) return;
-  layer.fill(Qt::transparent);
-  coverageImage.fill(Qt::transparent);
-  {
-    QPainter painter(&coverageImage);
-    PrepareHints(painter);
-    Target sub{painter, target.size};
-    DrawObject(sub, mask, world, cx, true, nesting);
-  }
-  {
+    if (masks.empty()) {
+      DrawObject(target, object, world, cx, coverage, nesting);
+      continue;
+    }
+    if (!layerOpen) {
+      layer = QImage(target.size, QImage::Format_ARGB32_Premultiplied);
+      if (layer.isNull()) continue;
+      layer.fill(Qt::transparent);
+      layerOpen = true;
+    }
     QPainter painter(&layer);
     PrepareHints(painter);
     Target sub{painter, target.size};
-    DrawRange(sub, begin, end, world, cx, coverage, nesting);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.resetTransform();
-    painter.drawImage(0, 0, coverageImage);
+    DrawObject(sub, object, world, cx, coverage, nesting);
   }
-  target.painter.save();
-  target.painter.resetTransform();
-  target.painter.drawImage(0, 0, layer);
-  target.painter.restore();
+  flush();
 }
 
 void MovieRenderer::DrawObject(Target &target, const swf::DisplayObject &object, const QTransform &parentWorld,

@@ -39,8 +39,6 @@ class MovieRenderer {
                  bool coverage, int nesting);
   void DrawObject(Target &target, const swf::DisplayObject &object, const QTransform &world,
                   const RenderColorTransform &cx, bool coverage, int nesting);
-  void DrawMasked(Target &target, const swf::DisplayObject &mask, Iter begin, Iter end, const QTransform &world,
-                  const RenderColorTransform &cx, bool coverage, int nesting);
 
   const BuiltShape &ShapeFor(const swf::Shape &shape);
   const BuiltShape &MorphFor(const swf::MorphShape &morph, std::uint16_t ratio);
