@@ -89,10 +89,4 @@ QBrush GradientBrush(const swf::FillStyle &fill, const RenderColorTransform &cx)
   return brush;
 }
 
-QBrush BitmapBrush(const QImage &image, const swf::Matrix &matrix) {
-  QBrush brush(image);
-  brush.setTransform(ToQTransform(matrix));
-  return brush;
-}
-
 }  // namespace fw

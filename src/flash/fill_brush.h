@@ -20,7 +20,4 @@ inline QColor ToQColor(const swf::Rgba &c) { return QColor(c.r, c.g, c.b, c.a); 
 // No stops: solid black; a collapsed matrix: the colour of the last stop.
 QBrush GradientBrush(const swf::FillStyle &fill, const RenderColorTransform &cx);
 
-// Brush of a bitmap fill from the already colour-transformed image.
-QBrush BitmapBrush(const QImage &image, const swf::Matrix &matrix);
-
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "bitmap_decode.h"
 #include "fill_brush.h"
@@ -14,6 +15,11 @@ namespace {
 
 // Caches of per-frame variants (morph ratios, tinted bitmaps) are dropped when they grow past this.
 constexpr std::size_t kMaxVariantCache = 512;
+// Each active mask and each blend layer holds an image of the whole target; damaged files could
+// stack thousands. Masks beyond this many at once are ignored; deeper blend layers draw
+// normally.
+constexpr std::size_t kMaxActiveMasks = 32;
+constexpr int kMaxBlendNesting = 16;
 
 RenderColorTransform ToRender(const swf::ColorTransform &c) {
   return RenderColorTransform::FromTerms({c.redMult, c.greenMult, c.blueMult, c.alphaMult},
@@ -32,6 +38,7 @@ void PrepareHints(QPainter &painter) {
 struct MovieRenderer::Target {
   QPainter &painter;
   QSize size;
+  bool blendLayer = false;  // the layer of an object with a blend mode: alpha and erase apply here
 };
 
 MovieRenderer::MovieRenderer(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
@@ -90,7 +97,7 @@ void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTrans
     }
     if (object.isMask()) {
       flush();
-      QImage maskCoverage(target.size, QImage::Format_ARGB32_Premultiplied);
+      QImage maskCoverage(masks.size() < kMaxActiveMasks ? target.size : QSize(), QImage::Format_ARGB32_Premultiplied);
       if (maskCoverage.isNull()) continue;
       maskCoverage.fill(Qt::transparent);
       {
@@ -119,15 +126,69 @@ void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTrans
     }
     QPainter painter(&layer);
     PrepareHints(painter);
-    Target sub{painter, target.size};
+    Target sub{painter, target.size, target.blendLayer};
     DrawObject(sub, object, world, cx, coverage, nesting);
   }
   flush();
 }
 
+namespace {
+
+enum BlendMode : std::uint8_t { kLayer = 2, kMultiply, kScreen, kLighten, kDarken, kDifference, kAdd, kSubtract,
+                                 kInvert, kAlpha, kErase, kOverlay, kHardLight };
+
+// How an object drawn with `mode` joins what lies under it; nullopt draws it normally.
+std::optional<QPainter::CompositionMode> CompositionFor(std::uint8_t mode, bool insideLayer) {
+  switch (mode) {
+    case kLayer: return QPainter::CompositionMode_SourceOver;
+    case kMultiply: return QPainter::CompositionMode_Multiply;
+    case kScreen: return QPainter::CompositionMode_Screen;
+    case kLighten: return QPainter::CompositionMode_Lighten;
+    case kDarken: return QPainter::CompositionMode_Darken;
+    case kDifference: return QPainter::CompositionMode_Difference;
+    case kAdd: return QPainter::CompositionMode_Plus;
+    case kOverlay: return QPainter::CompositionMode_Overlay;
+    case kHardLight: return QPainter::CompositionMode_HardLight;
+    // Alpha and erase cut into the layer of an ancestor with a blend mode; elsewhere they are
+    // drawn normally.
+    case kAlpha:
+      return insideLayer ? std::optional(QPainter::CompositionMode_DestinationIn) : std::nullopt;
+    case kErase:
+      return insideLayer ? std::optional(QPainter::CompositionMode_DestinationOut) : std::nullopt;
+    default: return std::nullopt;  // normal; subtract and invert are drawn normally too
+  }
+}
+
+}  // namespace
+
 void MovieRenderer::DrawObject(Target &target, const swf::DisplayObject &object, const QTransform &parentWorld,
                                const RenderColorTransform &parentCx, bool coverage, int nesting) {
   if (!object.visible || !object.character || nesting > swf::kMaxNesting) return;
+  const auto composition =
+      coverage || nesting > kMaxBlendNesting ? std::nullopt : CompositionFor(object.blendMode, target.blendLayer);
+  if (!composition) {
+    DrawCharacter(target, object, parentWorld, parentCx, coverage, nesting);
+    return;
+  }
+  // Draw the object into a layer of its own, then join the layer to what lies under it.
+  QImage layer(target.size, QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return;
+  layer.fill(Qt::transparent);
+  {
+    QPainter painter(&layer);
+    PrepareHints(painter);
+    Target sub{painter, target.size, true};
+    DrawCharacter(sub, object, parentWorld, parentCx, coverage, nesting);
+  }
+  target.painter.save();
+  target.painter.resetTransform();
+  target.painter.setCompositionMode(*composition);
+  target.painter.drawImage(0, 0, layer);
+  target.painter.restore();
+}
+
+void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &object, const QTransform &parentWorld,
+                                  const RenderColorTransform &parentCx, bool coverage, int nesting) {
   const QTransform world = ToQTransform(object.matrix) * parentWorld;
   const RenderColorTransform cx = parentCx.Compose(ToRender(object.colorTransform));
   QPainter &painter = target.painter;
@@ -163,7 +224,7 @@ PaintEnv MovieRenderer::EnvFor(const RenderColorTransform &cx, bool coverage) {
   env.coverage = coverage;
   env.bitmapSmoothingAllowed = movie_->version >= 8;
   env.stageScale = stageScale_;
-  env.bitmap = [this](std::uint16_t id, const RenderColorTransform &t) { return BitmapFor(id, t); };
+  env.bitmap = [this](std::uint16_t id, const RenderColorTransform &t, int level) { return BitmapFor(id, t, level); };
   return env;
 }
 
@@ -191,20 +252,24 @@ const BuiltShape *MovieRenderer::GlyphFor(const swf::Font &font, std::uint32_t i
   return &it->second;
 }
 
-QImage MovieRenderer::BitmapFor(std::uint16_t id, const RenderColorTransform &cx) {
+QImage MovieRenderer::BitmapFor(std::uint16_t id, const RenderColorTransform &cx, int level) {
   auto it = bitmaps_.find(id);
   if (it == bitmaps_.end()) {
     const auto *bitmap = movie_->find<swf::Bitmap>(id);
     it = bitmaps_.emplace(id, bitmap ? DecodeBitmap(*bitmap) : QImage()).first;
   }
-  if (it->second.isNull() || cx.IsIdentity()) return it->second;
-  const auto key = std::make_tuple(id, cx.mult, cx.add);
-  auto tinted = tintedBitmaps_.find(key);
-  if (tinted == tintedBitmaps_.end()) {
-    if (tintedBitmaps_.size() >= kMaxVariantCache) tintedBitmaps_.clear();
-    tinted = tintedBitmaps_.emplace(key, cx.Apply(it->second)).first;
+  if (it->second.isNull() || (cx.IsIdentity() && level == 0)) return it->second;
+  const auto key = std::make_tuple(id, cx.mult, cx.add, level);
+  auto variant = bitmapVariants_.find(key);
+  if (variant == bitmapVariants_.end()) {
+    if (bitmapVariants_.size() >= kMaxVariantCache) bitmapVariants_.clear();
+    QImage image = level == 0 ? cx.Apply(it->second) : BitmapFor(id, cx, level - 1);
+    if (level > 0)
+      image = image.scaled(std::max(1, (image.width() + 1) / 2), std::max(1, (image.height() + 1) / 2),
+                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    variant = bitmapVariants_.emplace(key, std::move(image)).first;
   }
-  return tinted->second;
+  return variant->second;
 }
 
 }  // namespace fw

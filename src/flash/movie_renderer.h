@@ -39,11 +39,13 @@ class MovieRenderer {
                  bool coverage, int nesting);
   void DrawObject(Target &target, const swf::DisplayObject &object, const QTransform &world,
                   const RenderColorTransform &cx, bool coverage, int nesting);
+  void DrawCharacter(Target &target, const swf::DisplayObject &object, const QTransform &world,
+                     const RenderColorTransform &cx, bool coverage, int nesting);
 
   const BuiltShape &ShapeFor(const swf::Shape &shape);
   const BuiltShape &MorphFor(const swf::MorphShape &morph, std::uint16_t ratio);
   const BuiltShape *GlyphFor(const swf::Font &font, std::uint32_t index);
-  QImage BitmapFor(std::uint16_t id, const RenderColorTransform &cx);
+  QImage BitmapFor(std::uint16_t id, const RenderColorTransform &cx, int level = 0);
   PaintEnv EnvFor(const RenderColorTransform &cx, bool coverage);
 
   std::shared_ptr<const swf::Movie> movie_;
@@ -52,7 +54,7 @@ class MovieRenderer {
   std::map<std::pair<std::uint16_t, std::uint16_t>, BuiltShape> morphs_;
   std::map<std::pair<std::uint16_t, std::uint32_t>, BuiltShape> glyphs_;
   std::unordered_map<std::uint16_t, QImage> bitmaps_;
-  std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>>, QImage> tintedBitmaps_;
+  std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>, int>, QImage> bitmapVariants_;
 };
 
 }  // namespace fw

@@ -15,6 +15,8 @@ QPoint Pt(std::int64_t x, std::int64_t y) {
   return QPoint(clamp(x), clamp(y));
 }
 
+constexpr int kMaxBitmapLevel = 8;
+
 double DeviceScale(const QTransform &t) { return std::sqrt(std::abs(t.determinant())); }
 
 Qt::PenCapStyle CapOf(swf::CapStyle cap) {
@@ -38,11 +40,27 @@ QBrush FillBrush(QPainter &painter, const swf::FillStyle &fill, const PaintEnv &
   if (env.coverage) return QBrush(Qt::white);
   if (fill.isGradient()) return GradientBrush(fill, env.cx);
   if (fill.isBitmap()) {
-    if (!env.bitmap) return Qt::NoBrush;
-    const QImage image = env.bitmap(fill.bitmapId, env.cx);
-    if (image.isNull()) return Qt::NoBrush;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, fill.bitmapSmoothed() && env.bitmapSmoothingAllowed);
-    return BitmapBrush(image, fill.matrix);
+    // No bitmap, or a matrix that squeezes it to nothing: nothing to draw.
+    if (!env.bitmap || std::abs(ToQTransform(fill.matrix).determinant()) < 1e-12) return Qt::NoBrush;
+    const bool smooth = fill.bitmapSmoothed() && env.bitmapSmoothingAllowed;
+    // A smoothed bitmap shown much smaller than its pixels is drawn from a reduced copy, as
+    // mipmapping does; sampling the full image would alias.
+    int level = 0;
+    if (smooth) {
+      double scale = std::sqrt(std::abs((ToQTransform(fill.matrix) * painter.worldTransform()).determinant()));
+      while (scale < 0.5 && scale > 0 && level < kMaxBitmapLevel) {
+        scale *= 2;
+        ++level;
+      }
+    }
+    const QImage full = env.bitmap(fill.bitmapId, env.cx, 0);
+    if (full.isNull()) return Qt::NoBrush;
+    const QImage image = level == 0 ? full : env.bitmap(fill.bitmapId, env.cx, level);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    QBrush brush(image);
+    brush.setTransform(QTransform::fromScale(double(full.width()) / image.width(), double(full.height()) / image.height()) *
+                       ToQTransform(fill.matrix));
+    return brush;
   }
   return QBrush(env.cx.Apply(ToQColor(fill.color)));
 }

@@ -30,8 +30,9 @@ struct PaintEnv {
   bool bitmapSmoothingAllowed = true;
   // Device pixels per stage pixel, for strokes that do not scale with their object.
   double stageScale = 1.0;
-  // Image of a bitmap character with a colour transform applied; null when missing or damaged.
-  std::function<QImage(std::uint16_t id, const RenderColorTransform &cx)> bitmap;
+  // Image of a bitmap character with a colour transform applied, reduced `level` times to half
+  // size (for smooth minification); null when missing or damaged.
+  std::function<QImage(std::uint16_t id, const RenderColorTransform &cx, int level)> bitmap;
 };
 
 // The painter's world transform maps shape twips to device pixels.

@@ -86,14 +86,14 @@ double TShockwaveFlash::TickIntervalMs() const {
   return 1000.0 / std::min(fps, kMaxFramesPerSecond);
 }
 
-void TShockwaveFlash::SetOutsideClock(bool on) {
-  outsideClock_ = on;
+void TShockwaveFlash::SetExternalClock(bool on) {
+  externalClock_ = on;
   carryMs_ = 0.0;
   UpdateTimer();
 }
 
 void TShockwaveFlash::UpdateTimer() {
-  if (!player_ || outsideClock_) {
+  if (!player_ || externalClock_) {
     timer_.stop();
     return;
   }

@@ -40,9 +40,9 @@ class TShockwaveFlash : public QWidget {
   void GotoFrame(int frame);  // 0-based, clamped to the movie
   int CurrentFrame() const;   // 0-based
 
-  // Outside clock: with it on, the internal timer is off and only AdvanceBy moves the movie.
-  void SetOutsideClock(bool on);
-  bool OutsideClock() const { return outsideClock_; }
+  // External clock: with it on, the internal timer is off and only AdvanceBy moves the movie.
+  void SetExternalClock(bool on);
+  bool ExternalClock() const { return externalClock_; }
   // Runs as many ticks as `ms` milliseconds of playback hold (the remainder carries over).
   void AdvanceBy(int ms);
 
@@ -68,7 +68,7 @@ class TShockwaveFlash : public QWidget {
   std::unique_ptr<swf::Player> player_;
   std::unique_ptr<MovieRenderer> renderer_;
   bool loop_ = true;
-  bool outsideClock_ = false;
+  bool externalClock_ = false;
   double carryMs_ = 0.0;
   QTimer timer_;
   QElapsedTimer clock_;
