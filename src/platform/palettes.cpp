@@ -1,0 +1,223 @@
+#include "platform/palettes.h"
+
+#include <algorithm>
+#include <array>
+
+namespace fw {
+namespace {
+
+RGBQuad Quad(uint8_t red, uint8_t green, uint8_t blue) { return RGBQuad{blue, green, red, 0}; }
+
+std::vector<RGBQuad> MakeHalftone() {
+  std::vector<RGBQuad> p;
+  p.reserve(256);
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b)
+        p.push_back(Quad(static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g), static_cast<uint8_t>(51 * b)));
+  p.push_back(Quad(128, 0, 0));
+  p.push_back(Quad(0, 128, 0));
+  p.push_back(Quad(128, 128, 0));
+  p.push_back(Quad(0, 0, 128));
+  p.push_back(Quad(128, 0, 128));
+  p.push_back(Quad(0, 128, 128));
+  p.push_back(Quad(192, 220, 192));
+  p.push_back(Quad(166, 202, 240));
+  p.push_back(Quad(255, 251, 240));
+  for (int level = 8; level <= 248; level += 8) {
+    const auto v = static_cast<uint8_t>(level);
+    p.push_back(Quad(v, v, v));
+  }
+  return p;
+}
+
+std::vector<RGBQuad> MakeSystem16() {
+  return {Quad(0, 0, 0),     Quad(128, 0, 0),   Quad(0, 128, 0),   Quad(128, 128, 0),
+          Quad(0, 0, 128),   Quad(128, 0, 128), Quad(0, 128, 128), Quad(192, 192, 192),
+          Quad(128, 128, 128), Quad(255, 0, 0), Quad(0, 255, 0),   Quad(255, 255, 0),
+          Quad(0, 0, 255),   Quad(255, 0, 255), Quad(0, 255, 255), Quad(255, 255, 255)};
+}
+
+inline uint32_t Square(int v) { return static_cast<uint32_t>(v * v); }
+
+inline uint32_t Distance(const RGBQuad& e, int red, int green, int blue) {
+  return Square(e.red - red) + Square(e.green - green) + Square(e.blue - blue);
+}
+
+// Least and greatest squared distance along one channel from value c to the range [lo, hi].
+inline uint32_t MinAxis(int c, int lo, int hi) {
+  if (c < lo) return Square(lo - c);
+  if (c > hi) return Square(c - hi);
+  return 0;
+}
+inline uint32_t MaxAxis(int c, int lo, int hi) { return std::max(Square(c - lo), Square(c - hi)); }
+
+struct Box {
+  int lo[3];
+  int hi[3];
+};
+
+// The entries (from `from`, ascending) that can be nearest to some colour of the box.
+void Candidates(std::span<const RGBQuad> palette, const std::vector<uint8_t>& from, const Box& box,
+                std::vector<uint8_t>& out) {
+  uint32_t minMax = UINT32_MAX;
+  for (uint8_t i : from) {
+    const RGBQuad& e = palette[i];
+    const uint32_t far = MaxAxis(e.red, box.lo[0], box.hi[0]) + MaxAxis(e.green, box.lo[1], box.hi[1]) +
+                         MaxAxis(e.blue, box.lo[2], box.hi[2]);
+    minMax = std::min(minMax, far);
+  }
+  out.clear();
+  for (uint8_t i : from) {
+    const RGBQuad& e = palette[i];
+    const uint32_t near = MinAxis(e.red, box.lo[0], box.hi[0]) + MinAxis(e.green, box.lo[1], box.hi[1]) +
+                          MinAxis(e.blue, box.lo[2], box.hi[2]);
+    if (near <= minMax) out.push_back(i);
+  }
+}
+
+}  // namespace
+
+const std::vector<RGBQuad>& HalftonePalette() {
+  static const std::vector<RGBQuad> palette = MakeHalftone();
+  return palette;
+}
+
+const std::vector<RGBQuad>& SystemPalette16() {
+  static const std::vector<RGBQuad> palette = MakeSystem16();
+  return palette;
+}
+
+const std::vector<RGBQuad>& BlackWhitePalette() {
+  static const std::vector<RGBQuad> palette = {Quad(0, 0, 0), Quad(255, 255, 255)};
+  return palette;
+}
+
+const std::vector<RGBQuad>& FixedPalette(PixelDepth depth) {
+  static const std::vector<RGBQuad> none;
+  switch (depth) {
+    case PixelDepth::Bits1: return BlackWhitePalette();
+    case PixelDepth::Bits4: return SystemPalette16();
+    case PixelDepth::Bits8: return HalftonePalette();
+    default: return none;
+  }
+}
+
+uint8_t NearestIndex(std::span<const RGBQuad> palette, uint8_t red, uint8_t green, uint8_t blue) {
+  uint32_t best = UINT32_MAX;
+  uint8_t bestIndex = 0;
+  const size_t count = std::min<size_t>(palette.size(), 256);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t d = Distance(palette[i], red, green, blue);
+    if (d < best) {
+      best = d;
+      bestIndex = static_cast<uint8_t>(i);
+      if (d == 0) break;
+    }
+  }
+  return bestIndex;
+}
+
+NearestColorMap::NearestColorMap(std::span<const RGBQuad> palette)
+    : palette_(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(palette.size(), 256))),
+      cells_(64 * 64 * 64, 0) {
+  if (palette_.empty()) palette_.push_back(RGBQuad{});
+  std::vector<uint8_t> all(palette_.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i);
+  // Blocks 0 .. count-1 repeat one entry each, for the cells with a single nearest entry.
+  blocks_.reserve(all.size() * 64);
+  for (uint8_t i : all) blocks_.insert(blocks_.end(), 64, i);
+
+  std::vector<uint8_t> coarse;
+  std::vector<uint8_t> middle;
+  std::vector<uint8_t> fine;
+  // Boxes of 32 and then 8 colours a side narrow the search for the cells inside them.
+  for (int cr = 0; cr < 8; ++cr)
+    for (int cg = 0; cg < 8; ++cg)
+      for (int cb = 0; cb < 8; ++cb) {
+        const Box big{{cr * 32, cg * 32, cb * 32}, {cr * 32 + 31, cg * 32 + 31, cb * 32 + 31}};
+        Candidates(palette_, all, big, coarse);
+        for (int mr = cr * 4; mr < cr * 4 + 4; ++mr)
+          for (int mg = cg * 4; mg < cg * 4 + 4; ++mg)
+            for (int mb = cb * 4; mb < cb * 4 + 4; ++mb) {
+              const Box mid{{mr * 8, mg * 8, mb * 8}, {mr * 8 + 7, mg * 8 + 7, mb * 8 + 7}};
+              Candidates(palette_, coarse, mid, middle);
+              for (int r = mr * 2; r < mr * 2 + 2; ++r)
+                for (int g = mg * 2; g < mg * 2 + 2; ++g)
+                  for (int b = mb * 2; b < mb * 2 + 2; ++b) {
+                    const Box cell{{r * 4, g * 4, b * 4}, {r * 4 + 3, g * 4 + 3, b * 4 + 3}};
+                    if (middle.size() == 1) {
+                      fine = middle;
+                    } else {
+                      Candidates(palette_, middle, cell, fine);
+                    }
+                    cells_[(static_cast<uint32_t>(r) << 12) | (static_cast<uint32_t>(g) << 6) | static_cast<uint32_t>(b)] =
+                        fine.size() == 1 ? 64u * fine.front() : AddBlock(r, g, b, fine);
+                  }
+            }
+      }
+  blocks_.shrink_to_fit();
+  knownBlocks_.clear();
+}
+
+uint32_t NearestColorMap::AddBlock(int r, int g, int b, const std::vector<uint8_t>& candidates) {
+  uint8_t block[64];
+  int k = 0;
+  for (int dr = 0; dr < 4; ++dr)
+    for (int dg = 0; dg < 4; ++dg)
+      for (int db = 0; db < 4; ++db) {
+        const int red = r * 4 + dr, green = g * 4 + dg, blue = b * 4 + db;
+        uint32_t best = UINT32_MAX;
+        uint8_t bestIndex = candidates.front();
+        for (uint8_t i : candidates) {
+          const uint32_t d = Distance(palette_[i], red, green, blue);
+          if (d < best) {
+            best = d;
+            bestIndex = i;
+          }
+        }
+        block[k++] = bestIndex;
+      }
+  // Cells along the same boundaries often get equal blocks: keep one copy of each.
+  const std::string key(reinterpret_cast<const char*>(block), sizeof block);
+  auto [it, inserted] = knownBlocks_.try_emplace(key, static_cast<uint32_t>(blocks_.size()));
+  if (inserted) blocks_.insert(blocks_.end(), block, block + 64);
+  return it->second;
+}
+
+void NearestColorMap::MapRow(const uint8_t* bgrx, int width, uint8_t* indexes) const {
+  // Local copies of the table pointers: the stores below could otherwise alias them.
+  const uint32_t* cells = cells_.data();
+  const uint8_t* blocks = blocks_.data();
+  for (int x = 0; x < width; ++x) {
+    const uint32_t blue = bgrx[4 * x], green = bgrx[4 * x + 1], red = bgrx[4 * x + 2];
+    const uint32_t cell = ((red >> 2) << 12) | ((green >> 2) << 6) | (blue >> 2);
+    const uint32_t within = ((red & 3u) << 4) | ((green & 3u) << 2) | (blue & 3u);
+    indexes[x] = blocks[cells[cell] + within];
+  }
+}
+
+const NearestColorMap& NearestColorMap::ForHalftone() {
+  static const NearestColorMap map(HalftonePalette());
+  return map;
+}
+
+const NearestColorMap& NearestColorMap::ForSystem16() {
+  static const NearestColorMap map(SystemPalette16());
+  return map;
+}
+
+const NearestColorMap& NearestColorMap::ForBlackWhite() {
+  static const NearestColorMap map(BlackWhitePalette());
+  return map;
+}
+
+const NearestColorMap& NearestColorMap::ForDepth(PixelDepth depth) {
+  switch (depth) {
+    case PixelDepth::Bits1: return ForBlackWhite();
+    case PixelDepth::Bits4: return ForSystem16();
+    default: return ForHalftone();
+  }
+}
+
+}  // namespace fw
