@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace fw {
 namespace {
@@ -179,22 +180,33 @@ uint32_t NearestColorMap::AddBlock(int r, int g, int b, const std::vector<uint8_
         block[k++] = bestIndex;
       }
   // Cells along the same boundaries often get equal blocks: keep one copy of each.
-  const std::string key(reinterpret_cast<const char*>(block), sizeof block);
-  auto [it, inserted] = knownBlocks_.try_emplace(key, static_cast<uint32_t>(blocks_.size()));
-  if (inserted) blocks_.insert(blocks_.end(), block, block + 64);
-  return it->second;
+  uint64_t hash = 1469598103934665603ull;
+  for (uint8_t v : block) hash = (hash ^ v) * 1099511628211ull;
+  auto [first, last] = knownBlocks_.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    if (std::memcmp(&blocks_[it->second], block, sizeof block) == 0) return it->second;
+  }
+  const auto offset = static_cast<uint32_t>(blocks_.size());
+  blocks_.insert(blocks_.end(), block, block + 64);
+  knownBlocks_.emplace(hash, offset);
+  return offset;
 }
 
 void NearestColorMap::MapRow(const uint8_t* bgrx, int width, uint8_t* indexes) const {
   // Local copies of the table pointers: the stores below could otherwise alias them.
   const uint32_t* cells = cells_.data();
   const uint8_t* blocks = blocks_.data();
-  for (int x = 0; x < width; ++x) {
-    const uint32_t blue = bgrx[4 * x], green = bgrx[4 * x + 1], red = bgrx[4 * x + 2];
-    const uint32_t cell = ((red >> 2) << 12) | ((green >> 2) << 6) | (blue >> 2);
-    const uint32_t within = ((red & 3u) << 4) | ((green & 3u) << 2) | (blue & 3u);
-    indexes[x] = blocks[cells[cell] + within];
+  // Eight pixels at a time: the cell and the place within it are computed on all eight at once.
+  using Lanes = uint32_t __attribute__((vector_size(32)));
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    Lanes v;
+    std::memcpy(&v, bgrx + 4 * x, sizeof v);
+    const Lanes cell = ((v >> 2) & 0x3Fu) | ((v >> 4) & 0xFC0u) | ((v >> 6) & 0x3F000u);
+    const Lanes within = (v & 3u) | ((v >> 6) & 0xCu) | ((v >> 12) & 0x30u);
+    for (int k = 0; k < 8; ++k) indexes[x + k] = blocks[cells[cell[k]] + within[k]];
   }
+  for (; x < width; ++x) indexes[x] = Lookup(bgrx[4 * x + 2], bgrx[4 * x + 1], bgrx[4 * x]);
 }
 
 const NearestColorMap& NearestColorMap::ForHalftone() {

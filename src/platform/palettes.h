@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -68,7 +67,7 @@ class NearestColorMap {
   std::vector<RGBQuad> palette_;
   std::vector<uint32_t> cells_;  // offset of each cell's block in blocks_
   std::vector<uint8_t> blocks_;  // blocks of 64 entries, indexed by the low 2 bits of red, green, blue
-  std::unordered_map<std::string, uint32_t> knownBlocks_;  // while building: block bytes -> offset
+  std::unordered_multimap<uint64_t, uint32_t> knownBlocks_;  // while building: block hash -> offset
 };
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 #include "platform/pixel_rows.h"
 
 #include <cstring>
+#include <vector>
 
 namespace fw::pixel_rows {
 namespace {
@@ -81,7 +82,9 @@ void FromBgrx(PixelDepth depth, const uint8_t* in, int width, uint8_t* row, cons
       if (bits == 8) {
         map->MapRow(in, width, row);
       } else {
-        for (int x = 0; x < width; ++x) SetIndex(row, x, bits, map->Lookup(in[4 * x + 2], in[4 * x + 1], in[4 * x]));
+        std::vector<uint8_t> indexes(static_cast<size_t>(width));
+        map->MapRow(in, width, indexes.data());
+        for (int x = 0; x < width; ++x) SetIndex(row, x, bits, indexes[static_cast<size_t>(x)]);
       }
       return;
     }

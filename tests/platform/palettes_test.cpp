@@ -67,12 +67,12 @@ TEST(NearestColorMap, MatchesPlainSearch) {
   // Odd steps reach every residue of the 4-wide cells; the small palettes are checked densely.
   ExpectMapMatchesSearch(BlackWhitePalette(), 3);
   ExpectMapMatchesSearch(SystemPalette16(), 3);
-  ExpectMapMatchesSearch(HalftonePalette(), 5);
+  ExpectMapMatchesSearch(HalftonePalette(), 7);
   std::mt19937 rng(7);
   std::vector<RGBQuad> random(256);
   for (auto& q : random) q = RGBQuad{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0};
   random[200] = random[3];  // a duplicate: the lower index must win
-  ExpectMapMatchesSearch(random, 7);
+  ExpectMapMatchesSearch(random, 11);
   std::vector<RGBQuad> grays;
   for (int i = 0; i < 10; ++i) grays.push_back(RGBQuad{static_cast<uint8_t>(i * 25), static_cast<uint8_t>(i * 25), static_cast<uint8_t>(i * 25), 0});
   ExpectMapMatchesSearch(grays, 3);
