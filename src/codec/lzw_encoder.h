@@ -1,0 +1,27 @@
+// LZW coding of one GIF frame's pixels (variable-length codes, 12 bits at most).
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/dib_headers.h"
+#include "platform/streams.h"
+#include "platform/types.h"
+
+namespace fw {
+
+// Appends to `stream`, at its current position: the minimum code size byte, the code stream in
+// data sub-blocks (255 bytes each but the last), and the zero block terminator.
+//
+// `pixels` holds |biHeight| rows bottom-up, each padded to a whole number of 32-bit words; only
+// biWidth, biHeight and biBitCount of `header` are read. 8 and 4 bits per pixel are coded as such;
+// any other bit count is read as 1 bit per pixel (minimum code size 2). Rows are coded top to
+// bottom, never interlaced.
+//
+// `progress`, when set, gets Starting, one Running per row, and Ending: (100, "") normally, or
+// (0, message) when an exception passes once coding has begun.
+//
+// Throws std::invalid_argument when `pixels` is shorter than the rows the header describes.
+void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header, std::span<const std::uint8_t> pixels,
+               const ProgressCallback& progress);
+
+}  // namespace fw
