@@ -7,3 +7,8 @@ frameweld_add_test(flash_render_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shape_paths_test.cpp ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
   LIBS fw_flash_render_support
   LABELS flash qt)
+
+frameweld_add_test(flash_bitmap_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmap_decode_test.cpp
+  LIBS fw_flash
+  LABELS flash qt)
