@@ -34,12 +34,36 @@ void PrepareHints(QPainter &painter) {
 
 }  // namespace
 
-// Where one run of drawing goes: the painter and the pixel size of its device.
+// Where one run of drawing goes: a painter on an image that holds `rect` of the device (layers
+// for masks and blend modes cover only the part they need).
 struct MovieRenderer::Target {
   QPainter &painter;
-  QSize size;
+  QRect rect;
   bool blendLayer = false;  // the layer of an object with a blend mode: alpha and erase apply here
+
+  // Device transform `world` as this target's painter needs it.
+  QTransform Local(const QTransform &world) const { return world * QTransform::fromTranslate(-rect.x(), -rect.y()); }
+  // Draws `layer`, which holds `layerRect` of the device, onto this target.
+  void Composite(const QImage &layer, const QRect &layerRect, QPainter::CompositionMode mode) {
+    painter.save();
+    painter.resetTransform();
+    painter.setCompositionMode(mode);
+    painter.drawImage(layerRect.topLeft() - rect.topLeft(), layer);
+    painter.restore();
+  }
 };
+
+namespace {
+
+// A transparent image for `rect` of the device; null when the rect is empty.
+QImage LayerImage(const QRect &rect) {
+  if (rect.isEmpty()) return {};
+  QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+  if (!image.isNull()) image.fill(Qt::transparent);
+  return image;
+}
+
+}  // namespace
 
 MovieRenderer::MovieRenderer(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
 
@@ -50,7 +74,7 @@ void MovieRenderer::Render(QPainter &painter, const swf::DisplayList &list, QSiz
   painter.save();
   PrepareHints(painter);
   painter.fillRect(QRect(QPoint(0, 0), area), ToQColor(movie_->backgroundColor));
-  Target target{painter, area};
+  Target target{painter, QRect(QPoint(0, 0), area)};
   DrawRange(target, list.begin(), list.end(), stage * painter.worldTransform(), RenderColorTransform{}, false, 0);
   painter.restore();
 }
@@ -69,9 +93,11 @@ void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTrans
   // Active masks in the order they were placed, each with its coverage already intersected with
   // the masks active when it came. Objects are drawn clipped by the newest active mask; runs of
   // objects under the same mask share one layer.
+  // Coverages and layers hold only the device rectangle the mask can cover.
   struct ActiveMask {
     std::uint16_t clipDepth;
     QImage coverage;
+    QRect rect;
   };
   std::vector<ActiveMask> masks;
   QImage layer;
@@ -84,10 +110,7 @@ void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTrans
       painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
       painter.drawImage(0, 0, masks.back().coverage);
     }
-    target.painter.save();
-    target.painter.resetTransform();
-    target.painter.drawImage(0, 0, layer);
-    target.painter.restore();
+    target.Composite(layer, masks.back().rect, QPainter::CompositionMode_SourceOver);
   };
   for (Iter it = begin; it != end; ++it) {
     const swf::DisplayObject &object = it->second;
@@ -97,21 +120,23 @@ void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTrans
     }
     if (object.isMask()) {
       flush();
-      QImage maskCoverage(masks.size() < kMaxActiveMasks ? target.size : QSize(), QImage::Format_ARGB32_Premultiplied);
-      if (maskCoverage.isNull()) continue;
-      maskCoverage.fill(Qt::transparent);
-      {
+      if (masks.size() >= kMaxActiveMasks) continue;
+      QRect rect = DeviceBounds(object, world, nesting) & (masks.empty() ? target.rect : masks.back().rect);
+      QImage maskCoverage = LayerImage(rect);
+      if (maskCoverage.isNull()) {
+        rect = QRect();  // covers nothing: what it masks stays hidden
+      } else {
         QPainter painter(&maskCoverage);
         PrepareHints(painter);
-        Target sub{painter, target.size};
+        Target sub{painter, rect};
         DrawObject(sub, object, world, cx, true, nesting);
         if (!masks.empty()) {
           painter.resetTransform();
           painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-          painter.drawImage(0, 0, masks.back().coverage);
+          painter.drawImage(masks.back().rect.topLeft() - rect.topLeft(), masks.back().coverage);
         }
       }
-      masks.push_back({object.clipDepth, std::move(maskCoverage)});
+      masks.push_back({object.clipDepth, std::move(maskCoverage), rect});
       continue;
     }
     if (masks.empty()) {
@@ -119,14 +144,13 @@ void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTrans
       continue;
     }
     if (!layerOpen) {
-      layer = QImage(target.size, QImage::Format_ARGB32_Premultiplied);
+      layer = LayerImage(masks.back().rect);
       if (layer.isNull()) continue;
-      layer.fill(Qt::transparent);
       layerOpen = true;
     }
     QPainter painter(&layer);
     PrepareHints(painter);
-    Target sub{painter, target.size, target.blendLayer};
+    Target sub{painter, masks.back().rect, target.blendLayer};
     DrawObject(sub, object, world, cx, coverage, nesting);
   }
   flush();
@@ -170,21 +194,19 @@ void MovieRenderer::DrawObject(Target &target, const swf::DisplayObject &object,
     DrawCharacter(target, object, parentWorld, parentCx, coverage, nesting);
     return;
   }
-  // Draw the object into a layer of its own, then join the layer to what lies under it.
-  QImage layer(target.size, QImage::Format_ARGB32_Premultiplied);
+  // Draw the object into a layer of its own, then join the layer to what lies under it. Alpha and
+  // erase act on the whole target (alpha clears what the object does not cover).
+  const bool wholeTarget = *composition == QPainter::CompositionMode_DestinationIn;
+  const QRect rect = wholeTarget ? target.rect : DeviceBounds(object, parentWorld, nesting) & target.rect;
+  QImage layer = LayerImage(rect);
   if (layer.isNull()) return;
-  layer.fill(Qt::transparent);
   {
     QPainter painter(&layer);
     PrepareHints(painter);
-    Target sub{painter, target.size, true};
+    Target sub{painter, rect, true};
     DrawCharacter(sub, object, parentWorld, parentCx, coverage, nesting);
   }
-  target.painter.save();
-  target.painter.resetTransform();
-  target.painter.setCompositionMode(*composition);
-  target.painter.drawImage(0, 0, layer);
-  target.painter.restore();
+  target.Composite(layer, rect, *composition);
 }
 
 void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &object, const QTransform &parentWorld,
@@ -192,7 +214,7 @@ void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &obje
   const QTransform world = ToQTransform(object.matrix) * parentWorld;
   const RenderColorTransform cx = parentCx.Compose(ToRender(object.colorTransform));
   QPainter &painter = target.painter;
-  painter.setWorldTransform(world);
+  painter.setWorldTransform(target.Local(world));
   if (const auto *shape = object.as<swf::Shape>()) {
     PaintShape(painter, ShapeFor(*shape), EnvFor(cx, coverage));
   } else if (const auto *morph = object.as<swf::MorphShape>()) {
@@ -206,7 +228,7 @@ void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &obje
   } else if (const auto *bitmap = object.as<swf::Bitmap>()) {
     const QImage image = BitmapFor(bitmap->id, cx);
     if (!image.isNull()) {
-      painter.setWorldTransform(QTransform::fromScale(20, 20) * world);
+      painter.setWorldTransform(QTransform::fromScale(20, 20) * target.Local(world));
       if (coverage)
         painter.fillRect(QRectF(QPointF(0, 0), image.size()), Qt::white);
       else
@@ -216,6 +238,39 @@ void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &obje
     const swf::DisplayList &children = object.children();
     DrawRange(target, children.begin(), children.end(), world, cx, coverage, nesting + 1);
   }
+}
+
+QRect MovieRenderer::DeviceBounds(const swf::DisplayObject &object, const QTransform &parentWorld, int nesting) const {
+  constexpr double kFar = 1e7;  // keeps damaged coordinates inside int range
+  const QRectF bounds =
+      CharacterBounds(object, ToQTransform(object.matrix) * parentWorld, nesting) & QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
+  if (bounds.isEmpty()) return {};
+  // Antialiased edges and one-pixel hairlines reach a little past the outlines.
+  return bounds.adjusted(-2, -2, 2, 2).toAlignedRect();
+}
+
+QRectF MovieRenderer::CharacterBounds(const swf::DisplayObject &object, const QTransform &world, int nesting) const {
+  constexpr double kEverywhere = 1e7;
+  const QRectF everywhere(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere);
+  auto rectOf = [](const swf::Rect &r) { return QRectF(r.xMin, r.yMin, r.width(), r.height()); };
+  if (!object.visible || !object.character || nesting > swf::kMaxNesting) return {};
+  if (const auto *shape = object.as<swf::Shape>()) return world.mapRect(rectOf(shape->bounds));
+  if (const auto *morph = object.as<swf::MorphShape>())
+    return world.mapRect(rectOf(morph->startBounds).united(rectOf(morph->endBounds)));
+  if (const auto *text = object.as<swf::Text>())  // files differ on whether the text matrix applies
+    return world.mapRect(rectOf(text->bounds)).united((ToQTransform(text->matrix) * world).mapRect(rectOf(text->bounds)));
+  if (const auto *field = object.as<swf::EditText>()) return world.mapRect(rectOf(field->bounds));
+  if (const auto *bitmap = object.as<swf::Bitmap>()) {
+    if (bitmap->width == 0 || bitmap->height == 0) return everywhere;
+    return (QTransform::fromScale(20, 20) * world).mapRect(QRectF(0, 0, bitmap->width, bitmap->height));
+  }
+  if (object.as<swf::Sprite>() || object.as<swf::Button>()) {
+    QRectF all;
+    for (const auto &[depth, child] : object.children())
+      all = all.united(CharacterBounds(child, ToQTransform(child.matrix) * world, nesting + 1));
+    return all;
+  }
+  return {};
 }
 
 PaintEnv MovieRenderer::EnvFor(const RenderColorTransform &cx, bool coverage) {

@@ -42,6 +42,10 @@ class MovieRenderer {
   void DrawCharacter(Target &target, const swf::DisplayObject &object, const QTransform &world,
                      const RenderColorTransform &cx, bool coverage, int nesting);
 
+  // Device pixels the object can touch (empty when it draws nothing).
+  QRect DeviceBounds(const swf::DisplayObject &object, const QTransform &parentWorld, int nesting) const;
+  QRectF CharacterBounds(const swf::DisplayObject &object, const QTransform &world, int nesting) const;
+
   const BuiltShape &ShapeFor(const swf::Shape &shape);
   const BuiltShape &MorphFor(const swf::MorphShape &morph, std::uint16_t ratio);
   const BuiltShape *GlyphFor(const swf::Font &font, std::uint32_t index);
