@@ -1,0 +1,69 @@
+#include "cli/Converter.h"
+
+#include "cli/FrameImages.h"
+#include "cli/FrameSink.h"
+#include "cli/FrameSource.h"
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fw::cli {
+
+namespace {
+long long ToMs(const SourcePoint& point, const FrameSource& source)
+{
+    if (!point.isFrame)
+        return point.value;
+    return std::llround(static_cast<double>(point.value) * source.FrameIntervalMs());
+}
+}  // namespace
+
+ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options.input, error))
+        throw std::runtime_error("input \"" + options.input + "\" does not exist or is not a file");
+    CheckOutputPlace(options);
+
+    auto source = OpenSource(options.source, options.input);
+    const QSize defaults = source->DefaultSize();
+    const QSize size(options.width.value_or(defaults.width()), options.height.value_or(defaults.height()));
+
+    const long long startMs = options.start ? ToMs(*options.start, *source) : 0;
+    // Without an end the source's own length ends the recording; an SWF may play past it (frame
+    // actions), so a given end is honoured there, while a video ends with its pictures.
+    long long endMs = source->LengthMs();
+    if (options.end) {
+        const long long asked = ToMs(*options.end, *source);
+        endMs = options.source == SourceKind::Swf ? asked : std::min(asked, endMs);
+    }
+    if (startMs >= endMs)
+        throw std::runtime_error("nothing to record: the range starts at " + std::to_string(startMs) +
+                                 " ms and the source ends at " + std::to_string(endMs) + " ms");
+
+    auto sink = MakeSink(options);
+    FrameSettings settings{options.delayMs, options.transparent, options.depthIndex};
+    ConvertSummary summary;
+    summary.size = size;
+
+    // A frame at the start, then one every frame delay of source time, while the source plays and
+    // the range lasts; the frame the source halts on is recorded once.
+    source->PlayFrom(startMs);
+    long long t = startMs;
+    while (true) {
+        sink->Append(*PictureToBitmap(source->Picture(size)), settings);
+        ++summary.frames;
+        if (progress)
+            progress(summary.frames, t, endMs);
+        if (!source->Playing() || t + options.delayMs >= endMs)
+            break;
+        source->Advance(options.delayMs);
+        t += options.delayMs;
+    }
+    summary.sourceMs = t + options.delayMs - startMs;
+    summary.bytes = sink->Commit();
+    return summary;
+}
+
+}  // namespace fw::cli

@@ -1,0 +1,85 @@
+// frameweld-convert: records an AVI video or an SWF movie into an animated GIF, an AVI video or a
+// folder of PNG frames, without the window.
+#include "cli/ConvertOptions.h"
+#include "cli/Converter.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void EnsureHeadlessPlatform()
+{
+    // Pictures are rendered off screen; without a display Qt's offscreen platform serves.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+std::string HumanSize(std::uintmax_t bytes)
+{
+    char text[32];
+    if (bytes >= 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    else if (bytes >= 1024)
+        std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%ju bytes", bytes);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    using namespace fw::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedCommandLine parsed;
+    try {
+        parsed = ParseCommandLine(args);
+    } catch (const UsageError& e) {
+        std::cerr << "frameweld-convert: " << e.what() << "\n";
+        return 2;
+    }
+    if (parsed.help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    const ConvertOptions& options = parsed.options;
+
+    EnsureHeadlessPlatform();
+    QApplication application(argc, argv);
+
+    const bool terminal = !options.quiet && isatty(STDERR_FILENO);
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        const ProgressFn progress = [&](int frames, long long ms, long long endMs) {
+            if (terminal)
+                std::fprintf(stderr, "\rframe %d, %.1f of %.1f s", frames, static_cast<double>(ms) / 1000.0,
+                             static_cast<double>(endMs) / 1000.0);
+        };
+        const ConvertSummary summary = Convert(options, progress);
+        if (terminal)
+            std::fputs("\n", stderr);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (!options.quiet)
+            std::printf("%s: %d frames, %dx%d, %s, %.2f s of source in %.2f s\n", options.output.c_str(),
+                        summary.frames, summary.size.width(), summary.size.height(),
+                        HumanSize(summary.bytes).c_str(), static_cast<double>(summary.sourceMs) / 1000.0,
+                        seconds);
+        return 0;
+    } catch (const std::exception& e) {
+        if (terminal)
+            std::fputs("\n", stderr);
+        std::cerr << "frameweld-convert: " << e.what() << "\n";
+        return 1;
+    }
+}
