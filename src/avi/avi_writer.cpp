@@ -115,7 +115,13 @@ void TAviWriter::BuildVideoStream() {
     for (std::size_t i = 0; i < bitmaps_.size(); ++i) {
         const TBitmap& source = *bitmaps_[i];
         TCanvas& canvas = scratch.Canvas();
-        if (Stretch) {
+        if (source.Width() == Width && source.Height() == Height &&
+            source.GetPixelDepth() == PixelDepth::Device && scratch.GetPixelDepth() == PixelDepth::Device) {
+            // Drawing would copy every pixel unchanged: share them instead (copy on write). A
+            // palettised source still goes through drawing, so that every frame is mapped onto
+            // the same fixed colour table.
+            scratch.CopyFrom(&source);
+        } else if (Stretch) {
             canvas.StretchDraw(frameRect, source);
         } else {
             // A smaller bitmap sits at the top-left corner, the rest in the colour of its own

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "avi_errors.h"
+#include "platform/palettes.h"
 #include "riff_walk.h"
 #include "test_support.h"
 #include "work_file.h"
@@ -203,6 +204,41 @@ TEST_F(AviWriterTest, UnstretchedFramesSitTopLeftOnTheirCornerColour) {
         {ExpectedFrame(40, 30, [&](int x, int y) { return x < 25 && y < 20 ? small->GetPixel(x, y) : clRed; }),
          ExpectedFrame(40, 30, [&](int x, int y) { return large->GetPixel(x, y); })});
     EXPECT_EQ(DecodeFrames(out), expected);
+}
+
+TEST_F(AviWriterTest, FramesOfTheFrameSizeShareOneColourTable) {
+    // Device-format frames of exactly the frame size, and between them a palettised one whose own
+    // palette lists the cube colours in another order: the file still has one table, the
+    // halftone one, and every pixel its colour.
+    writer.Width = 30;
+    writer.Height = 20;
+    auto first = PatternBitmap(30, 20, 1);
+    auto palettised = std::make_shared<TBitmap>(30, 20, PixelDepth::Bits8);
+    std::vector<RGBQuad> reversed;
+    for (int i = 215; i >= 0; --i)
+        reversed.push_back(RGBQuad{static_cast<std::uint8_t>(i % 6 * 51), static_cast<std::uint8_t>(i / 6 % 6 * 51),
+                                   static_cast<std::uint8_t>(i / 36 * 51), 0});
+    palettised->SetPalette(reversed);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) palettised->ScanLine(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 216);
+    auto last = PatternBitmap(30, 20, 9);
+    writer.Bitmaps() = {first, palettised, last};
+    writer.WriteAvi();
+
+    const Bytes file = test::ReadFile(out);
+    const test::RiffNode* strf = test::WalkRiff(file)[0].Child("hdrl")->Child("strl")->Child("strf");
+    const std::vector<RGBQuad>& halftone = HalftonePalette();
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::uint64_t at = strf->DataOffset + 40 + 4 * i;
+        ASSERT_EQ((RGBQuad{file[at], file[at + 1], file[at + 2], file[at + 3]}), halftone[i]) << "entry " << i;
+    }
+    FW_REQUIRE_FFMPEG();
+    const Bytes expected = test::Concat({ExpectedFrame(30, 20, [&](int x, int y) { return first->GetPixel(x, y); }),
+                                         ExpectedFrame(30, 20, [&](int x, int y) { return palettised->GetPixel(x, y); }),
+                                         ExpectedFrame(30, 20, [&](int x, int y) { return last->GetPixel(x, y); })});
+    EXPECT_EQ(DecodeFrames(out), expected);
+    EXPECT_EQ(first->GetPixelDepth(), PixelDepth::Device);  // the recorded frames are left as they were
+    EXPECT_TRUE(std::equal(reversed.begin(), reversed.end(), palettised->Palette().begin()));
 }
 
 TEST_F(AviWriterTest, SoundtrackGoesBesideTheVideo) {
