@@ -226,7 +226,8 @@ TEST_F(AviWriterTest, FramesOfTheFrameSizeShareOneColourTable) {
     writer.WriteAvi();
 
     const Bytes file = test::ReadFile(out);
-    const test::RiffNode* strf = test::WalkRiff(file)[0].Child("hdrl")->Child("strl")->Child("strf");
+    const auto parts = test::WalkRiff(file);
+    const test::RiffNode* strf = parts[0].Child("hdrl")->Child("strl")->Child("strf");
     const std::vector<RGBQuad>& halftone = HalftonePalette();
     for (std::size_t i = 0; i < 256; ++i) {
         const std::uint64_t at = strf->DataOffset + 40 + 4 * i;
