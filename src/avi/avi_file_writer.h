@@ -75,9 +75,6 @@ private:
         std::vector<SuperEntry> Super;
         std::uint64_t Bytes = 0;
         std::uint32_t LargestChunk = 0;
-        std::uint64_t UnitsOf(std::uint64_t chunks, std::uint64_t bytes, std::uint32_t sampleSize) const {
-            return sampleSize == 0 ? chunks : bytes / sampleSize;
-        }
     };
 
     void WriteHeaders();

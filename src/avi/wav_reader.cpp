@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "avi_file_errors.h"
+#include "le_bytes.h"
 
 namespace fw {
 
@@ -18,11 +19,8 @@ constexpr std::uint32_t MaxFormatSize = 18 + 0xFFFF;
 // ones means the file is made of padding.
 constexpr int MaxChunksWalked = 1 << 16;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+std::uint16_t U16(const std::uint8_t* p) { return GetLe16(p); }
+std::uint32_t U32(const std::uint8_t* p) { return GetLe32(p); }
 bool IdIs(const std::uint8_t* p, const char (&id)[5]) { return std::memcmp(p, id, 4) == 0; }
 
 [[noreturn]] void Bad(const char* why) { throw AviFileError(AVIERR_BADFORMAT, why); }

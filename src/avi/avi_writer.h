@@ -1,0 +1,74 @@
+#pragma once
+// TAviWriter: writes a list of bitmaps as an uncompressed AVI video of 8-bit palettised frames,
+// optionally with a WAV file as its soundtrack.
+//
+// WriteAvi first writes every frame into the video stream of a work file ("~AWTemp.avi" in a
+// directory private to the user), then saves that stream and the WAV file's audio stream, copied
+// unchanged, into FileName, and finally deletes the work file. Every failure raises EAviError
+// with a message meant for the user; after it nothing is left open, no work file remains and no
+// file (nor part of one) is written at FileName.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "avi_file_writer.h"
+#include "avi_save.h"
+#include "platform/bitmap.h"
+
+namespace fw {
+
+class WorkFile;
+
+// The frames to write, in order. Entries are shared with whoever recorded them, so an entry stays
+// valid for as long as it is on the list; an entry may be null.
+using TBitmapList = std::vector<std::shared_ptr<const TBitmap>>;
+
+class TAviWriter {
+public:
+    // Width and height start at a tenth of the screen's size.
+    explicit TAviWriter(std::int32_t screenWidth = 1024, std::int32_t screenHeight = 768);
+    ~TAviWriter();
+    TAviWriter(const TAviWriter&) = delete;
+    TAviWriter& operator=(const TAviWriter&) = delete;
+
+    std::int32_t Height;      // of every frame, in pixels
+    std::int32_t Width;       // of every frame, in pixels
+    std::int32_t FrameTime = 1000;  // display time of each frame in milliseconds; must be positive
+    bool Stretch = true;      // scale each bitmap to Width x Height
+    std::string FileName;     // the AVI file to write
+    // Where a file goes on in OpenDML parts. Lowered by tests to exercise the continuation.
+    std::uint64_t RiffSizeLimit = DefaultRiffSizeLimit;
+
+    TBitmapList& Bitmaps() { return bitmaps_; }
+    const TBitmapList& Bitmaps() const { return bitmaps_; }
+
+    // The WAV file to merge as soundtrack; empty means none.
+    const std::string& WavFileName() const { return wavFileName_; }
+    // Accepts only a name with the extension ".wav" (any letter case); a name equal to the
+    // current one but for letter case changes nothing. Raises EAviError otherwise, keeping the old
+    // value. The file itself is looked at only by WriteAvi.
+    void SetWavFileName(const std::string& value);
+
+    void WriteAvi();
+
+    const std::string& WorkFileName() const { return workFileName_; }
+
+private:
+    void BuildVideoStream();
+    void BuildAudioStream();
+
+    TBitmapList bitmaps_;
+    std::string wavFileName_;
+    std::string workFileName_;
+    std::unique_ptr<WorkFile> workFile_;
+    std::optional<VideoStreamData> videoStream_;
+    std::optional<AudioStreamData> audioStream_;
+};
+
+// The extension of a path: from its last dot to the end, provided no directory separator
+// ('/', '\\') or drive colon follows that dot; empty otherwise.
+std::string PathExtension(const std::string& path);
+
+}  // namespace fw
