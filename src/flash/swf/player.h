@@ -23,6 +23,13 @@ struct TimelineState {
     int currentFrame = 0; // 0-based
     bool playing = true;
     DisplayList displayList;
+
+    // Bookkeeping of the player: identity for queued actions, parent, nesting level and the
+    // tick in which the instance was created (it does not advance in that tick).
+    std::uint64_t serial = 0;
+    std::uint64_t parentSerial = 0;
+    int nesting = 0;
+    std::uint64_t createdAtTick = 0;
 };
 
 // One placed instance.
