@@ -14,7 +14,7 @@ namespace {
 std::vector<std::uint8_t> inflateLimited(std::span<const std::uint8_t> in, std::size_t limit, ParseContext& ctx) {
     std::vector<std::uint8_t> out;
     if (limit == 0 || in.empty()) return out;
-    ctx.charge(limit);
+    ctx.chargeRecord(limit, "bitmap data");
     out.resize(limit);
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return {};
@@ -124,7 +124,7 @@ void decodeLossless(Bitmap& b, ByteReader& r, ParseContext& ctx) {
     const std::size_t paletteBytes = paletteSize * (withAlpha ? 4 : 3);
     const std::size_t stride = format == 3 ? (w + 3) & ~std::size_t{3} : format == 4 ? (2 * w + 3) & ~std::size_t{3} : 4 * w;
     const std::size_t expected = paletteBytes + stride * h;
-    ctx.charge(std::size_t{w} * h * 4);
+    ctx.chargeRecord(std::size_t{w} * h * 4, "bitmap " + std::to_string(b.id));
     const std::vector<std::uint8_t> data = inflateLimited(r.rest(), expected, ctx);
     if (data.size() < paletteBytes)
         throw SwfError("bitmap " + std::to_string(b.id) + ": pixel data missing");
