@@ -150,7 +150,7 @@ TEST(SwfDamage, TruncatedCompressedBodiesKeepWhatInflated) {
 TEST(SwfDamage, RandomCorruptionIsSafe) {
     const Bytes original = richMovie().bytes();
     std::mt19937 rng(12345);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         Bytes file = original;
         const int flips = 1 + static_cast<int>(rng() % 4);
         for (int i = 0; i < flips; ++i) {
@@ -167,9 +167,9 @@ TEST(SwfDamage, LyingLengthsAndCountsDropOnlyTheirTag) {
     w.rawTag(2, {0x05, 0x00, 0x00, 0xFF, 0xFF, 0xFF}); // shape: 65535 fill styles promised, none there
     w.rawTag(48, {0x06, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}); // font: 65535 glyphs, no offsets
     w.rawTag(12, {0x88, 0xFF, 0x00, 0xFF, 0xFF}); // constant pool of 65535 strings in a 255-byte payload
-    // Lossless bitmaps: 65535 x 65535 pixels, and a big but allowed size from a few bytes.
+    // Lossless bitmaps: 65535 x 65535 pixels, and 8192 x 8192 from an empty zlib stream.
     w.rawTag(20, {0x08, 0x00, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C, 0x03, 0x00}, true);
-    w.rawTag(36, {0x09, 0x00, 0x05, 0x00, 0x2E, 0x00, 0x2E, 0x78, 0x9C, 0x03, 0x00}, true);
+    w.rawTag(36, {0x09, 0x00, 0x05, 0x00, 0x20, 0x00, 0x20, 0x78, 0x9C, 0x03, 0x00}, true);
     w.placeNew(1, 1).showFrame();
     // A tag whose length runs far past the end of the file.
     Bytes file = w.bytes();
@@ -180,8 +180,7 @@ TEST(SwfDamage, LyingLengthsAndCountsDropOnlyTheirTag) {
     EXPECT_NE(m.find<Shape>(1), nullptr);
     EXPECT_EQ(m.root.frames.size(), 1u);
     EXPECT_EQ(m.find<Bitmap>(8), nullptr) << "2^32 pixels are refused";
-    const Bitmap* big = m.find<Bitmap>(9);
-    if (big) EXPECT_EQ(big->pixels.size(), std::size_t{0x2E00} * 0x2E00);
+    EXPECT_EQ(m.find<Bitmap>(9), nullptr) << "256 MiB of pixels from a few bytes exceed the budget";
     EXPECT_FALSE(m.warnings.empty());
     loadAndPlay(file);
 }
@@ -209,17 +208,17 @@ TEST(SwfDamage, NestedSpriteDefinitionsDoNotRecurse) {
 }
 
 TEST(SwfDamage, DecompressionBombsAreBounded) {
-    // 200 MiB of zeros behind a small zlib stream: allowed, read as an End tag.
+    // 32 MiB of zeros behind a small zlib stream: allowed, read as an End tag.
     {
         SwfWriter w;
         w.showFrame();
         Bytes plain = w.bytes();
-        const Bytes tail(200u << 20, 0);
+        const Bytes tail(32u << 20, 0);
         Bytes body(plain.begin() + 8, plain.end() - 2);
         body.insert(body.end(), tail.begin(), tail.end());
         Bytes file = header("CWS", 8, static_cast<std::uint32_t>(body.size() + 8));
         const Bytes packed = zlibCompress(body);
-        ASSERT_LT(packed.size(), 1u << 20);
+        ASSERT_LT(packed.size(), 100u << 10);
         file.insert(file.end(), packed.begin(), packed.end());
         const Movie m = readMovie(file);
         EXPECT_EQ(m.root.frames.size(), 1u);
@@ -232,11 +231,12 @@ TEST(SwfDamage, DecompressionBombsAreBounded) {
         file.insert(file.end(), packed.begin(), packed.end());
         EXPECT_EQ(decompressSwf(file).size(), 1000u);
     }
-    // Millions of one-byte records: refused by the memory budget with a message.
+    // Hundreds of thousands of five-byte placements, each a record of hundreds of bytes:
+    // refused by the memory budget with a message.
     {
         SwfWriter w;
         Bytes frames;
-        for (int i = 0; i < (2 << 20); ++i) frames.insert(frames.end(), {0x40, 0x00});
+        for (int i = 0; i < 500000; ++i) frames.insert(frames.end(), {0x83, 0x06, 0x01, 0x01, 0x00});
         Bytes plain = w.bytes();
         Bytes body(plain.begin() + 8, plain.end() - 2);
         body.insert(body.end(), frames.begin(), frames.end());

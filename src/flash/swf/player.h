@@ -60,7 +60,7 @@ public:
 // Sprite nesting deeper than this is not instantiated (guards against self-containing sprites).
 inline constexpr int kMaxNesting = 64;
 // Live instances over the whole tree; placements beyond it are ignored.
-inline constexpr std::size_t kMaxInstances = 200000;
+inline constexpr std::size_t kMaxInstances = 50000;
 
 class Player {
 public:
