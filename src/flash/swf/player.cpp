@@ -17,7 +17,7 @@ const DisplayList& DisplayObject::children() const {
 namespace {
 
 // Frame actions that may run in one tick; jump loops between frames end there.
-constexpr std::size_t kMaxActionsPerTick = 100000;
+constexpr std::size_t kMaxActionsPerTick = 10000;
 constexpr std::size_t kMaxStack = 1024;
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -314,7 +314,8 @@ struct Player::Impl {
     // Runs one action block; returns the number of actions executed.
     std::size_t run(std::uint64_t owner, const ActionList& actions, std::size_t budget) {
         std::vector<PushValue> stack;
-        std::vector<std::string> pool;
+        static const std::vector<std::string> noPool;
+        const std::vector<std::string>* pool = &noPool; // points into the action list, no copies
         std::uint64_t target = owner; // 0 while a SetTarget names nothing
         auto pop = [&stack]() -> PushValue {
             if (stack.empty()) return PushUndefined{};
@@ -388,8 +389,8 @@ struct Player::Impl {
                 for (const PushValue& v : a.values) {
                     if (stack.size() >= kMaxStack) return done;
                     const auto* c = std::get_if<PushConstant>(&v);
-                    if (c && c->index < pool.size())
-                        stack.emplace_back(std::in_place_type<std::string>, pool[c->index]);
+                    if (c && c->index < pool->size())
+                        stack.emplace_back(std::in_place_type<std::string>, (*pool)[c->index]);
                     else if (c || std::holds_alternative<PushRegister>(v))
                         stack.emplace_back(std::in_place_type<PushUndefined>);
                     else
@@ -397,7 +398,7 @@ struct Player::Impl {
                 }
                 break;
             case ActionOp::ConstantPool:
-                pool = a.pool;
+                pool = &a.pool;
                 break;
             case ActionOp::Pop:
             case ActionOp::WaitForFrame2:
