@@ -6,3 +6,18 @@ frameweld_add_test(swf_samples_test
   LIBS fw_swf
   LABELS core)
 target_compile_definitions(swf_samples_test PRIVATE FRAMEWELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+frameweld_add_test(swf_reader_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_reader_test.cpp
+  LIBS fw_swf fw_swf_test_writer
+  LABELS core)
+
+frameweld_add_test(swf_player_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_player_test.cpp
+  LIBS fw_swf fw_swf_test_writer
+  LABELS core)
+
+frameweld_add_test(swf_damage_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_damage_test.cpp
+  LIBS fw_swf fw_swf_test_writer
+  LABELS core)

@@ -3,6 +3,7 @@
 // PNG and GIF data are kept encoded (JPEG tables merged and stray markers repaired) for an
 // image decoder.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace fw::swf {
@@ -35,5 +36,9 @@ struct Bitmap {
 
 // Hard cap on width*height of any bitmap we decode or accept (matches common players).
 inline constexpr std::uint64_t kMaxBitmapPixels = (std::uint64_t{1} << 27) - 1;
+
+// JPEG data as SWF files store it made decodable: before the scan, every SOI but the first and
+// every EOI (the seam of tables and image) is dropped; an EOI is appended when missing.
+std::vector<std::uint8_t> repairJpeg(std::span<const std::uint8_t> data);
 
 } // namespace fw::swf

@@ -10,24 +10,33 @@ namespace fw::swf {
 
 namespace {
 
-// Inflates a zlib stream into at most limit bytes; returns what came out before an error.
+// Inflates a zlib stream into at most limit bytes, growing the buffer with the output so that
+// a header promising a big image costs nothing until the data is really there. Returns what
+// came out before an error or the end of the stream.
 std::vector<std::uint8_t> inflateLimited(std::span<const std::uint8_t> in, std::size_t limit, ParseContext& ctx) {
     std::vector<std::uint8_t> out;
     if (limit == 0 || in.empty()) return out;
-    ctx.charge(limit);
-    out.resize(limit);
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return {};
+    if (inflateInit(&zs) != Z_OK) return out;
     zs.next_in = const_cast<Bytef*>(in.data());
     zs.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT32_MAX));
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(limit);
-    while (zs.avail_out > 0) {
+    std::size_t used = 0;
+    out.resize(std::min(limit, std::max<std::size_t>(in.size() * 4, 64 * 1024)));
+    for (;;) {
+        if (used == out.size()) {
+            if (used == limit) break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        zs.next_out = out.data() + used;
+        zs.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - used, UINT32_MAX));
+        const uInt before = zs.avail_out;
         const int rc = inflate(&zs, Z_NO_FLUSH);
+        used += before - zs.avail_out;
         if (rc != Z_OK) break;
     }
-    out.resize(limit - zs.avail_out);
     inflateEnd(&zs);
+    out.resize(used);
+    ctx.chargeRecord(used, "bitmap data");
     return out;
 }
 
@@ -124,10 +133,12 @@ void decodeLossless(Bitmap& b, ByteReader& r, ParseContext& ctx) {
     const std::size_t paletteBytes = paletteSize * (withAlpha ? 4 : 3);
     const std::size_t stride = format == 3 ? (w + 3) & ~std::size_t{3} : format == 4 ? (2 * w + 3) & ~std::size_t{3} : 4 * w;
     const std::size_t expected = paletteBytes + stride * h;
-    ctx.charge(std::size_t{w} * h * 4);
     const std::vector<std::uint8_t> data = inflateLimited(r.rest(), expected, ctx);
-    if (data.size() < paletteBytes)
-        throw SwfError("bitmap " + std::to_string(b.id) + ": pixel data missing");
+    // Short data is a damaged bitmap (its fills draw nothing); it also keeps a few bytes of
+    // input from making us allocate a huge picture.
+    if (data.size() < expected)
+        throw SwfError("bitmap " + std::to_string(b.id) + ": pixel data ends early");
+    ctx.chargeRecord(std::size_t{w} * h * 4, "bitmap " + std::to_string(b.id));
 
     std::vector<std::uint32_t> palette(paletteSize);
     for (std::size_t i = 0; i < paletteSize; ++i) {
@@ -138,7 +149,6 @@ void decodeLossless(Bitmap& b, ByteReader& r, ParseContext& ctx) {
     b.width = w;
     b.height = h;
     b.pixels.assign(std::size_t{w} * h, 0);
-    // Rows past the end of a short stream stay transparent.
     for (std::uint32_t y = 0; y < h; ++y) {
         const std::size_t rowStart = paletteBytes + y * stride;
         for (std::uint32_t x = 0; x < w; ++x) {

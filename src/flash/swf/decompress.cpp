@@ -71,10 +71,14 @@ void inflateBody(std::span<const std::uint8_t> in, GrowingOutput& out) {
 void lzmaBody(std::span<const std::uint8_t> file, std::size_t expected, GrowingOutput& out) {
     if (file.size() < 17) throw SwfError("SWF file is truncated: LZMA header incomplete");
     // The .lzma header liblzma expects: properties, then the real uncompressed size so that
-    // streams without an end marker still finish. The dictionary never needs to exceed the data.
+    // streams without an end marker still finish. The dictionary is allocated in full up front,
+    // so it is capped by what the data can need: never more than the body, and not more than a
+    // generous multiple of the compressed size (a lying header would otherwise cost 256 MiB).
     std::uint8_t header[13];
     std::memcpy(header, file.data() + 12, 5);
-    const std::uint32_t dict = std::min<std::uint64_t>(le32(header + 1), std::max<std::uint64_t>(expected, 4096));
+    const std::uint64_t reachable = std::max<std::uint64_t>(std::uint64_t{1} << 20, std::uint64_t{256} * file.size());
+    const std::uint32_t dict = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(4096, std::min<std::uint64_t>({le32(header + 1), expected, reachable})));
     for (int i = 0; i < 4; ++i) header[1 + i] = static_cast<std::uint8_t>(dict >> (8 * i));
     for (int i = 0; i < 8; ++i) header[5 + i] = static_cast<std::uint8_t>(std::uint64_t{expected} >> (8 * i));
 

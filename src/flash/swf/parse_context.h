@@ -23,7 +23,7 @@ class ParseContext {
 public:
     ParseContext(std::uint8_t version, std::size_t bodySize)
         : version_(version),
-          budget_(std::min<std::size_t>(std::size_t{1} << 30, (std::size_t{64} << 20) + 32 * bodySize)) {}
+          budget_(std::min<std::size_t>(std::size_t{1} << 30, (std::size_t{64} << 20) + 16 * bodySize)) {}
 
     std::uint8_t version() const { return version_; }
 
@@ -32,6 +32,11 @@ public:
         if (bytes > budget_ - used_)
             throw BudgetExceeded("SWF file is too complex: its records need more than " + std::to_string(budget_ >> 20) +
                            " MiB");
+        used_ += bytes;
+    }
+    // Like charge, but only the record at hand is given up when the budget is short.
+    void chargeRecord(std::size_t bytes, const std::string& what) {
+        if (bytes > budget_ - used_) throw SwfError(what + " needs more memory than the file justifies");
         used_ += bytes;
     }
     std::size_t remainingBudget() const { return budget_ - used_; }

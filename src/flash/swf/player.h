@@ -23,6 +23,13 @@ struct TimelineState {
     int currentFrame = 0; // 0-based
     bool playing = true;
     DisplayList displayList;
+
+    // Bookkeeping of the player: identity for queued actions, parent, nesting level and the
+    // tick in which the instance was created (it does not advance in that tick).
+    std::uint64_t serial = 0;
+    std::uint64_t parentSerial = 0;
+    int nesting = 0;
+    std::uint64_t createdAtTick = 0;
 };
 
 // One placed instance.
@@ -53,7 +60,7 @@ public:
 // Sprite nesting deeper than this is not instantiated (guards against self-containing sprites).
 inline constexpr int kMaxNesting = 64;
 // Live instances over the whole tree; placements beyond it are ignored.
-inline constexpr std::size_t kMaxInstances = 200000;
+inline constexpr std::size_t kMaxInstances = 50000;
 
 class Player {
 public:

@@ -1,6 +1,6 @@
 # fw_swf: the pure-data SWF reader and timeline player (no Qt). Built in every configuration.
-find_package(ZLIB REQUIRED)
-pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+find_package(ZLIB REQUIRED GLOBAL)
+pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET GLOBAL liblzma)
 
 add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/types.cpp

@@ -32,8 +32,6 @@ std::vector<ShapeRecord> readShapeRecords(ByteReader& r, std::uint8_t shapeVersi
                                           std::size_t lineCount, ParseContext& ctx);
 
 Bitmap readBitmap(std::span<const std::uint8_t> body, std::uint16_t code, ParseContext& ctx);
-// JPEG data with stray SOI/EOI markers removed before the scan and an EOI ensured at the end.
-std::vector<std::uint8_t> repairJpeg(std::span<const std::uint8_t> data);
 
 Font readFont(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 Text readText(ByteReader& r, std::uint16_t code, ParseContext& ctx);

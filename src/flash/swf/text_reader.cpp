@@ -1,5 +1,6 @@
 // DefineFont 1-3, DefineText 1-2 and DefineEditText.
 #include <algorithm>
+#include <climits>
 
 #include "swf/tag_parsers.h"
 
@@ -124,7 +125,8 @@ Text readText(ByteReader& r, std::uint16_t code, ParseContext& ctx) {
                 GlyphEntry g;
                 g.index = r.ub(glyphBits);
                 g.advance = r.sb(advanceBits);
-                state.x += g.advance;
+                state.x = static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(std::int64_t{state.x} + g.advance, INT32_MIN, INT32_MAX));
                 rec.glyphs.push_back(g);
             }
             r.align();

@@ -1,0 +1,40 @@
+// Any byte string: readMovie either throws SwfError or returns a movie that plays.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "swf/error.h"
+#include "swf/player.h"
+#include "swf/reader.h"
+
+namespace {
+
+std::size_t walk(const fw::swf::DisplayList& list) {
+    std::size_t n = 0;
+    for (const auto& [depth, obj] : list) {
+        n += 1 + walk(obj.children());
+        if (const auto* morph = obj.as<fw::swf::MorphShape>()) n += fw::swf::interpolateMorph(*morph, obj.ratio).records.size();
+    }
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::shared_ptr<const fw::swf::Movie> movie;
+    try {
+        movie = std::make_shared<const fw::swf::Movie>(fw::swf::readMovie(std::span<const std::uint8_t>(data, size)));
+    } catch (const fw::swf::SwfError&) {
+        return 0;
+    }
+    fw::swf::Player player(movie);
+    volatile std::size_t seen = walk(player.displayList());
+    for (int i = 0; i < 3; ++i) {
+        player.tick();
+        seen = seen + walk(player.displayList());
+    }
+    player.gotoFrame(0);
+    seen = seen + walk(player.displayList());
+    return 0;
+}

@@ -1,0 +1,635 @@
+// Reading files built by the test writer: every record kind comes back as written, under every
+// compression, and the byte-level repairs (JPEG markers, tables) produce decodable streams.
+#include <gtest/gtest.h>
+
+#include "swf/error.h"
+#include "swf/reader.h"
+#include "swf_writer.h"
+
+using namespace fw::swf;
+using namespace fw::swftest;
+
+namespace {
+
+Movie roundTrip(const SwfWriter& w, Compression c = Compression::None) {
+    const Bytes file = w.bytes(c);
+    return readMovie(file);
+}
+
+Matrix scaledMatrix() {
+    Matrix m;
+    m.scaleX = 1.5;
+    m.scaleY = -0.25;
+    m.rotateSkew0 = 0.5;
+    m.rotateSkew1 = -2.0;
+    m.translateX = -300;
+    m.translateY = 7000;
+    return m;
+}
+
+void expectSameShape(const Shape& a, const Shape& b) {
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.version, b.version);
+    EXPECT_EQ(a.bounds, b.bounds);
+    EXPECT_EQ(a.fillStyles, b.fillStyles);
+    EXPECT_EQ(a.lineStyles, b.lineStyles);
+    EXPECT_EQ(a.records, b.records);
+}
+
+// A shape using every record kind and style kind its version allows.
+Shape richShape(std::uint8_t version) {
+    Shape s;
+    s.id = 7;
+    s.version = version;
+    s.bounds = {-100, 2000, -50, 1500};
+    s.edgeBounds = s.bounds;
+    const Rgba alpha = version >= 3 ? Rgba{10, 20, 30, 128} : Rgba{10, 20, 30, 255};
+    s.fillStyles.push_back(solidFill(alpha));
+    s.fillStyles.push_back(gradientFill(FillType::LinearGradient, scaledMatrix(), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
+    s.fillStyles.push_back(gradientFill(FillType::RadialGradient, translation(100, 100), {{0, alpha}, {128, {1, 2, 3, 255}}, {255, {0, 0, 0, 255}}}));
+    s.fillStyles.push_back(bitmapFill(3, scaledMatrix(), FillType::RepeatingBitmapHard));
+    s.lineStyles.push_back(lineStyle(20, {0, 128, 0, 255}));
+    if (version == 4) {
+        FillStyle focal = gradientFill(FillType::FocalRadialGradient, {}, {{0, alpha}, {255, alpha}});
+        focal.gradient.focalPoint = -0.5;
+        focal.gradient.spread = SpreadMode::Reflect;
+        focal.gradient.interpolation = InterpolationMode::LinearRgb;
+        s.fillStyles.push_back(focal);
+        LineStyle l = lineStyle(0, {1, 2, 3, 4});
+        l.startCap = CapStyle::None;
+        l.endCap = CapStyle::Square;
+        l.join = JoinStyle::Miter;
+        l.miterLimit = 2.5;
+        l.noHScale = true;
+        l.noClose = true;
+        l.pixelHinting = true;
+        s.lineStyles.push_back(l);
+        LineStyle filled = lineStyle(60, {});
+        filled.fill = solidFill({9, 8, 7, 6});
+        filled.join = JoinStyle::Bevel;
+        s.lineStyles.push_back(filled);
+        s.usesFillWindingRule = true;
+    }
+    s.records = rectangleRecords({0, 1000, 0, 800}, 1, 1);
+    StyleChangeRecord swap;
+    swap.fillStyle0 = 2;
+    swap.fillStyle1 = 0;
+    swap.lineStyle = 0;
+    s.records.push_back(swap);
+    s.records.push_back(CurvedEdgeRecord{100, -200, 300, 40000});
+    s.records.push_back(StraightEdgeRecord{-5, 0});
+    s.records.push_back(StraightEdgeRecord{0, 60000});
+    StyleChangeRecord fresh; // new style arrays in the middle of the records
+    fresh.hasNewStyles = true;
+    fresh.newFillStyles = {solidFill({1, 1, 1, 255})};
+    fresh.newLineStyles = {};
+    fresh.fillStyle0 = 0; // the kept selector 2 would not exist in the new array
+    fresh.fillStyle1 = 1;
+    fresh.moveX = -100;
+    fresh.moveY = -50;
+    s.records.push_back(fresh);
+    s.records.push_back(StraightEdgeRecord{17, 19});
+    return s;
+}
+
+} // namespace
+
+TEST(SwfReader, ShapesOfEveryVersionRoundTrip) {
+    for (std::uint8_t version = 1; version <= 4; ++version) {
+        SCOPED_TRACE(int(version));
+        SwfWriter w;
+        const Shape shape = richShape(version);
+        w.defineShape(shape).showFrame();
+        const Movie m = roundTrip(w);
+        const Shape* read = m.find<Shape>(7);
+        ASSERT_NE(read, nullptr);
+        expectSameShape(*read, shape);
+        EXPECT_EQ(read->usesFillWindingRule, version == 4);
+        EXPECT_TRUE(m.warnings.empty());
+    }
+}
+
+TEST(SwfReader, StyleIndicesBeyondTheArraysMeanNone) {
+    // One fill and one line style, but selectors written with room for bigger values: fill0 = 3,
+    // fill1 = 1, line = 2. Then new empty arrays: the kept fill1 = 1 no longer exists either.
+    BitWriter b;
+    b.u16(1);
+    b.rect({0, 100, 0, 100});
+    b.u8(1);
+    b.u8(0x00);
+    b.rgba({1, 2, 3, 255});
+    b.u8(1);
+    b.u16(20);
+    b.rgba({4, 5, 6, 255});
+    b.ub(4, 2); // fill bits
+    b.ub(4, 2); // line bits
+    b.ub(1, 0); // style change: line, fill1, fill0
+    b.ub(5, 0x08 | 0x04 | 0x02);
+    b.ub(2, 3);
+    b.ub(2, 1);
+    b.ub(2, 2);
+    b.ub(1, 0); // style change: new styles only
+    b.ub(5, 0x10);
+    b.u8(0);
+    b.u8(0);
+    b.ub(4, 0);
+    b.ub(4, 0);
+    b.ub(6, 0);
+    SwfWriter w;
+    w.rawTag(32, b.data()).showFrame();
+    const Movie m = roundTrip(w);
+    const Shape* read = m.find<Shape>(1);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->records.size(), 2u);
+    const auto& first = std::get<StyleChangeRecord>(read->records[0]);
+    EXPECT_EQ(first.fillStyle0, 0u) << "index 3 of a one-entry array";
+    EXPECT_EQ(first.fillStyle1, 1u);
+    EXPECT_EQ(first.lineStyle, 0u) << "index 2 of a one-entry array";
+    const auto& second = std::get<StyleChangeRecord>(read->records[1]);
+    EXPECT_TRUE(second.hasNewStyles);
+    EXPECT_EQ(second.fillStyle1, 0u) << "kept selector 1 does not exist in the new empty array";
+    EXPECT_FALSE(second.fillStyle0.has_value()) << "selector 0 was already none";
+}
+
+TEST(SwfReader, EveryCompressionGivesTheSameMovie) {
+    SwfWriter w(10, {0, 11000, 0, 8000}, 24.5);
+    w.backgroundColor({1, 2, 3, 255});
+    w.defineShape(richShape(3));
+    for (int f = 0; f < 30; ++f) w.placeNew(1, 7, translation(f * 10, 0)).showFrame();
+    for (Compression c : {Compression::None, Compression::Zlib, Compression::Lzma}) {
+        SCOPED_TRACE(int(c));
+        const Bytes file = w.bytes(c);
+        const Movie m = readMovie(file);
+        EXPECT_EQ(m.compression, c);
+        EXPECT_EQ(m.version, 10);
+        EXPECT_EQ(m.frameSize, (Rect{0, 11000, 0, 8000}));
+        EXPECT_DOUBLE_EQ(m.frameRate(), 24.5);
+        EXPECT_EQ(m.declaredFrameCount, 30);
+        EXPECT_EQ(m.root.frames.size(), 30u);
+        EXPECT_EQ(m.backgroundColor, (Rgba{1, 2, 3, 255}));
+        ASSERT_NE(m.find<Shape>(7), nullptr);
+        const auto decompressed = decompressSwf(file);
+        EXPECT_EQ(decompressed, w.bytes(Compression::None));
+    }
+}
+
+TEST(SwfReader, LosslessBitmapsOfEveryFormatDecodeToPremultipliedArgb) {
+    // 3 x 2 pixels, premultiplied; the 15-bit format keeps 5 bits per channel.
+    const std::vector<std::uint32_t> opaque = {0xFF000000, 0xFFFFFFFF, 0xFF804020, 0xFF102030, 0xFF00FF00, 0xFF0000FF};
+    const std::vector<std::uint32_t> translucent = {0x00000000, 0x80808080, 0x80402010, 0xFF102030, 0x40004000, 0x10000010};
+    auto to15 = [](std::uint32_t p) {
+        auto c = [](std::uint32_t v) { v = (v >> 3) & 31; return (v << 3) | (v >> 2); };
+        return 0xFF000000u | (c(p >> 16) << 16) | (c(p >> 8) << 8) | c(p);
+    };
+    std::vector<std::uint32_t> opaque15;
+    for (auto p : opaque) opaque15.push_back(to15(p));
+    struct Case {
+        LosslessFormat format;
+        const std::vector<std::uint32_t>& pixels;
+        std::vector<std::uint32_t> expected;
+    } cases[] = {
+        {LosslessFormat::ColorMapped, opaque, opaque},
+        {LosslessFormat::ColorMappedAlpha, translucent, translucent},
+        {LosslessFormat::Rgb15, opaque, opaque15},
+        {LosslessFormat::Rgb24, opaque, opaque},
+        {LosslessFormat::Argb32, translucent, translucent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        SwfWriter w;
+        w.defineBitsLossless(5, 3, 2, c.pixels, c.format).showFrame();
+        const Movie m = roundTrip(w);
+        const Bitmap* b = m.find<Bitmap>(5);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->format, Bitmap::Format::Pixels);
+        EXPECT_EQ(b->width, 3u);
+        EXPECT_EQ(b->height, 2u);
+        EXPECT_EQ(b->pixels, c.expected);
+    }
+}
+
+TEST(SwfReader, LosslessColoursAboveAlphaAreClamped) {
+    // Stored ARGB (0x40, 0xFF, 0x80, 0x10) is not a valid premultiplied colour.
+    SwfWriter w;
+    w.defineBitsLossless(5, 1, 1, {0x40FF8010}, LosslessFormat::Argb32).showFrame();
+    const Movie m = roundTrip(w);
+    EXPECT_EQ(m.find<Bitmap>(5)->pixels, std::vector<std::uint32_t>{0x40404010});
+}
+
+TEST(SwfReader, JpegMarkersAreRepaired) {
+    // SOI, APP0-like segment, the stray EOI+SOI seam, DQT, SOF0 (8 x 4), SOS + scan data.
+    const Bytes app = {0xFF, 0xE0, 0x00, 0x04, 0xAA, 0xBB};
+    const Bytes dqt = {0xFF, 0xDB, 0x00, 0x03, 0x01};
+    const Bytes sof = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x04, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+    const Bytes scan = {0xFF, 0xDA, 0x00, 0x02, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD9};
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Bytes soi = {0xFF, 0xD8}, eoi = {0xFF, 0xD9};
+    const Bytes clean = cat({soi, app, dqt, sof, scan});
+    struct Case {
+        const char* name;
+        Bytes input;
+        Bytes expected;
+    } cases[] = {
+        {"already clean", clean, clean},
+        {"erroneous prefix", cat({eoi, soi, app, dqt, sof, scan}), clean},
+        {"seam between tables and image", cat({soi, app, eoi, soi, dqt, sof, scan}), clean},
+        {"fill bytes before a marker", cat({soi, {0xFF}, app, dqt, sof, scan}), clean},
+        {"missing end marker", cat({soi, app, dqt, sof, Bytes(scan.begin(), scan.end() - 2)}), clean},
+        {"garbage after the header is kept", cat({soi, {0x12, 0x34}}), cat({soi, {0x12, 0x34}, eoi})},
+        {"segment longer than the data", cat({soi, {0xFF, 0xE0, 0x40, 0x00, 0x01}}), cat({soi, {0xFF, 0xE0, 0x40, 0x00, 0x01}, eoi})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fw::swf::repairJpeg(c.input), c.expected);
+    }
+
+    // DefineBits is glued to the JPEGTables body; DefineBitsJPEG3 keeps its alpha plane.
+    SwfWriter w;
+    w.jpegTables(cat({soi, dqt, eoi}));
+    w.defineBits(1, cat({soi, app, sof, scan}));
+    w.defineBitsJpeg2(2, cat({eoi, soi, app, dqt, sof, scan}));
+    Bytes alpha(8 * 4, 0x80);
+    w.defineBitsJpeg3(3, clean, alpha);
+    w.defineBitsJpeg3(4, clean, Bytes(5, 1)); // wrong size: opaque
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 9, 0, 0, 0, 7};
+    w.defineBitsJpeg2(5, png);
+    w.showFrame();
+    const Movie m = roundTrip(w);
+    const Bitmap* b1 = m.find<Bitmap>(1);
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(b1->format, Bitmap::Format::Jpeg);
+    EXPECT_EQ(b1->encoded, cat({soi, dqt, app, sof, scan}));
+    EXPECT_EQ(b1->width, 8u);
+    EXPECT_EQ(b1->height, 4u);
+    EXPECT_EQ(m.find<Bitmap>(2)->encoded, clean);
+    EXPECT_EQ(m.find<Bitmap>(3)->alpha, alpha);
+    EXPECT_TRUE(m.find<Bitmap>(4)->alpha.empty());
+    const Bitmap* b5 = m.find<Bitmap>(5);
+    EXPECT_EQ(b5->format, Bitmap::Format::Png);
+    EXPECT_EQ(b5->encoded, png);
+    EXPECT_EQ(b5->width, 9u);
+    EXPECT_EQ(b5->height, 7u);
+}
+
+TEST(SwfReader, MorphShapesRoundTripAndInterpolate) {
+    MorphShape m;
+    m.id = 9;
+    m.version = 2;
+    m.startBounds = {0, 100, 0, 100};
+    m.endBounds = {0, 300, 0, 200};
+    m.startEdgeBounds = m.startBounds;
+    m.endEdgeBounds = m.endBounds;
+    MorphFillStyle solid;
+    solid.startColor = {255, 0, 0, 255};
+    solid.endColor = {0, 0, 255, 55};
+    m.fillStyles.push_back(solid);
+    MorphFillStyle grad;
+    grad.type = FillType::FocalRadialGradient;
+    grad.startMatrix = translation(0, 0);
+    grad.endMatrix = translation(200, 400);
+    grad.stops = {{0, 255, {0, 0, 0, 255}, {255, 255, 255, 255}}};
+    grad.startFocalPoint = -1.0;
+    grad.endFocalPoint = 1.0;
+    m.fillStyles.push_back(grad);
+    MorphLineStyle line;
+    line.startWidth = 20;
+    line.endWidth = 60;
+    line.startColor = {0, 0, 0, 255};
+    line.endColor = {200, 100, 0, 255};
+    line.join = JoinStyle::Miter;
+    line.miterLimit = 4;
+    m.lineStyles.push_back(line);
+    m.startRecords = rectangleRecords({0, 100, 0, 100}, 1, 1);
+    std::vector<ShapeRecord> end = rectangleRecords({0, 300, 0, 200}, 0, 0);
+    auto& move = std::get<StyleChangeRecord>(end[0]);
+    move.fillStyle1.reset();
+    move.lineStyle.reset();
+    end[2] = CurvedEdgeRecord{50, 100, -50, 100}; // straight on one side, curved on the other
+    m.endRecords = end;
+
+    SwfWriter w;
+    w.defineMorphShape(m).showFrame();
+    const Movie movie = roundTrip(w);
+    const MorphShape* read = movie.find<MorphShape>(9);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->startRecords, m.startRecords);
+    EXPECT_EQ(read->endRecords, m.endRecords);
+    ASSERT_EQ(read->fillStyles.size(), 2u);
+    EXPECT_DOUBLE_EQ(read->fillStyles[1].endFocalPoint, 1.0);
+    EXPECT_EQ(read->lineStyles[0].endWidth, 60);
+    EXPECT_EQ(read->lineStyles[0].join, JoinStyle::Miter);
+
+    // Ratio 0 is the start shape, 65535 the end, halfway in between.
+    // A straight edge paired with a curve becomes a curve with its control at the midpoint.
+    const Shape start = interpolateMorph(*read, 0);
+    std::vector<ShapeRecord> expectedStart = m.startRecords;
+    expectedStart[2] = CurvedEdgeRecord{0, 50, 0, 50};
+    EXPECT_EQ(start.records, expectedStart);
+    EXPECT_EQ(start.fillStyles[0].color, (Rgba{255, 0, 0, 255}));
+    const Shape endShape = interpolateMorph(*read, 65535);
+    EXPECT_EQ(endShape.fillStyles[0].color, (Rgba{0, 0, 255, 55}));
+    EXPECT_EQ(endShape.lineStyles[0].width, 60);
+    EXPECT_EQ(endShape.fillStyles[1].matrix.translateY, 400);
+    EXPECT_EQ(endShape.records[1], ShapeRecord(StraightEdgeRecord{300, 0}));
+    EXPECT_EQ(endShape.records[2], m.endRecords[2]);
+    const Shape half = interpolateMorph(*read, 32768);
+    EXPECT_EQ(half.lineStyles[0].width, 40);
+    EXPECT_EQ(half.records[1], ShapeRecord(StraightEdgeRecord{200, 0}));
+    EXPECT_NEAR(half.fillStyles[1].gradient.focalPoint, 0.0, 1e-4);
+    // Edges form a closed outline at every ratio: the deltas sum to zero.
+    for (std::uint16_t ratio : {0, 1000, 32768, 65535}) {
+        std::int64_t x = 0, y = 0;
+        for (const ShapeRecord& r : interpolateMorph(*read, ratio).records) {
+            if (const auto* e = std::get_if<StraightEdgeRecord>(&r)) x += e->deltaX, y += e->deltaY;
+            if (const auto* c = std::get_if<CurvedEdgeRecord>(&r))
+                x += c->controlDeltaX + c->anchorDeltaX, y += c->controlDeltaY + c->anchorDeltaY;
+        }
+        EXPECT_EQ(x, 0) << ratio;
+        EXPECT_EQ(y, 0) << ratio;
+    }
+}
+
+TEST(SwfReader, FontsAndTextsRoundTrip) {
+    for (std::uint8_t version = 1; version <= 3; ++version) {
+        SCOPED_TRACE(int(version));
+        Font f;
+        f.id = 3;
+        f.version = version;
+        if (version > 1) {
+            f.name = "Arial";
+            f.bold = true;
+            f.wideCodes = true;
+            f.hasLayout = true;
+            f.ascent = 900;
+            f.descent = 200;
+            f.leading = -10;
+            f.kerning = {{'A', 'V', -40}};
+        }
+        for (std::uint16_t code : {std::uint16_t{'A'}, std::uint16_t{'V'}, std::uint16_t{0x416}}) {
+            Glyph g;
+            g.shape.id = 3;
+            g.shape.fillStyles = {FillStyle{}};
+            g.shape.records = rectangleRecords({0, 500, -700, 0}, 1);
+            if (version > 1) {
+                g.code = code;
+                g.advance = 600;
+                g.bounds = {0, 500, -700, 0};
+            }
+            f.glyphs.push_back(g);
+        }
+        Text t;
+        t.id = 4;
+        t.version = version == 3 ? 2 : 1;
+        t.bounds = {0, 4000, 0, 1000};
+        t.matrix = translation(100, 200);
+        TextRecord r;
+        r.fontId = 3;
+        r.color = {10, 20, 30, 255};
+        r.x = 40;
+        r.y = 800;
+        r.height = 240;
+        r.glyphs = {{0, 300}, {2, 310}, {1, 0}};
+        t.records = {r};
+        r.y = 1100;
+        r.glyphs = {{1, 150}};
+        t.records.push_back(r);
+
+        SwfWriter w;
+        w.defineFont(f).defineText(t).showFrame();
+        const Movie m = roundTrip(w);
+        const Font* font = m.find<Font>(3);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->emSquare, version == 3 ? 20480.0 : 1024.0);
+        ASSERT_EQ(font->glyphs.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(font->glyphs[i].shape.records, f.glyphs[i].shape.records);
+            EXPECT_EQ(font->glyphs[i].code, f.glyphs[i].code);
+            EXPECT_EQ(font->glyphs[i].advance, f.glyphs[i].advance);
+            EXPECT_EQ(font->glyphs[i].bounds, f.glyphs[i].bounds);
+        }
+        EXPECT_EQ(font->name, f.name);
+        EXPECT_EQ(font->ascent, f.ascent);
+        EXPECT_EQ(font->leading, f.leading);
+        EXPECT_EQ(font->kerning.size(), f.kerning.size());
+        if (version > 1) EXPECT_EQ(font->glyphForCode(0x416), 2);
+        const Text* text = m.find<Text>(4);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->matrix, t.matrix);
+        ASSERT_EQ(text->records.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(text->records[i].fontId, 3);
+            EXPECT_EQ(text->records[i].color, t.records[i].color);
+            EXPECT_EQ(text->records[i].x, t.records[i].x);
+            EXPECT_EQ(text->records[i].y, t.records[i].y);
+            EXPECT_EQ(text->records[i].height, 240);
+            ASSERT_EQ(text->records[i].glyphs.size(), t.records[i].glyphs.size());
+            for (std::size_t g = 0; g < t.records[i].glyphs.size(); ++g) {
+                EXPECT_EQ(text->records[i].glyphs[g].index, t.records[i].glyphs[g].index);
+                EXPECT_EQ(text->records[i].glyphs[g].advance, t.records[i].glyphs[g].advance);
+            }
+        }
+    }
+}
+
+TEST(SwfReader, TextStateCarriesOverBetweenRecords) {
+    // Second record gives only a glyph: font, colour, height and y carry over, x continues.
+    BitWriter b;
+    b.u16(4);
+    b.rect({0, 100, 0, 100});
+    b.matrix({});
+    b.u8(2); // glyph bits
+    b.u8(8); // advance bits
+    b.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
+    b.u16(3);
+    b.rgb({1, 2, 3, 255});
+    b.u16(50);
+    b.u16(60);
+    b.u16(200);
+    b.u8(2);
+    b.ub(2, 1);
+    b.sb(8, 100);
+    b.ub(2, 2);
+    b.sb(8, -20);
+    b.align();
+    b.u8(0x80);
+    b.u8(1);
+    b.ub(2, 3);
+    b.sb(8, 7);
+    b.align();
+    b.u8(0);
+    SwfWriter w;
+    w.rawTag(11, b.data()).showFrame();
+    const Movie m = roundTrip(w);
+    const Text* t = m.find<Text>(4);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->records.size(), 2u);
+    const TextRecord& second = t->records[1];
+    EXPECT_EQ(second.fontId, 3);
+    EXPECT_EQ(second.color, (Rgba{1, 2, 3, 255}));
+    EXPECT_EQ(second.height, 200);
+    EXPECT_EQ(second.x, 50 + 100 - 20);
+    EXPECT_EQ(second.y, 60);
+    EXPECT_EQ(second.glyphs[0].index, 3u);
+}
+
+TEST(SwfReader, EditTextButtonsAndControlTagsRoundTrip) {
+    EditText e;
+    e.id = 5;
+    e.bounds = {-40, 4000, -40, 600};
+    e.fontId = 3;
+    e.fontHeight = 240;
+    e.color = {255, 0, 0, 255};
+    e.hasLayout = true;
+    e.align = TextAlign::Center;
+    e.indent = -20;
+    e.border = true;
+    e.html = true;
+    e.multiline = true;
+    e.variableName = "field";
+    e.initialText = "<p>Hello</p>";
+    e.maxLength = 50;
+
+    Button b1;
+    b1.id = 6;
+    b1.version = 1;
+    ButtonRecord up;
+    up.up = true;
+    up.characterId = 7;
+    up.depth = 1;
+    up.matrix = translation(20, 40);
+    up.colorTransform.redMult = 128;
+    ButtonRecord hit = up;
+    hit.up = false;
+    hit.hitTest = true;
+    hit.colorTransform = {};
+    b1.records = {up, hit};
+    Button b2 = b1;
+    b2.id = 8;
+    b2.version = 2;
+    b2.records[0].colorTransform.alphaAdd = -20;
+    b2.records[0].blendMode = 3;
+
+    SwfWriter w;
+    w.defineEditText(e).defineButton(b1).defineButton(b2);
+    PlaceObject p3;
+    p3.version = 3;
+    p3.depth = 4;
+    p3.characterId = 7;
+    p3.matrix = scaledMatrix();
+    ColorTransform ct;
+    ct.alphaMult = 100;
+    ct.redAdd = -255;
+    p3.colorTransform = ct;
+    p3.ratio = 65535;
+    p3.name = "clip";
+    p3.clipDepth = 9;
+    p3.blendMode = 12;
+    p3.visible = false;
+    p3.className = "flash.display.Sprite";
+    w.place(p3).label("start").doAction({act::stop(), act::gotoFrame(3), act::gotoLabel("x"), act::push(std::string("2")),
+                                         act::push(3.5), act::gotoFrame2(true, 2), act::raw(0x47)});
+    PlaceObject p1;
+    p1.version = 1;
+    p1.depth = 2;
+    p1.characterId = 7;
+    p1.matrix = translation(5, 6);
+    p1.colorTransform = ColorTransform{};
+    p1.colorTransform->greenMult = 0;
+    w.place(p1).showFrame();
+    w.removeObject1(7, 2).remove(4).showFrame();
+
+    const Movie m = roundTrip(w);
+    const EditText* edit = m.find<EditText>(5);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->bounds, e.bounds);
+    EXPECT_EQ(edit->fontId, e.fontId);
+    EXPECT_EQ(edit->fontHeight, 240);
+    EXPECT_EQ(edit->color, e.color);
+    EXPECT_EQ(edit->align, TextAlign::Center);
+    EXPECT_EQ(edit->indent, -20);
+    EXPECT_TRUE(edit->border && edit->html && edit->multiline && !edit->wordWrap);
+    EXPECT_EQ(edit->maxLength, 50);
+    EXPECT_EQ(edit->variableName, "field");
+    EXPECT_EQ(edit->initialText, "<p>Hello</p>");
+
+    for (const Button* original : {&b1, &b2}) {
+        const Button* read = m.find<Button>(original->id);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->records.size(), 2u);
+        EXPECT_TRUE(read->records[0].up);
+        EXPECT_TRUE(read->records[1].hitTest);
+        EXPECT_EQ(read->records[0].matrix, up.matrix);
+        EXPECT_EQ(read->records[0].colorTransform, original->records[0].colorTransform) << "button " << original->id;
+        EXPECT_EQ(read->records[0].blendMode, original->records[0].blendMode);
+    }
+
+    ASSERT_EQ(m.root.frames.size(), 2u);
+    const Frame& f0 = m.root.frames[0];
+    ASSERT_EQ(f0.displayTags.size(), 2u);
+    const auto& q3 = std::get<PlaceObject>(f0.displayTags[0]);
+    EXPECT_EQ(q3.version, 3);
+    EXPECT_EQ(q3.matrix, p3.matrix);
+    EXPECT_EQ(q3.colorTransform, p3.colorTransform);
+    EXPECT_EQ(q3.ratio, 65535);
+    EXPECT_EQ(q3.name, "clip");
+    EXPECT_EQ(q3.clipDepth, 9);
+    EXPECT_EQ(q3.blendMode, 12);
+    EXPECT_EQ(q3.visible, false);
+    EXPECT_EQ(q3.className, "flash.display.Sprite");
+    const auto& q1 = std::get<PlaceObject>(f0.displayTags[1]);
+    EXPECT_EQ(q1.version, 1);
+    EXPECT_FALSE(q1.move);
+    EXPECT_EQ(q1.colorTransform, p1.colorTransform);
+    EXPECT_EQ(f0.labels, std::vector<std::string>{"start"});
+    ASSERT_EQ(f0.actions.size(), 1u);
+    const ActionList& a = f0.actions[0];
+    ASSERT_EQ(a.size(), 7u);
+    EXPECT_EQ(a[0].op, ActionOp::Stop);
+    EXPECT_EQ(a[1].op, ActionOp::GotoFrame);
+    EXPECT_EQ(a[1].frame, 3);
+    EXPECT_EQ(a[2].text, "x");
+    EXPECT_EQ(a[3].values, std::vector<PushValue>{std::string("2")});
+    EXPECT_EQ(a[4].values, std::vector<PushValue>{3.5});
+    EXPECT_TRUE(a[5].play);
+    EXPECT_EQ(a[5].sceneBias, 2);
+    EXPECT_EQ(a[6].op, ActionOp::Unsupported);
+    EXPECT_EQ(a[6].code, 0x47);
+    const Frame& f1 = m.root.frames[1];
+    ASSERT_EQ(f1.displayTags.size(), 2u);
+    EXPECT_EQ(std::get<RemoveObject>(f1.displayTags[0]).depth, 2);
+    EXPECT_EQ(std::get<RemoveObject>(f1.displayTags[1]).depth, 4);
+}
+
+TEST(SwfReader, SpritesKeepTheirOwnFramesAndTrustShowFrames) {
+    TimelineWriter sprite;
+    sprite.placeNew(1, 7).showFrame().move(1, translation(10, 0)).label("two").showFrame().showFrame();
+    sprite.placeNew(2, 7); // after the last ShowFrame: belongs to no frame
+    SwfWriter w;
+    w.defineShape(rectangleShape(7, {0, 100, 0, 100}, solidFill({})));
+    w.defineSprite(20, sprite, 10).placeNew(1, 20).showFrame();
+    const Movie m = roundTrip(w);
+    const Sprite* s = m.find<Sprite>(20);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->timeline.declaredFrameCount, 10);
+    ASSERT_EQ(s->timeline.frames.size(), 3u);
+    EXPECT_EQ(s->timeline.frameCount(), 3);
+    EXPECT_EQ(s->timeline.findLabel("TWO"), 1);
+    EXPECT_EQ(s->timeline.findLabel("three"), -1);
+    EXPECT_TRUE(s->timeline.frames[2].displayTags.empty());
+}
+
+TEST(SwfReader, FirstDefinitionOfAnIdWinsAndActionScript3DropsActions) {
+    SwfWriter w;
+    w.fileAttributes(0x08);
+    w.defineShape(rectangleShape(7, {0, 100, 0, 100}, solidFill({1, 1, 1, 255})));
+    w.defineShape(rectangleShape(7, {0, 100, 0, 100}, solidFill({2, 2, 2, 255})));
+    w.doAction({act::stop()}).showFrame();
+    const Movie m = roundTrip(w);
+    EXPECT_TRUE(m.actionScript3);
+    EXPECT_EQ(m.find<Shape>(7)->fillStyles[0].color, (Rgba{1, 1, 1, 255}));
+    EXPECT_TRUE(m.root.frames[0].actions.empty());
+}
