@@ -12,3 +12,13 @@ frameweld_add_test(flash_bitmap_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmap_decode_test.cpp
   LIBS fw_flash
   LABELS flash qt)
+
+frameweld_add_test(flash_widget_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shockwave_flash_test.cpp
+  LIBS fw_flash fw_swf_test_writer
+  LABELS flash qt)
+
+frameweld_add_test(flash_samples_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/samples_score_test.cpp
+  LIBS fw_swf_samples
+  LABELS flash qt samples)
