@@ -1,5 +1,7 @@
 #include "PreviewFixtures.h"
 
+#include "platform/streams.h"
+
 #include <gtest/gtest.h>
 
 namespace fw::test {
@@ -164,6 +166,29 @@ TEST(Drawing, StretchFillsTheArea)
     const QImage shown = Shown(*form);
     EXPECT_EQ(shown.pixel(0, 0), Rgb(clRed));
     EXPECT_EQ(shown.pixel(kAreaWidth - 1, kAreaHeight - 1), Rgb(clLime));
+}
+
+TEST(Drawing, EncodedFramesAreDecodedAndAnUndecodableOneDrawsNothing)
+{
+    const auto image = SolidAnimation({clRed, clLime, clBlue});
+    TMemoryStream file;
+    image->SaveToStream(file);  // encodes every frame
+
+    const auto form = MakeForm();
+    OpenPreview(*form, *image, true);
+    TGIFImage& copy = form->GIFAnimator1->Image();
+    for (int32_t i = 0; i < copy.FrameCount(); ++i)
+        copy.FrameAt(i)->SetCachedBitmap(nullptr);  // only the encoded data is left
+    copy.FrameAt(1)->Item().TableBits = 0;          // this one cannot be decoded any more
+    copy.NotifyChanged();
+
+    EXPECT_EQ(CentreColor(*form), Rgb(clRed));
+    form->bsSkinButton20->click();
+    form->GIFAnimator1->Tick();
+    EXPECT_EQ(form->GIFAnimator1->FrameIndex(), 1);
+    EXPECT_EQ(CentreColor(*form), Rgb(clRed));  // frame 0 stays under the missing frame
+    form->GIFAnimator1->Tick();
+    EXPECT_EQ(CentreColor(*form), Rgb(clBlue));
 }
 
 }  // namespace
