@@ -9,7 +9,6 @@ namespace fw {
 TGIFAnimator::TGIFAnimator(QWidget* parent) : QWidget(parent)
 {
     // Nothing is painted where the picture is transparent or absent: the parent shows through.
-    setAttribute(Qt::WA_NoSystemBackground, false);
     setAutoFillBackground(false);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &TGIFAnimator::Tick);
