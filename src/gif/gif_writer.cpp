@@ -229,13 +229,11 @@ void StoreDib(TGIFFrame& frame, TMemoryStream& bmp) {
   ReadColorTable(bytes.subspan(kHeaders), palette);
   PaletteToColorTable(item.Colors, palette, colorCount);
 
-  if (item.Encoded) {
-    item.Encoded->Clear();
-  } else {
-    item.Encoded = std::make_unique<TMemoryStream>();
-  }
+  // The coder's stream grows by doubling; the item keeps an exact copy, so that the encoded
+  // frames of a long recording hold no slack.
+  TMemoryStream coded;
   try {
-    LzwEncode(*item.Encoded, info, bytes.subspan(fileHeader.bfOffBits, static_cast<size_t>(pixelBytes)),
+    LzwEncode(coded, info, bytes.subspan(fileHeader.bfOffBits, static_cast<size_t>(pixelBytes)),
               frame.Host().ProgressReporter());
   } catch (...) {
     // Partial data would pass for the frame's encoding at the next write: drop it, so the frame
@@ -243,6 +241,10 @@ void StoreDib(TGIFFrame& frame, TMemoryStream& bmp) {
     item.Encoded.reset();
     throw;
   }
+  auto encoded = std::make_unique<TMemoryStream>();
+  encoded->SetSize(coded.Size());
+  std::memcpy(encoded->Memory(), coded.Memory(), static_cast<size_t>(coded.Size()));
+  item.Encoded = std::move(encoded);
 
   item.TableBits = TableBitsFor(item.Colors.Count);
   TGIFData& header = frame.Host().Header();
