@@ -392,6 +392,33 @@ TEST(GifFrameModel, TransparentBitmapGivesTheKeyColour) {
   EXPECT_FALSE(image.HasTransparency());
 }
 
+// A graphic that cannot copy itself into a bitmap and draws only its left half.
+class LeftHalfGraphic : public TGraphic {
+ public:
+  bool IsEmpty() const override { return false; }
+  int32_t Width() const override { return 4; }
+  int32_t Height() const override { return 2; }
+  void SetWidth(int32_t) override {}
+  void SetHeight(int32_t) override {}
+  void Draw(TCanvas& canvas, const TRect& rect) const override {
+    canvas.Target().FillRect(Rect(rect.Left, rect.Top, rect.Left + 2, rect.Bottom), clNavy);
+  }
+  void SaveToStream(TStream&) const override {}
+  void CopyTo(TPersistent&) const override { throw EInvalidGraphic("no copy"); }
+};
+
+TEST(GifFrameModel, GraphicThatCannotBeCopiedIsDrawnOnFuchsia) {
+  TGIFImage image;
+  LeftHalfGraphic graphic;
+  graphic.SetTransparent(true);
+  image.AppendFrame(graphic);
+  const TBitmap& bitmap = *image.FrameAt(0)->FrameBitmap();
+  ASSERT_EQ(bitmap.Width(), 4);
+  EXPECT_EQ(bitmap.GetPixel(0, 0), clNavy);
+  EXPECT_EQ(bitmap.GetPixel(3, 1), clFuchsia);
+  EXPECT_EQ(image.FrameAt(0)->KeyColor(), clFuchsia) << "a transparent graphic keys out the background";
+}
+
 TEST(GifFrameModel, FrameToFrameCopyTakesItemSettingsAndCommentOnly) {
   TGIFImage image;
   image.AppendFrame(*SolidBitmap(4, 4, clRed));
