@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -46,7 +48,9 @@ class OtherReaders : public ::testing::Test {
     }
     image_.SetLoopEnabled(true);
     image_.SetLoopCount(0);
-    path_ = ::testing::TempDir() + "gif_other_readers.gif";
+    // ctest runs tests side by side: each writes its own file.
+    path_ = ::testing::TempDir() + "gif_other_readers_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid()) + ".gif";
     image_.SaveToFile(path_);
   }
   void TearDown() override { std::remove(path_.c_str()); }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -359,7 +360,7 @@ TEST(GifWriter, ShortWriteIsAnError) {
 TEST(GifWriter, FileOnDisk) {
   TGIFImage image;
   image.AppendFrame(*test::Checker2x2());
-  const std::string path = ::testing::TempDir() + "gif_writer_file.gif";
+  const std::string path = ::testing::TempDir() + "gif_writer_file_" + std::to_string(getpid()) + ".gif";
   image.SaveToFile(path);
   TMemoryStream written;
   written.LoadFromFile(path);
