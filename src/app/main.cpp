@@ -1,15 +1,23 @@
-// Start-up of the converter window. Until the main window lands this shows a placeholder.
-#include <QApplication>
-#include <QLabel>
+// Start-up: the application object with its exception guard, the title, the main window (centred
+// on the screen) and the message loop until the main window closes.
+#include "app/Form1.h"
+#include "app/Guard.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleFactory>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    fw::GuardedApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setApplicationName("Frameweld");
-    QLabel placeholder("Frameweld\n\nThe main window is being built.");
-    placeholder.setAlignment(Qt::AlignCenter);
-    placeholder.setWindowTitle("Frameweld");
-    placeholder.resize(460, 240);
-    placeholder.show();
+
+    fw::TForm1 form1;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = form1.frameGeometry();
+        form1.move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    form1.show();
     return app.exec();
 }

@@ -1,0 +1,173 @@
+// The "AVI to GIF" page: opening, playing, seeking, sizing and recording a video.
+#include "app/Form1.h"
+#include "app/PanelGeometry.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace fw {
+
+namespace {
+const QString kVideoCaption = "Video (AVI) Preview";
+
+// The file-name part of a path: the text after the last separator. The backslash and the colon of
+// the classic path form count as separators, and so does the slash of this system's paths.
+QString FileNamePart(const QString& path)
+{
+    const qsizetype cut = std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
+    return path.mid(cut + 1);
+}
+}  // namespace
+
+QString FileNamePartOf(const QString& path)
+{
+    return FileNamePart(path);
+}
+
+bool TForm1::videoSet() const
+{
+    return !MediaPlayer1->FileName().isEmpty();
+}
+
+void TForm1::fitVideoToPanel()
+{
+    MediaPlayer1->SetDisplayRect(QRect(0, 0, Panel1->width(), Panel1->height()));
+}
+
+void TForm1::showSettingsHint(const QString& text)
+{
+    if (!SettingsHintShown)
+        bsSkinMessage1.Warning(text);
+    SettingsHintShown = true;
+}
+
+void TForm1::bsSkinButton1Click()
+{
+    if (bsSkinOpenDialog1.Execute()) {
+        MediaPlayer1->SetFileName(bsSkinOpenDialog1.FileName);
+        MediaPlayer1->Open();
+        GroupBox1->setTitle(kVideoCaption + " - " + FileNamePart(MediaPlayer1->FileName()));
+        bsSkinTrackBar1->setMaximum(MediaPlayer1->Length());
+        const QRect shown = MediaPlayer1->DisplayRect();
+        const int w = shown.width();
+        const int h = shown.height();
+        if (w >= PanelB->width() || h >= PanelB->height())
+            bsSkinMessage1.Warning(
+                "Video size may be too big for convertion\r\nIt is strongly recommended to decrease GIF output width, "
+                "height and color depth\r\nin the settings.");
+        bsSkinSpinEdit2->SetValue(w);
+        bsSkinSpinEdit3->SetValue(h);
+        showSettingsHint("Please change output settings BEFORE gif recording");
+    }
+    fitVideoToPanel();
+}
+
+void TForm1::bsSkinButton5Click()
+{
+    const PlayerMode mode = MediaPlayer1->Mode();
+    if (mode == PlayerMode::ModeOpen || mode == PlayerMode::ModePlaying) {
+        MediaPlayer1->Stop();
+        MediaPlayer1->Close();
+    }
+    MediaPlayer1->SetFileName(QString());
+    GroupBox1->setTitle(kVideoCaption);
+}
+
+void TForm1::bsSkinButton6Click()
+{
+    fitVideoToPanel();
+    if (!videoSet())
+        return;
+    MediaPlayer1->Open();  // Play and Replay start over from the beginning
+    MediaPlayer1->Play();
+    fitVideoToPanel();
+}
+
+void TForm1::bsSkinButton7Click()
+{
+    if (MediaPlayer1->Mode() == PlayerMode::ModePlaying)
+        MediaPlayer1->Stop();
+}
+
+void TForm1::bsSkinTrackBar1MouseDown()
+{
+    Timer2->SetEnabled(false);
+}
+
+void TForm1::bsSkinTrackBar1MouseUp()
+{
+    if (MediaPlayer1->Mode() == PlayerMode::ModePlaying) {
+        MediaPlayer1->Pause();
+        MediaPlayer1->SetPosition(bsSkinTrackBar1->value());
+        MediaPlayer1->Play();
+    }
+    Timer2->SetEnabled(true);
+}
+
+namespace {
+// The size a field's text asks for. Text that is not an integer keeps the current size; a number
+// above the field's range is held to it, so typed digits cannot make the panel (and with it every
+// recorded frame) larger than the field allows.
+int FieldSize(const TSpinEdit& field, int current)
+{
+    const auto typed = TextToInt(field.Text());
+    if (!typed)
+        return current;
+    int size = std::max(0, *typed);
+    if (field.MinValue() != field.MaxValue())
+        size = std::min(size, field.MaxValue());
+    return size;
+}
+}  // namespace
+
+void TForm1::bsSkinSpinEdit2Change()
+{
+    const int w = FieldSize(*bsSkinSpinEdit2, Panel1->width());
+    const int h = FieldSize(*bsSkinSpinEdit3, Panel1->height());
+    Panel1->setGeometry(CentredOffset(PanelB->width(), w), CentredOffset(PanelB->height(), h), w, h);
+}
+
+void TForm1::bsSkinSpinEdit3Change()
+{
+    bsSkinSpinEdit2Change();
+}
+
+void TForm1::bsSkinButton3Click()
+{
+    discardRecording();
+    prepareStaging(Panel1);
+    bindCaptureCanvas(Panel1);
+    fitVideoToPanel();
+    sizeImage1(Panel1);
+    if (videoSet() && MediaPlayer1->Mode() == PlayerMode::ModeStopped)
+        MediaPlayer1->Open();
+    if (videoSet() && MediaPlayer1->Mode() != PlayerMode::ModePlaying)
+        MediaPlayer1->Play();
+    fitVideoToPanel();
+    if (videoSet()) {
+        bsSkinButton9->show();
+        Timer1->SetEnabled(true);
+    } else {
+        bsSkinMessage1.Warning("Open video file at first!");
+    }
+}
+
+void TForm1::bsSkinButton9Click()
+{
+    Timer1->SetEnabled(false);
+    if (videoSet() && MediaPlayer1->Mode() == PlayerMode::ModePlaying)
+        MediaPlayer1->Stop();
+    bsSkinButton9->hide();
+}
+
+void TForm1::Timer2Timer()
+{
+    if (MediaPlayer1->Mode() == PlayerMode::ModePlaying)
+        bsSkinTrackBar1->setValue(MediaPlayer1->Position());
+    if (MediaPlayer1->Mode() == PlayerMode::ModeStopped)
+        bsSkinButton9Click();
+}
+
+}  // namespace fw

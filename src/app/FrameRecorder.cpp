@@ -1,0 +1,113 @@
+// The frame recorder of the three conversion pages: the preparation of a recording, the capture
+// tick and the frame-delay fields.
+#include "app/Form1.h"
+#include "app/bridge/BitmapImage.h"
+
+#include <QComboBox>
+#include <QPainter>
+
+namespace fw {
+
+struct TForm1::RecorderPage {
+    QWidget* source;
+    TTimer* captureTimer;
+    TSpinEdit* delayField;
+    QComboBox* depthList;
+    TColorComboBox* transparentColor;  // null on the AVI page
+    bool aviDepths;                    // the depth list of the AVI page
+};
+
+TForm1::RecorderPage TForm1::recorderPage(int page) const
+{
+    switch (page) {
+    case 0:
+        return {Panel1, Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1, false};
+    case 1:
+        return {Panel1x, Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x, false};
+    default:
+        return {Panel1y, Timer1y, bsSkinSpinEdit1y, bsSkinComboBox1y, nullptr, true};
+    }
+}
+
+void TForm1::discardRecording() {}
+
+void TForm1::prepareStaging(QWidget* source)
+{
+    if (TBitmap* staging = Image1->Bitmap()) {
+        staging->SetWidth(source->width());
+        staging->SetHeight(source->height());
+    }
+}
+
+void TForm1::bindCaptureCanvas(QWidget* source)
+{
+    CaptureSource = source;
+}
+
+void TForm1::sizeImage1(QWidget* source)
+{
+    Image1->resize(source->size());
+}
+
+// Draws the control's own picture (its background and children, as it paints itself) into the
+// staging bitmap at the same size, clipped to the bitmap. Whatever covers the control on the
+// screen is not part of its picture.
+static void CopyControlPicture(QWidget& control, const QRect& area, TBitmap& staging)
+{
+    QImage target = BitmapPaintTarget(staging);
+    if (target.isNull())
+        return;
+    QPainter painter(&target);
+    control.render(&painter, QPoint(0, 0), QRegion(area),
+                   QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::DrawChildren));
+}
+
+void TForm1::captureTick(const RecorderPage& page)
+{
+    const QRect area(0, 0, page.source->width(), page.source->height());
+    TBitmap& staging = Image1->EnsureBitmap();
+    if (CaptureSource)
+        CopyControlPicture(*CaptureSource, area, staging);
+}
+
+void TForm1::Timer1Timer()
+{
+    captureTick(recorderPage(0));
+}
+
+void TForm1::Timer1xTimer()
+{
+    captureTick(recorderPage(1));
+}
+
+void TForm1::Timer1yTimer()
+{
+    captureTick(recorderPage(2));
+}
+
+namespace {
+// The delay field's text becomes the capture timer's period; text that is not an integer (the
+// field may be empty while the user types) leaves the period as it is.
+void ApplyDelay(const TSpinEdit& field, TTimer& timer)
+{
+    if (const auto ms = TextToInt(field.Text()))
+        timer.SetInterval(*ms);
+}
+}  // namespace
+
+void TForm1::bsSkinSpinEdit1Change()
+{
+    ApplyDelay(*bsSkinSpinEdit1, *Timer1);
+}
+
+void TForm1::bsSkinSpinEdit1xChange()
+{
+    ApplyDelay(*bsSkinSpinEdit1x, *Timer1x);
+}
+
+void TForm1::bsSkinSpinEdit1yChange()
+{
+    ApplyDelay(*bsSkinSpinEdit1y, *Timer1y);
+}
+
+}  // namespace fw

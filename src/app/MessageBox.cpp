@@ -1,0 +1,17 @@
+#include "app/MessageBox.h"
+
+#include "app/Dialogs.h"
+
+namespace fw {
+
+void TMessageBox::Warning(const QString& text) const
+{
+    CurrentDialogs().ShowMessage(MessageKind::Warning, text);
+}
+
+void TMessageBox::Plain(const QString& text) const
+{
+    CurrentDialogs().ShowMessage(MessageKind::Plain, text);
+}
+
+}  // namespace fw
