@@ -94,8 +94,10 @@ void TForm1::buildHelpPage()
     bsSkinMemo1 = new QPlainTextEdit(GroupBox6);
     bsSkinMemo1->setGeometry(8, 20, 612, 292);
     bsSkinMemo1->setReadOnly(true);
-    bsSkinMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the memo's width; only the vertical bar beside it scrolls.
+    bsSkinMemo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     bsSkinMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bsSkinMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont memoFont("Arial");
     memoFont.setPixelSize(14);
     bsSkinMemo1->setFont(memoFont);
