@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/Guard.h"
+#include "gif/gif_image.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,6 +94,10 @@ void TForm1::connectHandlers()
     OnClick(bsSkinButton7, [this] { bsSkinButton7Click(); });
     OnClick(bsSkinButton8, [this] { bsSkinButton6Click(); });  // Replay does what Play does
     OnClick(bsSkinButton3, [this] { bsSkinButton3Click(); });
+    OnClick(bsSkinButton2, [this] { bsSkinButton2Click(); });
+    OnClick(bsSkinButton4, [this] { bsSkinButton4Click(); });
+    OnClick(bsSkinButton11, [this] { bsSkinButton11Click(); });
+    OnClick(bsSkinButton4x, [this] { bsSkinButton4xClick(); });
     OnClick(bsSkinButton9, [this] { bsSkinButton9Click(); });
     bsSkinTrackBar1->OnMouseDown = [this] { bsSkinTrackBar1MouseDown(); };
     bsSkinTrackBar1->OnMouseUp = [this] { bsSkinTrackBar1MouseUp(); };

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -32,6 +33,8 @@ class QScrollBar;
 class QTabWidget;
 
 namespace fw {
+
+class TGIFImage;
 
 // Where the help page's links lead.
 inline constexpr const char* kWebAddress = "https://frameweld.example.org/";
@@ -68,6 +71,8 @@ public:
     // The control the capture canvas is bound to: the source of the page started last.
     QPointer<QWidget> CaptureSource;
     bool SettingsHintShown = false;
+    // The recorded animation; replaced by a new empty one at every start of a recording.
+    std::unique_ptr<TGIFImage> GifImage;
 
     // --- page "AVI to GIF" ---
     QGroupBox* GroupBox1 = nullptr;
@@ -172,13 +177,19 @@ public:
     void Timer2xTimer();
     void Timer2yTimer();
 
+    // GIF preview and save
+    void bsSkinButton2Click();
+    void bsSkinButton11Click();
+    void bsSkinButton4Click();
+    void bsSkinButton4xClick();
+
     // help page
     void Label2Click();
     void Label6Click();
 
     // The preview command hands the recorded image to this; until the preview window exists the
     // window shows nothing. Set by start-up (and by tests).
-    std::function<void(const QString& caption, bool loop)> ShowPreview;
+    std::function<void(const QString& caption, bool loop, const TGIFImage& image)> ShowPreview;
 
 private:
     void buildWindow();
@@ -196,6 +207,13 @@ private:
     void sizeImage1(QWidget* source);
     void captureTick(const RecorderPage& page);
     RecorderPage recorderPage(int page) const;
+
+    // The GIF commands (both GIF pages).
+    struct GifCommandPage;
+    GifCommandPage gifCommandPage(int page);
+    void previewGif(const GifCommandPage& page);
+    void saveGif(const GifCommandPage& page, const std::function<void()>& stopSource);
+    void stopMovieIfPlaying(int page);
 
     // AVI page helpers.
     bool videoSet() const;

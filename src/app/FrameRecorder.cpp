@@ -2,9 +2,13 @@
 // tick and the frame-delay fields.
 #include "app/Form1.h"
 #include "app/bridge/BitmapImage.h"
+#include "gif/gif_frame.h"
+#include "gif/gif_image.h"
 
 #include <QComboBox>
 #include <QPainter>
+
+#include <optional>
 
 namespace fw {
 
@@ -29,7 +33,12 @@ TForm1::RecorderPage TForm1::recorderPage(int page) const
     }
 }
 
-void TForm1::discardRecording() {}
+void TForm1::discardRecording()
+{
+    if (GifImage)
+        GifImage->Clear();
+    GifImage = std::make_unique<TGIFImage>();
+}
 
 void TForm1::prepareStaging(QWidget* source)
 {
@@ -47,6 +56,19 @@ void TForm1::bindCaptureCanvas(QWidget* source)
 void TForm1::sizeImage1(QWidget* source)
 {
     Image1->resize(source->size());
+}
+
+// The depth a new frame's bitmap gets from the selected index of the page's depth list; nothing
+// means unchanged ("GrayScale" is applied at preview and save).
+static std::optional<PixelDepth> RecordedDepth(int index, bool aviDepths)
+{
+    static constexpr std::optional<PixelDepth> kGifPages[] = {PixelDepth::Bits8, PixelDepth::Bits4, PixelDepth::Bits1,
+                                                              std::nullopt, PixelDepth::Device};
+    static constexpr std::optional<PixelDepth> kAviPage[] = {PixelDepth::Bits24, PixelDepth::Bits8, PixelDepth::Bits4,
+                                                             PixelDepth::Bits1, PixelDepth::Device};
+    if (index < 0 || index > 4)
+        return std::nullopt;
+    return aviDepths ? kAviPage[index] : kGifPages[index];
 }
 
 // Draws the control's own picture (its background and children, as it paints itself) into the
@@ -68,6 +90,17 @@ void TForm1::captureTick(const RecorderPage& page)
     TBitmap& staging = Image1->EnsureBitmap();
     if (CaptureSource)
         CopyControlPicture(*CaptureSource, area, staging);
+
+    GifImage->AppendFrame(staging);
+    TGIFFrame& frame = *GifImage->FrameAt(GifImage->ActiveFrame());
+    // The frame keeps the low 16 bits of the delay. Text that is not an integer (the field may be
+    // empty while the user types) gives the capture timer's current period instead.
+    const int delay = TextToInt(page.delayField->Text()).value_or(page.captureTimer->Interval());
+    frame.SetDelayMs(static_cast<uint16_t>(delay));
+    if (page.transparentColor)
+        frame.SetKeyColor(page.transparentColor->SelectedColor());
+    if (const auto depth = RecordedDepth(page.depthList->currentIndex(), page.aviDepths))
+        frame.FrameBitmap()->SetPixelDepth(*depth);
 }
 
 void TForm1::Timer1Timer()

@@ -24,6 +24,9 @@ QWidget* MakeFlashPlace(QWidget* parent)
     return new FlashPlace(parent);
 }
 
+// Until the Flash control takes its place no movie is ever set, so there is nothing to stop.
+void TForm1::stopMovieIfPlaying(int /*page*/) {}
+
 void TForm1::Timer2xTimer() {}
 
 void TForm1::Timer2yTimer() {}
