@@ -1,0 +1,99 @@
+// One capture tick of the frame recorder (the copy of the source control's picture, AppendFrame,
+// the depth change) against a plain copy of a picture of the same size.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/app/app_bench
+//
+// Compare BM_RecorderTick/<w>/<h>/<depth index> with BM_PlainCopy/<w>/<h>: the ratio is what the
+// recorder costs per frame over just moving the pixels once.
+#include "app/Dialogs.h"
+#include "app/Form1.h"
+#include "gif/gif_image.h"
+#include "media/VideoSurface.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// No person answers during a benchmark: every box is silently accepted.
+class SilentDialogs : public fw::Dialogs {
+public:
+    void ShowMessage(fw::MessageKind, const QString&) override {}
+    std::optional<QString> OpenFile(const fw::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> SaveFile(const fw::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QColor> ChooseColor(const QColor&) override { return std::nullopt; }
+};
+
+// A colourful picture like a video frame: gradients with fine detail.
+QImage VideoLikePicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgb((x * 255) / w, (y * 255) / h, ((x ^ y) * 7) & 0xFF);
+    }
+    return image;
+}
+
+void BM_RecorderTick(benchmark::State& state)
+{
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    fw::TForm1 form;
+    form.bsSkinComboBox1->setCurrentIndex(static_cast<int>(state.range(2)));
+    form.Panel1->setGeometry(0, 0, w, h);
+    auto* surface = new fw::VideoSurface(form.Panel1);
+    surface->setGeometry(0, 0, w, h);
+    surface->setPicture(VideoLikePicture(320, 240));
+
+    constexpr int kFramesPerRecording = 32;  // a fresh recording now and then bounds the memory
+    int frames = 0;
+    form.bsSkinButton3Click();
+    for (auto _ : state) {
+        if (frames == kFramesPerRecording) {
+            state.PauseTiming();
+            form.bsSkinButton3Click();
+            frames = 0;
+            state.ResumeTiming();
+        }
+        form.Timer1Timer();
+        ++frames;
+    }
+    benchmark::DoNotOptimize(form.GifImage->FrameCount());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PlainCopy(benchmark::State& state)
+{
+    const QImage picture = VideoLikePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        QImage copy = picture.copy();
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Depth index 4 is "As in source file" (no change), 0 is "8 bit (256 colors)".
+BENCHMARK(BM_RecorderTick)->Args({425, 318, 4})->Args({425, 318, 0})->Args({800, 600, 4})->Args({800, 600, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCopy)->Args({425, 318})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    fw::SetDialogs(std::make_unique<SilentDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
