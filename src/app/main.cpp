@@ -1,7 +1,9 @@
 // Start-up: the application object with its exception guard, the title, the main window (centred
-// on the screen) and the message loop until the main window closes.
+// on the screen), the hidden preview window and the message loop until the main window closes.
 #include "app/Form1.h"
 #include "app/Guard.h"
+#include "app/PreviewLink.h"
+#include "preview/Form2.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,5 +21,8 @@ int main(int argc, char* argv[])
         form1.move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
     form1.show();
+    // The preview window is made once and stays hidden until a Preview command shows it.
+    fw::TForm2 form2;
+    fw::ConnectPreview(form1, form2);
     return app.exec();
 }

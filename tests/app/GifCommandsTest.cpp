@@ -1,11 +1,16 @@
 // Recording a real video on the AVI page and saving it: the file is read back with giflib.
 #include "AviPageFixture.h"
 #include "GifReadBack.h"
+#include "app/PreviewLink.h"
 #include "gif/gif_image.h"
+#include "preview/Form2.h"
+#include "preview/GIFAnimator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 namespace fw::test {
 namespace {
@@ -170,6 +175,42 @@ TEST_F(GifCommandsTest, SaveDuringARecordingStopsItAndCancelWritesNothing)
     EXPECT_EQ(caption, "Preview Animated GIF");
     EXPECT_FALSE(loop);
     EXPECT_EQ(frames, 2);
+}
+
+TEST_F(GifCommandsTest, PreviewShowsTheRecordingInThePreviewWindow)
+{
+    RecordWholeClip(MakeClip("short.avi", QSize(64, 48), 5));
+    const int frames = form.GifImage->FrameCount();
+    ASSERT_GE(frames, 2);
+    TForm2 form2;
+    ConnectPreview(form, form2);
+    form.bsSkinCheckRadioBox1->setChecked(false);
+
+    // The window is modal: look at it once it shows, then close it with its own button.
+    bool shown = false;
+    QString title;
+    int index = -1, copied = 0;
+    bool loop = true, animating = true;
+    QTimer::singleShot(0, [&] {
+        shown = form2.isVisible();
+        title = form2.windowTitle();
+        index = form2.GIFAnimator1->FrameIndex();
+        copied = form2.GIFAnimator1->Image().FrameCount();
+        loop = form2.GIFAnimator1->Loop();
+        animating = form2.GIFAnimator1->Animate();
+        form2.bsSkinButton5y->click();
+    });
+    form.bsSkinButton2->click();
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(title, "Preview Animated GIF");
+    EXPECT_EQ(index, 0) << "every preview opens on the first frame";
+    EXPECT_FALSE(animating) << "and paused";
+    EXPECT_FALSE(loop);
+    EXPECT_EQ(copied, frames);
+    EXPECT_FALSE(form2.isVisible());
+    EXPECT_EQ(form2.GIFAnimator1->Image().FrameCount(), 0) << "Close empties the animator's copy";
+    EXPECT_EQ(form.GifImage->FrameCount(), frames) << "the recording itself stays";
 }
 
 TEST_F(GifCommandsTest, AFailedWriteIsShownAndTheFramesStay)
