@@ -25,7 +25,8 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     if (!std::filesystem::is_regular_file(options.input, error))
         throw std::runtime_error("input \"" + options.input + "\" does not exist or is not a file");
     CheckOutputPlace(options);
-
+    // The sink first: it refuses what it cannot use (a soundtrack) before any playing.
+    auto sink = MakeSink(options);
     auto source = OpenSource(options.source, options.input);
     const QSize defaults = source->DefaultSize();
     const QSize size(options.width.value_or(defaults.width()), options.height.value_or(defaults.height()));
@@ -42,7 +43,6 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
         throw std::runtime_error("nothing to record: the range starts at " + std::to_string(startMs) +
                                  " ms and the source ends at " + std::to_string(endMs) + " ms");
 
-    auto sink = MakeSink(options);
     FrameSettings settings{options.delayMs, options.transparent, options.depthIndex};
     ConvertSummary summary;
     summary.size = size;

@@ -1,5 +1,6 @@
 #include "cli/FrameSink.h"
 
+#include "cli/GifSink.h"
 #include "cli/PngFolderSink.h"
 
 #include <stdexcept>
@@ -31,10 +32,11 @@ std::unique_ptr<FrameSink> MakeSink(const ConvertOptions& options)
     case OutputKind::PngFolder:
         return std::make_unique<PngFolderSink>(options);
     case OutputKind::Gif:
+        return std::make_unique<GifSink>(options);
     case OutputKind::Avi:
         break;
     }
-    throw std::runtime_error("this output kind is not available yet");
+    throw std::runtime_error("AVI output is not available yet");
 }
 
 }  // namespace fw::cli

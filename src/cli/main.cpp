@@ -24,6 +24,15 @@ void EnsureHeadlessPlatform()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Qt's own notices (such as a missing runtime folder on a headless machine) are not the user's
+// business; warnings of real trouble still go through.
+void QuietQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || (type == QtWarningMsg && message.startsWith("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 std::string HumanSize(std::uintmax_t bytes)
 {
     char text[32];
@@ -56,6 +65,7 @@ int main(int argc, char* argv[])
     const ConvertOptions& options = parsed.options;
 
     EnsureHeadlessPlatform();
+    qInstallMessageHandler(QuietQtNotices);
     QApplication application(argc, argv);
 
     const bool terminal = !options.quiet && isatty(STDERR_FILENO);
