@@ -1,5 +1,6 @@
 #include "cli/FrameSink.h"
 
+#include "cli/AviSink.h"
 #include "cli/GifSink.h"
 #include "cli/PngFolderSink.h"
 
@@ -34,9 +35,9 @@ std::unique_ptr<FrameSink> MakeSink(const ConvertOptions& options)
     case OutputKind::Gif:
         return std::make_unique<GifSink>(options);
     case OutputKind::Avi:
-        break;
+        return std::make_unique<AviSink>(options);
     }
-    throw std::runtime_error("AVI output is not available yet");
+    throw std::logic_error("unknown output kind");
 }
 
 }  // namespace fw::cli
