@@ -48,14 +48,14 @@ QRgb PositionColor(int x, int y)
     return qRgb(x & 0xFF, y & 0xFF, 0x80);
 }
 
-void AddFrame(TGIFImage& image, const FrameSpec& spec)
+void AddFrame(TGIFImage& image, const FrameSpec& wanted)
 {
-    const auto bitmap = SolidBitmap(spec.width, spec.height, spec.color);
-    AddFrame(image, *bitmap, spec.delayMs);
+    const auto bitmap = SolidBitmap(wanted.width, wanted.height, wanted.color);
+    AddFrame(image, *bitmap, wanted.delayMs);
     TGIFFrame& frame = *image.FrameAt(image.FrameCount() - 1);
-    frame.SetKeyColor(spec.keyColor);
-    frame.SetDisposal(spec.disposal);
-    frame.SetOrigin(spec.origin);
+    frame.SetKeyColor(wanted.keyColor);
+    frame.SetDisposal(wanted.disposal);
+    frame.SetOrigin(wanted.origin);
     image.UpdateScreenSize();
 }
 

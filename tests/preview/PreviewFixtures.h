@@ -45,7 +45,7 @@ struct FrameSpec {
 };
 
 // Appends a solid frame as the recorder does, then sets its delay, key colour, disposal and origin.
-void AddFrame(TGIFImage& image, const FrameSpec& spec);
+void AddFrame(TGIFImage& image, const FrameSpec& wanted);
 void AddFrame(TGIFImage& image, const TBitmap& bitmap, uint16_t delayMs = 100);
 // Solid frames of the given colours, 40 x 30, 100 ms each.
 std::unique_ptr<TGIFImage> SolidAnimation(const std::vector<TColor>& colors);
