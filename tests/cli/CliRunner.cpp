@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,11 @@ CliResult RunConvert(const QStringList& args)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The AVI writer's work file is held exclusively; a temporary folder of its own lets runs of
+    // parallel tests write AVI files at the same time.
+    QTemporaryDir tmp;
+    if (tmp.isValid())
+        env.insert("TMPDIR", tmp.path());
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(FRAMEWELD_CONVERT), args);
     CliResult result;
