@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codec/dib_rows.h"
+#include "codec/progress_ending.h"
 
 namespace fw {
 namespace {
@@ -254,22 +255,9 @@ void LzwDecode(TStream& stream, const BITMAPINFOHEADER& header, const ProgressCa
   if (progress) {
     progress(ProgressStage::Starting, 0, std::string());
   }
-  try {
+  RunReportingEnding(progress, [&] {
     Decode(stream, progress, damaged, writer, *tables, PixelMaskFor(tableBits), acceptDamaged);
-  } catch (const std::exception& e) {
-    if (progress) {
-      progress(ProgressStage::Ending, 0, e.what());
-    }
-    throw;
-  } catch (...) {
-    if (progress) {
-      progress(ProgressStage::Ending, 0, std::string());
-    }
-    throw;
-  }
-  if (progress) {
-    progress(ProgressStage::Ending, 100, std::string());
-  }
+  });
 }
 
 }  // namespace fw

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codec/dib_rows.h"
+#include "codec/progress_ending.h"
 
 namespace fw {
 namespace {
@@ -283,7 +284,7 @@ void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header, std::span<const 
     progress(ProgressStage::Starting, 0, std::string());
   }
 
-  try {
+  RunReportingEnding(progress, [&] {
     for (std::size_t row = 0; row < height; ++row) {
       const std::uint8_t* line = pixels.data() + (height - 1 - row) * stride;
       switch (bits) {
@@ -297,20 +298,7 @@ void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header, std::span<const 
       }
     }
     coder.Finish();
-  } catch (const std::exception& e) {
-    if (progress) {
-      progress(ProgressStage::Ending, 0, e.what());
-    }
-    throw;
-  } catch (...) {
-    if (progress) {
-      progress(ProgressStage::Ending, 0, std::string());
-    }
-    throw;
-  }
-  if (progress) {
-    progress(ProgressStage::Ending, 100, std::string());
-  }
+  });
 }
 
 }  // namespace fw
