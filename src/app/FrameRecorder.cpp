@@ -2,6 +2,7 @@
 // tick and the frame-delay fields.
 #include "app/Form1.h"
 #include "app/bridge/BitmapImage.h"
+#include "app/recorder/RecorderDepths.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 
@@ -62,13 +63,7 @@ void TForm1::sizeImage1(QWidget* source)
 // means unchanged ("GrayScale" is applied at preview and save).
 static std::optional<PixelDepth> RecordedDepth(int index, bool aviDepths)
 {
-    static constexpr std::optional<PixelDepth> kGifPages[] = {PixelDepth::Bits8, PixelDepth::Bits4, PixelDepth::Bits1,
-                                                              std::nullopt, PixelDepth::Device};
-    static constexpr std::optional<PixelDepth> kAviPage[] = {PixelDepth::Bits24, PixelDepth::Bits8, PixelDepth::Bits4,
-                                                             PixelDepth::Bits1, PixelDepth::Device};
-    if (index < 0 || index > 4)
-        return std::nullopt;
-    return aviDepths ? kAviPage[index] : kGifPages[index];
+    return ItemDepth(DepthItems(aviDepths), index);
 }
 
 // Draws the control's own picture (its background and children, as it paints itself) into the

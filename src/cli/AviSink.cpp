@@ -1,6 +1,6 @@
 #include "cli/AviSink.h"
 
-#include "cli/RecorderDepths.h"
+#include "app/recorder/RecorderDepths.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 // The converter's command line: what to read, what to write and the recorder's settings, with the
 // defaults of the matching page of the window.
 
+#include "app/recorder/RecorderDepths.h"
 #include "platform/colors.h"
-#include "cli/RecorderDepths.h"
 
 #include <optional>
 #include <stdexcept>

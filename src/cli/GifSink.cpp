@@ -1,7 +1,7 @@
 #include "cli/GifSink.h"
 
+#include "app/recorder/RecorderDepths.h"
 #include "cli/OutputFile.h"
-#include "cli/RecorderDepths.h"
 
 namespace fw::cli {
 

@@ -1,6 +1,7 @@
 // The frame recorder: what a capture tick copies and the settings each new frame gets.
 #include "ScriptedDialogs.h"
 #include "app/Form1.h"
+#include "app/recorder/RecorderDepths.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 
@@ -9,6 +10,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace fw::test {
 namespace {
@@ -109,6 +113,31 @@ TEST_F(RecorderTest, DepthTableOfBothKindsOfPages)
         EXPECT_EQ(Frame(1).FrameBitmap()->GetPixelDepth(), c.aviPage);
         EXPECT_EQ(Frame(1).KeyColor(), clNone) << "the AVI page sets no transparent colour";
         EXPECT_EQ(Frame(1).DelayMs(), 100);
+    }
+}
+
+// The pages' lists are written out where the pages are built; the recorder and the converter read
+// the shared table by index, so each list must show that table's captions in its order.
+TEST_F(RecorderTest, DepthListsShowTheSharedTablesCaptions)
+{
+    const struct {
+        const char* page;
+        const QComboBox* list;
+        std::span<const DepthItem> items;
+    } pages[] = {
+        {"AVI to GIF", form.bsSkinComboBox1, GifDepthItems()},
+        {"SWF to GIF", form.bsSkinComboBox1x, GifDepthItems()},
+        {"SWF to AVI", form.bsSkinComboBox1y, AviDepthItems()},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.page);
+        std::vector<std::string> shown;
+        for (int i = 0; i < page.list->count(); ++i)
+            shown.push_back(page.list->itemText(i).toStdString());
+        std::vector<std::string> table;
+        for (const DepthItem& item : page.items)
+            table.emplace_back(item.caption);
+        EXPECT_EQ(shown, table);
     }
 }
 

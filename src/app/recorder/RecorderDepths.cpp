@@ -1,4 +1,4 @@
-#include "cli/RecorderDepths.h"
+#include "app/recorder/RecorderDepths.h"
 
 #include "platform/bitmap.h"
 
@@ -26,11 +26,16 @@ constexpr std::array kAviItems{
 std::span<const DepthItem> GifDepthItems() { return kGifItems; }
 std::span<const DepthItem> AviDepthItems() { return kAviItems; }
 
-void ApplyDepthItem(TBitmap& bitmap, std::span<const DepthItem> items, int index)
+std::optional<PixelDepth> ItemDepth(std::span<const DepthItem> items, int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= items.size())
-        return;
-    if (const auto& depth = items[static_cast<size_t>(index)].depth)
+        return std::nullopt;
+    return items[static_cast<size_t>(index)].depth;
+}
+
+void ApplyDepthItem(TBitmap& bitmap, std::span<const DepthItem> items, int index)
+{
+    if (const auto depth = ItemDepth(items, index))
         bitmap.SetPixelDepth(*depth);
 }
 
