@@ -1,6 +1,6 @@
 #include "cli/Converter.h"
 
-#include "cli/FrameImages.h"
+#include "app/bridge/BitmapImage.h"
 #include "cli/FrameSink.h"
 #include "cli/FrameSource.h"
 
@@ -52,7 +52,7 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     source->PlayFrom(startMs);
     long long t = startMs;
     while (true) {
-        sink->Append(*PictureToBitmap(source->Picture(size)), settings);
+        sink->Append(*ImageToBitmap(source->Picture(size)), settings);
         ++summary.frames;
         if (progress)
             progress(summary.frames, t, endMs);

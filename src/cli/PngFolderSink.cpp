@@ -1,6 +1,7 @@
-#include "cli/FrameImages.h"
-#include "cli/FrameSink.h"
 #include "cli/PngFolderSink.h"
+
+#include "app/bridge/BitmapImage.h"
+#include "cli/FrameSink.h"
 
 #include <QImage>
 
@@ -47,7 +48,8 @@ void PngFolderSink::Append(const TBitmap& captured, const FrameSettings& setting
     TBitmap frame;
     frame.CopyFrom(&captured);
     ApplyDepthItem(frame, GifDepthItems(), settings.depthIndex);
-    QImage picture = BitmapToPicture(frame);
+    // Opaque RGB32 whatever the depth, so every frame is written as a true-colour PNG.
+    QImage picture = BitmapToImage(frame).convertToFormat(QImage::Format_RGB32);
     const auto items = GifDepthItems();
     if (settings.depthIndex >= 0 && static_cast<size_t>(settings.depthIndex) < items.size() &&
         items[static_cast<size_t>(settings.depthIndex)].grayscale)
