@@ -4,9 +4,12 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/app/app_bench
 //
 // Compare BM_RecorderTick/<w>/<h>/<depth index> with BM_PlainCopy/<w>/<h>: the ratio is what the
-// recorder costs per frame over just moving the pixels once.
+// recorder costs per frame over just moving the pixels once. BM_SwfRecorderTick/<w>/<h>/<depth>/<movie>
+// is a tick on the "SWF to GIF" page while a sample movie plays: the movie moves on by one frame,
+// and the tick draws the Flash control's new picture and appends it.
 #include "app/Dialogs.h"
 #include "app/Form1.h"
+#include "flash/shockwave_flash.h"
 #include "gif/gif_image.h"
 #include "media/VideoSurface.h"
 
@@ -69,6 +72,46 @@ void BM_RecorderTick(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+const char* const kMovies[] = {"ruffle-logo-anim", "glitch-rainbow-goodjob"};
+
+void BM_SwfRecorderTick(benchmark::State& state)
+{
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    const char* movie = kMovies[state.range(3)];
+    const QString path = QString(FRAMEWELD_SAMPLES_DIR "/real/%1/test.swf").arg(movie);
+    fw::TForm1 form;
+    form.bsSkinComboBox1x->setCurrentIndex(static_cast<int>(state.range(2)));
+    form.Panel1x->SetExternalClock(true);
+    try {
+        form.Panel1x->SetMovie(path);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    form.Panel1x->setGeometry(0, 0, w, h);
+    form.Panel1x->SetLoop(true);
+    const int frameMs = static_cast<int>(form.Panel1x->TickIntervalMs() + 0.5);
+    state.SetLabel(movie);
+
+    constexpr int kFramesPerRecording = 32;  // a fresh recording now and then bounds the memory
+    int frames = 0;
+    form.bsSkinButton3xClick();
+    for (auto _ : state) {
+        if (frames == kFramesPerRecording) {
+            state.PauseTiming();
+            form.bsSkinButton3xClick();
+            frames = 0;
+            state.ResumeTiming();
+        }
+        form.Panel1x->AdvanceBy(frameMs);
+        form.Timer1xTimer();
+        ++frames;
+    }
+    benchmark::DoNotOptimize(form.GifImage->FrameCount());
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_PlainCopy(benchmark::State& state)
 {
     const QImage picture = VideoLikePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -81,6 +124,10 @@ void BM_PlainCopy(benchmark::State& state)
 
 // Depth index 4 is "As in source file" (no change), 0 is "8 bit (256 colors)".
 BENCHMARK(BM_RecorderTick)->Args({425, 318, 4})->Args({425, 318, 0})->Args({800, 600, 4})->Args({800, 600, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwfRecorderTick)
+    ->Args({800, 600, 4, 0})->Args({800, 600, 0, 0})->Args({800, 600, 4, 1})->Args({800, 600, 0, 1})
+    ->Args({425, 318, 0, 0})->Args({425, 318, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCopy)->Args({425, 318})->Args({800, 600})->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 // The "AVI to GIF" page: opening, playing, seeking, sizing and recording a video.
 #include "app/Form1.h"
+#include "app/FileNamePart.h"
 #include "app/PanelGeometry.h"
 
 #include <QGroupBox>
@@ -12,19 +13,7 @@ namespace fw {
 namespace {
 const QString kVideoCaption = "Video (AVI) Preview";
 
-// The file-name part of a path: the text after the last separator. The backslash and the colon of
-// the classic path form count as separators, and so does the slash of this system's paths.
-QString FileNamePart(const QString& path)
-{
-    const qsizetype cut = std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
-    return path.mid(cut + 1);
-}
 }  // namespace
-
-QString FileNamePartOf(const QString& path)
-{
-    return FileNamePart(path);
-}
 
 bool TForm1::videoSet() const
 {
@@ -106,26 +95,10 @@ void TForm1::bsSkinTrackBar1MouseUp()
     Timer2->SetEnabled(true);
 }
 
-namespace {
-// The size a field's text asks for. Text that is not an integer keeps the current size; a number
-// above the field's range is held to it, so typed digits cannot make the panel (and with it every
-// recorded frame) larger than the field allows.
-int FieldSize(const TSpinEdit& field, int current)
-{
-    const auto typed = TextToInt(field.Text());
-    if (!typed)
-        return current;
-    int size = std::max(0, *typed);
-    if (field.MinValue() != field.MaxValue())
-        size = std::min(size, field.MaxValue());
-    return size;
-}
-}  // namespace
-
 void TForm1::bsSkinSpinEdit2Change()
 {
-    const int w = FieldSize(*bsSkinSpinEdit2, Panel1->width());
-    const int h = FieldSize(*bsSkinSpinEdit3, Panel1->height());
+    const int w = SizeFromField(*bsSkinSpinEdit2, Panel1->width());
+    const int h = SizeFromField(*bsSkinSpinEdit3, Panel1->height());
     Panel1->setGeometry(CentredOffset(PanelB->width(), w), CentredOffset(PanelB->height(), h), w, h);
 }
 

@@ -6,10 +6,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -27,7 +29,17 @@ void OnClick(QPushButton* button, Handler handler)
 }
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+namespace {
+// The AVI writer's starting frame size is a tenth of the screen's.
+QSize ScreenSize()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->size();
+    return {1024, 768};
+}
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), AviWriter1(ScreenSize().width(), ScreenSize().height())
 {
     buildWindow();
     buildAviGifPage();
@@ -103,6 +115,34 @@ void TForm1::connectHandlers()
     bsSkinTrackBar1->OnMouseUp = [this] { bsSkinTrackBar1MouseUp(); };
     bsSkinSpinEdit2->OnChange = [this] { bsSkinSpinEdit2Change(); };
     bsSkinSpinEdit3->OnChange = [this] { bsSkinSpinEdit3Change(); };
+
+    // SWF to GIF
+    OnClick(bsSkinButton1x, [this] { bsSkinButton1xClick(); });
+    OnClick(bsSkinButton5x, [this] { bsSkinButton5xClick(); });
+    OnClick(bsSkinButton6x, [this] { bsSkinButton6xClick(); });
+    OnClick(bsSkinButton7x, [this] { bsSkinButton7xClick(); });
+    OnClick(bsSkinButton8x, [this] { bsSkinButton8xClick(); });
+    OnClick(bsSkinButton3x, [this] { bsSkinButton3xClick(); });
+    OnClick(bsSkinButton9x, [this] { bsSkinButton9xClick(); });
+    bsSkinTrackBar1x->OnMouseDown = [this] { bsSkinTrackBar1xMouseDown(); };
+    bsSkinTrackBar1x->OnMouseUp = [this] { bsSkinTrackBar1xMouseUp(); };
+    bsSkinSpinEdit2x->OnChange = [this] { bsSkinSpinEdit2xChange(); };
+    bsSkinSpinEdit3x->OnChange = [this] { bsSkinSpinEdit3xChange(); };
+
+    // SWF to AVI
+    OnClick(bsSkinButton1y, [this] { bsSkinButton1yClick(); });
+    OnClick(bsSkinButton5y, [this] { bsSkinButton5yClick(); });
+    OnClick(bsSkinButton20, [this] { bsSkinButton20Click(); });
+    OnClick(bsSkinButton19, [this] { bsSkinButton19Click(); });
+    OnClick(bsSkinButton18, [this] { bsSkinButton18Click(); });
+    OnClick(bsSkinButton3y, [this] { bsSkinButton3yClick(); });
+    OnClick(bsSkinButton9y, [this] { bsSkinButton9yClick(); });
+    OnClick(bsSkinButton4y, [this] { bsSkinButton4yClick(); });
+    OnClick(bsSkinButton22, [this] { bsSkinButton22Click(); });
+    bsSkinTrackBar1y->OnMouseDown = [this] { bsSkinTrackBar1yMouseDown(); };
+    bsSkinTrackBar1y->OnMouseUp = [this] { bsSkinTrackBar1yMouseUp(); };
+    bsSkinSpinEdit2y->OnChange = [this] { bsSkinSpinEdit2yChange(); };
+    bsSkinSpinEdit3y->OnChange = [this] { bsSkinSpinEdit3yChange(); };
 }
 
 void TForm1::FormCreate()

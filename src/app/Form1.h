@@ -15,6 +15,7 @@
 #include "app/StagingImage.h"
 #include "app/Timer.h"
 #include "app/TrackBar.h"
+#include "avi/avi_writer.h"
 #include "media/TMediaPlayer.h"
 
 #include <QPointer>
@@ -35,6 +36,7 @@ class QTabWidget;
 namespace fw {
 
 class TGIFImage;
+class TShockwaveFlash;
 
 // Where the help page's links lead.
 inline constexpr const char* kWebAddress = "https://frameweld.example.org/";
@@ -73,6 +75,8 @@ public:
     bool SettingsHintShown = false;
     // The recorded animation; replaced by a new empty one at every start of a recording.
     std::unique_ptr<TGIFImage> GifImage;
+    // Writes the frames recorded on the "SWF to AVI" page; its Bitmaps share the frames' bitmaps.
+    TAviWriter AviWriter1;
 
     // --- page "AVI to GIF" ---
     QGroupBox* GroupBox1 = nullptr;
@@ -100,7 +104,7 @@ public:
     // --- page "SWF to GIF" ---
     QGroupBox* GroupBox1x = nullptr;
     QWidget* PanelBx = nullptr;
-    QWidget* Panel1x = nullptr;  // the Flash control's place
+    TShockwaveFlash* Panel1x = nullptr;
     TTrackBar* bsSkinTrackBar1x = nullptr;
     QPushButton* bsSkinButton6x = nullptr;
     QPushButton* bsSkinButton7x = nullptr;
@@ -122,7 +126,7 @@ public:
     // --- page "SWF to AVI" ---
     QGroupBox* GroupBox1y = nullptr;
     QWidget* PanelBy = nullptr;
-    QWidget* Panel1y = nullptr;  // the Flash control's place
+    TShockwaveFlash* Panel1y = nullptr;
     TTrackBar* bsSkinTrackBar1y = nullptr;
     QPushButton* bsSkinButton20 = nullptr;  // Play
     QPushButton* bsSkinButton19 = nullptr;  // Stop
@@ -173,9 +177,35 @@ public:
     void bsSkinButton9Click();  // Stop GIF Recording
     void Timer2Timer();
 
-    // SWF pages (position watch; the rest comes with the Flash control)
+    // SWF to GIF
+    void bsSkinButton1xClick();  // Open Flash...
+    void bsSkinButton5xClick();  // Close Flash
+    void bsSkinButton6xClick();  // Play
+    void bsSkinButton7xClick();  // Stop
+    void bsSkinButton8xClick();  // Replay
+    void bsSkinTrackBar1xMouseDown();
+    void bsSkinTrackBar1xMouseUp();
+    void bsSkinSpinEdit2xChange();
+    void bsSkinSpinEdit3xChange();
+    void bsSkinButton3xClick();  // Start GIF Recording
+    void bsSkinButton9xClick();  // Stop GIF Recording
     void Timer2xTimer();
+
+    // SWF to AVI
+    void bsSkinButton1yClick();  // Open Flash...
+    void bsSkinButton5yClick();  // Close Flash
+    void bsSkinButton20Click();  // Play
+    void bsSkinButton19Click();  // Stop
+    void bsSkinButton18Click();  // Replay
+    void bsSkinTrackBar1yMouseDown();
+    void bsSkinTrackBar1yMouseUp();
+    void bsSkinSpinEdit2yChange();
+    void bsSkinSpinEdit3yChange();
+    void bsSkinButton3yClick();  // Start AVI Recording
+    void bsSkinButton9yClick();  // Stop AVI Recording
     void Timer2yTimer();
+    void bsSkinButton4yClick();  // Save AVI to File...
+    void bsSkinButton22Click();  // Preview AVI
 
     // GIF preview and save
     void bsSkinButton2Click();
@@ -213,6 +243,22 @@ private:
     GifCommandPage gifCommandPage(int page);
     void previewGif(const GifCommandPage& page);
     void saveGif(const GifCommandPage& page, const std::function<void()>& stopSource);
+
+    // The movie handling of the two SWF pages: one family of handlers on each page's controls.
+    struct SwfPage;
+    SwfPage swfPage(int page);
+    void openMovie(const SwfPage& page);
+    void closeMovie(const SwfPage& page);
+    void playMovie(const SwfPage& page);
+    void stopMovie(const SwfPage& page);
+    void replayMovie(const SwfPage& page);
+    void trackBarReleased(const SwfPage& page);
+    void resizeMovieWidth(const SwfPage& page);
+    void resizeMovieHeight(const SwfPage& page);
+    void stopMovieRecording(const SwfPage& page);
+    void watchMoviePosition(const SwfPage& page);
+    bool restartMovieForRecording(const SwfPage& page);
+    // Stops the movie of SWF page `page` (1 or 2) if one is set and playing.
     void stopMovieIfPlaying(int page);
 
     // AVI page helpers.

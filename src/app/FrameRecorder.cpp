@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/bridge/BitmapImage.h"
 #include "app/recorder/RecorderDepths.h"
+#include "flash/shockwave_flash.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 
@@ -39,6 +40,8 @@ void TForm1::discardRecording()
     if (GifImage)
         GifImage->Clear();
     GifImage = std::make_unique<TGIFImage>();
+    // A start on any page discards the recorded video as well.
+    AviWriter1.Bitmaps().clear();
 }
 
 void TForm1::prepareStaging(QWidget* source)
@@ -111,6 +114,9 @@ void TForm1::Timer1xTimer()
 void TForm1::Timer1yTimer()
 {
     captureTick(recorderPage(2));
+    // The video refers to the frame's bitmap and keeps it alive, whatever the frame does with it
+    // later (gray conversion on a GIF page replaces it).
+    AviWriter1.Bitmaps().push_back(GifImage->FrameAt(GifImage->ActiveFrame())->FrameBitmapShared());
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The Preview GIF and Save GIF commands of the two GIF pages: one family of two handlers each.
 #include "app/ExtensionRule.h"
 #include "app/Form1.h"
+#include "flash/shockwave_flash.h"
 #include "gif/gif_image.h"
 
 #include <QCheckBox>

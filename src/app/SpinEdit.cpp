@@ -109,4 +109,15 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
     return StepUpEnabled | StepDownEnabled;
 }
 
+int SizeFromField(const TSpinEdit& field, int current)
+{
+    const auto typed = TextToInt(field.Text());
+    if (!typed)
+        return current;
+    int size = std::max(0, *typed);
+    if (field.MinValue() != field.MaxValue())
+        size = std::min(size, field.MaxValue());
+    return size;
+}
+
 }  // namespace fw

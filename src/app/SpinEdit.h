@@ -55,4 +55,9 @@ private:
 // it does not convert or does not fit in an int.
 std::optional<int> TextToInt(const QString& text);
 
+// The size an output-size field's text asks for. Text that is not an integer keeps `current`; a
+// number above the field's range is held to it, so typed digits cannot make the source control
+// (and with it every recorded frame) larger than the field allows.
+int SizeFromField(const TSpinEdit& field, int current);
+
 }  // namespace fw

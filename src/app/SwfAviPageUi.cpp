@@ -1,14 +1,13 @@
 // The controls of the "SWF to AVI" page.
 #include "app/Form1.h"
 #include "app/PageWidgets.h"
+#include "flash/shockwave_flash.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 
 namespace fw {
-
-QWidget* MakeFlashPlace(QWidget* parent);
 
 void TForm1::buildSwfAviPage()
 {
@@ -17,7 +16,7 @@ void TForm1::buildSwfAviPage()
 
     GroupBox1y = MakeGroupBox(page, "Shockwave Flash (SWF) Preview", QRect(8, 8, 446, 411));
     PanelBy = MakePanel(GroupBox1y, Qt::black, kBlackPanel);
-    Panel1y = MakeFlashPlace(PanelBy);
+    Panel1y = new TShockwaveFlash(PanelBy);
     Panel1y->setGeometry(1, 1, 423, 316);
 
     bsSkinTrackBar1y = new TTrackBar(GroupBox1y);

@@ -1,6 +1,7 @@
 // The controls of the "SWF to GIF" page.
 #include "app/Form1.h"
 #include "app/PageWidgets.h"
+#include "flash/shockwave_flash.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,8 +10,6 @@
 
 namespace fw {
 
-QWidget* MakeFlashPlace(QWidget* parent);
-
 void TForm1::buildSwfGifPage()
 {
     using namespace page_layout;
@@ -18,7 +17,7 @@ void TForm1::buildSwfGifPage()
 
     GroupBox1x = MakeGroupBox(page, "Shockwave Flash (SWF) Preview", QRect(8, 8, 446, 411));
     PanelBx = MakePanel(GroupBox1x, Qt::black, kBlackPanel);
-    Panel1x = MakeFlashPlace(PanelBx);
+    Panel1x = new TShockwaveFlash(PanelBx);
     Panel1x->setGeometry(1, 1, 423, 316);
 
     bsSkinTrackBar1x = new TTrackBar(GroupBox1x);

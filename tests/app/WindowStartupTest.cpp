@@ -3,6 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "UrlCatcher.h"
 #include "app/Form1.h"
+#include "flash/shockwave_flash.h"
 
 #include <QApplication>
 #include <QCheckBox>
