@@ -15,6 +15,7 @@ enum class MessageKind {
     Warning,  // caption "Warning", exclamation icon: hints and refusals
     Plain,    // caption the application title, no icon: success messages
     Error,    // caption the application title, error icon: an exception's message
+    Information,  // caption the application title, information icon: a conversion that cannot go on
 };
 
 // One file dialog: its title, its filter as the window's components describe it ("description|pattern"

@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 
+#include "app/ConversionNotice.h"
 #include "app/Guard.h"
 #include "gif/gif_image.h"
 
@@ -147,6 +148,7 @@ void TForm1::connectHandlers()
 
 void TForm1::FormCreate()
 {
+    InstallConversionNotice();
     SettingsHintShown = false;
     discardRecording();
     bindCaptureCanvas(Panel1);

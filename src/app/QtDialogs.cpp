@@ -33,6 +33,10 @@ void QtDialogs::ShowMessage(MessageKind kind, const QString& text)
         box.setWindowTitle(QApplication::applicationName());
         box.setIcon(QMessageBox::Critical);
         break;
+    case MessageKind::Information:
+        box.setWindowTitle(QApplication::applicationName());
+        box.setIcon(QMessageBox::Information);
+        break;
     }
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);

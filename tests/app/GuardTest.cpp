@@ -1,11 +1,14 @@
 // The top-level guard: an exception escaping a handler, a timer tick or any event is shown in an
 // error box and the program goes on; EAbort is silent.
 #include "ScriptedDialogs.h"
+#include "app/Form1.h"
 #include "app/Guard.h"
 #include "app/Timer.h"
+#include "codec/conversion_notice.h"
 #include "platform/exceptions.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -38,6 +41,21 @@ TEST(Guard, ShowsTheMessageOfWhatEscapesAClick)
     EXPECT_EQ(scripted->messages.size(), 1u) << "EAbort shows nothing";
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 3) << "the button still works";
+}
+
+TEST(Guard, AConversionThatCannotGoOnShowsItsNoticeThenEndsSilently)
+{
+    ScopedScriptedDialogs scripted;
+    TForm1 form;  // the window installs the notice box
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    RunGuarded([] {
+        ShowConversionNotice("Функция не реализована");
+        throw EAbort();
+    });
+    ASSERT_EQ(scripted->messages.size(), 1u);
+    EXPECT_EQ(scripted->messages[0].kind, MessageKind::Information);
+    EXPECT_EQ(scripted->messages[0].text, QString::fromUtf8("Функция не реализована"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the normal pointer is back";
 }
 
 TEST(Guard, TimerKeepsRunningAfterATickThrows)
