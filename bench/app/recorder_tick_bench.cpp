@@ -44,6 +44,28 @@ QImage VideoLikePicture(int w, int h)
     return image;
 }
 
+// Times `tick` once per iteration within recordings started by `start`; a fresh recording now and
+// then (outside the timing) bounds the memory the frames take.
+template <typename Start, typename Tick>
+void RunRecording(benchmark::State& state, fw::TForm1& form, Start start, Tick tick)
+{
+    constexpr int kFramesPerRecording = 32;
+    int frames = 0;
+    start();
+    for (auto _ : state) {
+        if (frames == kFramesPerRecording) {
+            state.PauseTiming();
+            start();
+            frames = 0;
+            state.ResumeTiming();
+        }
+        tick();
+        ++frames;
+    }
+    benchmark::DoNotOptimize(form.GifImage->FrameCount());
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_RecorderTick(benchmark::State& state)
 {
     const int w = static_cast<int>(state.range(0));
@@ -55,21 +77,7 @@ void BM_RecorderTick(benchmark::State& state)
     surface->setGeometry(0, 0, w, h);
     surface->setPicture(VideoLikePicture(320, 240));
 
-    constexpr int kFramesPerRecording = 32;  // a fresh recording now and then bounds the memory
-    int frames = 0;
-    form.bsSkinButton3Click();
-    for (auto _ : state) {
-        if (frames == kFramesPerRecording) {
-            state.PauseTiming();
-            form.bsSkinButton3Click();
-            frames = 0;
-            state.ResumeTiming();
-        }
-        form.Timer1Timer();
-        ++frames;
-    }
-    benchmark::DoNotOptimize(form.GifImage->FrameCount());
-    state.SetItemsProcessed(state.iterations());
+    RunRecording(state, form, [&] { form.bsSkinButton3Click(); }, [&] { form.Timer1Timer(); });
 }
 
 const char* const kMovies[] = {"ruffle-logo-anim", "glitch-rainbow-goodjob"};
@@ -94,22 +102,10 @@ void BM_SwfRecorderTick(benchmark::State& state)
     const int frameMs = static_cast<int>(form.Panel1x->TickIntervalMs() + 0.5);
     state.SetLabel(movie);
 
-    constexpr int kFramesPerRecording = 32;  // a fresh recording now and then bounds the memory
-    int frames = 0;
-    form.bsSkinButton3xClick();
-    for (auto _ : state) {
-        if (frames == kFramesPerRecording) {
-            state.PauseTiming();
-            form.bsSkinButton3xClick();
-            frames = 0;
-            state.ResumeTiming();
-        }
+    RunRecording(state, form, [&] { form.bsSkinButton3xClick(); }, [&] {
         form.Panel1x->AdvanceBy(frameMs);
         form.Timer1xTimer();
-        ++frames;
-    }
-    benchmark::DoNotOptimize(form.GifImage->FrameCount());
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 
 void BM_PlainCopy(benchmark::State& state)
