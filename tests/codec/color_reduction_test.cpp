@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "codec/color_reduction.h"
@@ -178,6 +181,110 @@ TEST(Popularity, TooManyColorsDropMaskBitsBlueFirstThenRed) {
     const RGBQuad& got = r.palette[r.indices[i]];
     const int dr = masked.r - got.red, dg = masked.g - got.green, db = masked.b - got.blue;
     ASSERT_EQ(dr * dr + dg * dg + db * db, best) << "pixel " << i;
+  }
+}
+
+// The reduction as a plain scan of the pixels under each mask in turn: the histogram refused at
+// its 2050th colour, one mask bit dropped, the pixels counted again.
+Reduced PopularityByRescanning(const Image24& image) {
+  const int stride = (3 * image.width + 3) & ~3;
+  ChannelMasks masks;
+  std::vector<std::uint32_t> keys;   // masked colours in the order first met
+  std::vector<std::uint32_t> counts;
+  std::vector<std::uint32_t> pixelKeys;
+  for (;;) {
+    keys.clear();
+    counts.clear();
+    pixelKeys.clear();
+    std::unordered_map<std::uint32_t, std::size_t> numbers;
+    bool fits = true;
+    for (int y = 0; y < image.height && fits; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = image.bytes.data() + y * stride + 3 * x;
+        const std::uint32_t key =
+            (p[0] & masks.blue) | (std::uint32_t(p[1] & masks.green) << 8) | (std::uint32_t(p[2] & masks.red) << 16);
+        auto [it, added] = numbers.try_emplace(key, keys.size());
+        if (added) {
+          if (keys.size() == 2049) {
+            fits = false;
+            break;
+          }
+          keys.push_back(key);
+          counts.push_back(0);
+        }
+        ++counts[it->second];
+        pixelKeys.push_back(key);
+      }
+    }
+    if (fits) break;
+    if (masks.red < masks.green) masks.green = std::uint8_t(masks.green << 1);
+    else if (masks.red > masks.blue) masks.red = std::uint8_t(masks.red << 1);
+    else masks.blue = std::uint8_t(masks.blue << 1);
+  }
+  Reduced out;
+  out.palette.fill(kFiller);
+  std::unordered_map<std::uint32_t, std::uint8_t> index;
+  for (int i = 0; i < 256 && i < static_cast<int>(keys.size()); ++i) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < keys.size(); ++k)
+      if (counts[k] > counts[best]) best = k;
+    index[keys[best]] = static_cast<std::uint8_t>(i);
+    out.palette[i] = RGBQuad{std::uint8_t(keys[best]), std::uint8_t(keys[best] >> 8), std::uint8_t(keys[best] >> 16), 0};
+    counts[best] = 0;
+  }
+  const int chosen = static_cast<int>(std::min<std::size_t>(256, keys.size()));
+  for (const std::uint32_t key : pixelKeys) {
+    if (!index.count(key)) {
+      int bestDistance = 3 * 256 * 256, best = 0;
+      for (int i = 0; i < chosen; ++i) {
+        const int dr = int(key >> 16) - out.palette[i].red, dg = int((key >> 8) & 0xFF) - out.palette[i].green,
+                  db = int(key & 0xFF) - out.palette[i].blue;
+        if (dr * dr + dg * dg + db * db < bestDistance) {
+          bestDistance = dr * dr + dg * dg + db * db;
+          best = i;
+        }
+      }
+      index[key] = static_cast<std::uint8_t>(best);
+    }
+    out.indices.push_back(index[key]);
+  }
+  return out;
+}
+
+TEST(Popularity, OneScanGivesWhatARescanUnderEachMaskGives) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::function<Rgb(std::mt19937&, int x, int y)> pixel;
+  };
+  const Case cases[] = {
+      {"300 colours, skewed counts", 61, 37,
+       [](std::mt19937& rng, int, int) {
+         const int c = static_cast<int>(std::min<std::uint32_t>(rng() % 300, rng() % 300));
+         return Rgb{std::uint8_t(c * 7), std::uint8_t(c * 13), std::uint8_t(c)};
+       }},
+      {"exactly 2049 colours", 2049, 2,
+       [](std::mt19937&, int x, int) { return Rgb{std::uint8_t(x), std::uint8_t(x >> 8), 77}; }},
+      {"2050 colours", 2050, 1,
+       [](std::mt19937&, int x, int) { return Rgb{std::uint8_t(x), std::uint8_t(x >> 8), 77}; }},
+      {"noise", 160, 120,
+       [](std::mt19937& rng, int, int) { return Rgb{std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())}; }},
+      {"shaded gradient", 320, 200,
+       [](std::mt19937& rng, int x, int y) {
+         return Rgb{std::uint8_t(x * 255 / 319), std::uint8_t(y * 255 / 199), std::uint8_t(((x ^ y) * 7 + rng() % 3) & 0xFF)};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(7);
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) pixels.push_back(c.pixel(rng, x, y));
+    const Image24 image(c.width, c.height, pixels);
+    const Reduced expected = PopularityByRescanning(image);
+    const Reduced got = Popularity(image);
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(SameQuad(got.palette[i], expected.palette[i])) << "palette entry " << i;
+    ASSERT_EQ(got.indices, expected.indices);
   }
 }
 
