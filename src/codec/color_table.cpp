@@ -1,7 +1,6 @@
 #include "codec/color_table.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 namespace fw {
@@ -11,7 +10,7 @@ void PaletteToColorTable(RgbTable& table, std::span<const RGBQuad> palette, int 
   if (palette.size() < static_cast<std::size_t>(n)) {
     throw std::invalid_argument("PaletteToColorTable: palette shorter than the count");
   }
-  std::memset(&table, 0, sizeof table);
+  table = RgbTable{};
   table.Count = n;
   for (int i = 0; i < n; ++i) {
     table.Entries[i][0] = palette[i].red;
@@ -21,7 +20,7 @@ void PaletteToColorTable(RgbTable& table, std::span<const RGBQuad> palette, int 
 }
 
 void ColorTableToPalette(const RgbTable& table, std::span<RGBQuad, 256> palette) {
-  std::memset(palette.data(), 128, palette.size_bytes());
+  std::fill(palette.begin(), palette.end(), RGBQuad{128, 128, 128, 128});
   const int n = std::clamp(table.Count, 0, 256);
   for (int i = 0; i < n; ++i) {
     palette[i] = RGBQuad{table.Entries[i][2], table.Entries[i][1], table.Entries[i][0], 0};

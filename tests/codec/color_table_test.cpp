@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "codec/color_table.h"
@@ -28,7 +29,8 @@ TEST(PaletteToColorTable, CopiesCountEntriesAsRedGreenBlue) {
     SCOPED_TRACE(c.count);
     const std::vector<RGBQuad> palette = NumberedPalette(300);
     RgbTable table;
-    std::memset(&table, 0xEE, sizeof table);  // leftovers must be cleared
+    table.Count = 999;  // leftovers must be cleared
+    for (auto& entry : table.Entries) std::fill(std::begin(entry), std::end(entry), std::uint8_t{0xEE});
     PaletteToColorTable(table, palette, c.count);
     EXPECT_EQ(table.Count, c.expectedCount);
     for (int i = 0; i < 256; ++i) {
