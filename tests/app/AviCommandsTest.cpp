@@ -191,7 +191,7 @@ TEST_F(AviCommandsTest, GrayOnAGifPageDoesNotReachTheRecordedVideo)
     form.bsSkinButton11->click();
     dialogs->fileAnswers.push_back(dir.filePath("gray.gif"));
     form.bsSkinButton4x->click();
-    const GifFileInfo gif = ReadGif(dir.filePath("gray.gif"));
+    const GifFileInfo gif = ReadBackGif(dir.filePath("gray.gif"));
     ASSERT_TRUE(gif.ok) << gif.error.toStdString();
     ASSERT_EQ(static_cast<int>(gif.frames.size()), ticks);
     const QColor grayFirst(gif.frames[0].picture.pixel(20, 15));

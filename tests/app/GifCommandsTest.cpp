@@ -58,7 +58,7 @@ TEST_F(GifCommandsTest, SavedGifHoldsTheVideosFrames)
     EXPECT_EQ(dialogs->fileRequests.back().title, "Save GIF");
     EXPECT_TRUE(dialogs->fileRequests.back().fileName.isEmpty()) << "the dialog starts without a name";
 
-    const GifFileInfo gif = ReadGif(saved);
+    const GifFileInfo gif = ReadBackGif(saved);
     ASSERT_TRUE(gif.ok) << gif.error.toStdString();
     EXPECT_EQ(gif.screenWidth, 320);
     EXPECT_EQ(gif.screenHeight, 240);
@@ -92,7 +92,7 @@ TEST_F(GifCommandsTest, LoopBoxGrayChoiceAndExtensionRule)
     // The loop box unchecked writes no looping extension; a name ending in ".avi" is kept.
     form.bsSkinCheckRadioBox1->setChecked(false);
     Save(dir.filePath("movie.avi"));
-    GifFileInfo gif = ReadGif(dir.filePath("movie.avi"));
+    GifFileInfo gif = ReadBackGif(dir.filePath("movie.avi"));
     ASSERT_TRUE(gif.ok) << gif.error.toStdString();
     EXPECT_FALSE(gif.loopCount.has_value());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("movie.avi.gif")));
@@ -100,13 +100,13 @@ TEST_F(GifCommandsTest, LoopBoxGrayChoiceAndExtensionRule)
     // GrayScale leaves the frames in colour while recording and turns them gray at the save.
     form.bsSkinComboBox1->setCurrentIndex(3);
     Save(dir.filePath("clip.jpeg"));
-    gif = ReadGif(dir.filePath("clip.jpeg.gif"));
+    gif = ReadBackGif(dir.filePath("clip.jpeg.gif"));
     ASSERT_TRUE(gif.ok) << gif.error.toStdString();
     for (const auto& frame : gif.frames)
         for (QRgb c : frame.palette)
             ASSERT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c));
     bool anyColour = false;
-    for (const auto& frame : ReadGif(dir.filePath("movie.avi")).frames)
+    for (const auto& frame : ReadBackGif(dir.filePath("movie.avi")).frames)
         for (QRgb c : frame.palette)
             anyColour = anyColour || qRed(c) != qBlue(c);
     EXPECT_TRUE(anyColour) << "the earlier save was in colour";
@@ -114,7 +114,7 @@ TEST_F(GifCommandsTest, LoopBoxGrayChoiceAndExtensionRule)
     // The image stays gray: a later save with another depth writes gray too.
     form.bsSkinComboBox1->setCurrentIndex(4);
     Save(dir.filePath("again.gif"));
-    for (const auto& frame : ReadGif(dir.filePath("again.gif")).frames)
+    for (const auto& frame : ReadBackGif(dir.filePath("again.gif")).frames)
         for (QRgb c : frame.palette)
             ASSERT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c));
 }
@@ -225,7 +225,7 @@ TEST_F(GifCommandsTest, AFailedWriteIsShownAndTheFramesStay)
     EXPECT_EQ(form.GifImage->FrameCount(), frames);
 
     Save(dir.filePath("out.gif"));
-    EXPECT_TRUE(ReadGif(dir.filePath("out.gif")).ok);
+    EXPECT_TRUE(ReadBackGif(dir.filePath("out.gif")).ok);
 }
 
 }  // namespace

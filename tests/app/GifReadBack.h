@@ -26,6 +26,6 @@ struct GifFileInfo {
     std::vector<GifFrameInfo> frames;
 };
 
-GifFileInfo ReadGif(const QString& path);
+GifFileInfo ReadBackGif(const QString& path);
 
 }  // namespace fw::test

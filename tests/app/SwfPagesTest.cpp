@@ -288,7 +288,7 @@ TEST_F(SwfPageTest, TheSavedGifHoldsTheMoviesFrames)
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, "GIF was successfully saved to " + saved);
 
-    const GifFileInfo file = ReadGif(saved);
+    const GifFileInfo file = ReadBackGif(saved);
     ASSERT_TRUE(file.ok) << file.error.toStdString();
     EXPECT_EQ(file.screenWidth, 200);
     EXPECT_EQ(file.screenHeight, 150);

@@ -1,9 +1,11 @@
 // GIF output: read back by giflib, with the recorder's delay, depth, key colour and looping.
 #include "CliRunner.h"
-#include "GifReader.h"
+#include "gif_reader.h"
 #include "VideoFixtures.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -39,21 +41,21 @@ TEST(GifOutput, AviSettingsReachTheFile)
         const QString out = dir.filePath(QString("out%1.gif").arg(run++));
         const CliResult result = RunConvert(QStringList{avi, out} + c.options);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-        const GifInfo gif = ReadGif(out);
-        ASSERT_TRUE(gif.ok) << gif.error.toStdString();
+        const ReadGif gif = ReadGifFile(out.toStdString());
+        ASSERT_TRUE(gif.decoded);
         ASSERT_EQ(gif.frames.size(), c.frames);
-        EXPECT_EQ(gif.loops, c.loops);
-        if (c.loops) {
-            EXPECT_EQ(gif.loopCount, 0);
-        }
+        EXPECT_EQ(gif.loopCount, c.loops ? 0 : -1);
         const QSize size = c.options.contains("--width") ? QSize(80, 60) : QSize(160, 120);
         EXPECT_EQ(QSize(gif.screenWidth, gif.screenHeight), size);
-        for (const GifFrameInfo& frame : gif.frames) {
+        for (const ReadFrame& frame : gif.frames) {
             EXPECT_EQ(QSize(frame.width, frame.height), size);
-            EXPECT_EQ(frame.delayCentiseconds, c.delayCs);
-            EXPECT_LE(frame.colors, c.maxColors);
+            EXPECT_EQ(frame.delayCs, c.delayCs);
+            EXPECT_LE(frame.tableSize, c.maxColors);
             if (c.maxColors > 2) {  // black and white is gray either way
-                EXPECT_EQ(frame.grayTable, c.gray);
+                const bool grayTable = std::all_of(frame.table.begin(), frame.table.end(), [](TColor t) {
+                    return GetRValue(t) == GetGValue(t) && GetGValue(t) == GetBValue(t);
+                });
+                EXPECT_EQ(grayTable, c.gray);
             }
             if (!c.transparent) {
                 EXPECT_EQ(frame.transparentIndex, -1);
@@ -82,7 +84,7 @@ TEST(GifOutput, TheSameCommandGivesTheSameFile)
         const QByteArray bytes = readFile(dir.filePath("first.gif"));
         EXPECT_FALSE(bytes.isEmpty());
         EXPECT_EQ(bytes, readFile(dir.filePath("second.gif")));
-        EXPECT_TRUE(ReadGif(dir.filePath("first.gif")).ok);
+        EXPECT_TRUE(ReadGifFile(dir.filePath("first.gif").toStdString()).decoded);
     }
 }
 
@@ -96,13 +98,13 @@ TEST(GifOutput, SwfMovieBecomesAnAnimation)
     const QString out = dir.filePath("movie.gif");
     const CliResult result = RunConvert({samples + "/real/glitch-rainbow-goodjob/test.swf", out});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    const GifInfo gif = ReadGif(out);
-    ASSERT_TRUE(gif.ok) << gif.error.toStdString();
+    const ReadGif gif = ReadGifFile(out.toStdString());
+    ASSERT_TRUE(gif.decoded);
     // 95 frames at 24 fps, a frame every 100 ms, at the control's starting size.
     ASSERT_EQ(gif.frames.size(), 40u);
     EXPECT_EQ(QSize(gif.screenWidth, gif.screenHeight), QSize(423, 316));
-    EXPECT_EQ(gif.frames[0].delayCentiseconds, 10);
-    EXPECT_TRUE(gif.loops);
+    EXPECT_EQ(gif.frames[0].delayCs, 10);
+    EXPECT_EQ(gif.loopCount, 0);
 }
 
 TEST(GifOutput, AFailedWriteKeepsTheOlderFile)

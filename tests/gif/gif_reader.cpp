@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace fw::test {
@@ -74,6 +76,9 @@ ReadGif ReadWithGiflib(const std::vector<uint8_t>& bytes) {
     const ColorMapObject* table = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : file->SColorMap;
     frame.localTable = image.ImageDesc.ColorMap != nullptr;
     frame.tableSize = table ? table->ColorCount : 0;
+    for (int e = 0; e < frame.tableSize; ++e) {
+      frame.table.push_back(RGB(table->Colors[e].Red, table->Colors[e].Green, table->Colors[e].Blue));
+    }
     GraphicsControlBlock gcb{};
     if (DGifSavedExtensionToGCB(file.get(), i, &gcb) == GIF_OK) {
       frame.delayCs = gcb.DelayTime;
@@ -95,7 +100,18 @@ ReadGif ReadWithGiflib(const std::vector<uint8_t>& bytes) {
     }
     gif.frames.push_back(std::move(frame));
   }
+  gif.decoded = true;
   return gif;
+}
+
+ReadGif ReadGifFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot open " << path;
+    return {};
+  }
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadWithGiflib(bytes);
 }
 
 }  // namespace fw::test

@@ -18,9 +18,11 @@ struct ReadFrame {
   int disposal = 0;
   std::vector<uint8_t> indexes;  // width * height, rows top-down
   std::vector<TColor> colors;    // the same pixels through the frame's table
+  std::vector<TColor> table;     // the entries of the table the frame uses
 };
 
 struct ReadGif {
+  bool decoded = false;  // giflib read the whole file
   int screenWidth = 0, screenHeight = 0;
   int globalTableSize = 0;
   int loopCount = -1;  // -1 without a NETSCAPE2.0 extension
@@ -31,5 +33,7 @@ struct ReadGif {
 // Decodes the bytes with giflib's DGifSlurp; a decode error fails the calling test (and gives an
 // empty result).
 ReadGif ReadWithGiflib(const std::vector<uint8_t>& bytes);
+// The same for a file on disk; a file that cannot be read fails the calling test too.
+ReadGif ReadGifFile(const std::string& path);
 
 }  // namespace fw::test
