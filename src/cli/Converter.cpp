@@ -62,6 +62,9 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
         t += options.delayMs;
     }
     summary.sourceMs = t + options.delayMs - startMs;
+    if (!options.end && source->Endless())
+        summary.note = "the movie's main timeline has a single frame and its animation plays in sprites without "
+                       "an end: give --end (for example --end 5s) to record it";
     summary.bytes = sink->Commit();
     return summary;
 }

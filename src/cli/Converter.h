@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace fw::cli {
 
@@ -15,6 +16,7 @@ struct ConvertSummary {
     QSize size;
     std::uintmax_t bytes = 0;
     long long sourceMs = 0;  // source time recorded
+    std::string note;        // something the user should know about the result, or empty
 };
 
 // Called after each recorded frame with the frame count and the source time reached.

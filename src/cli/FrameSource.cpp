@@ -41,6 +41,7 @@ public:
     }
     void Advance(int ms) override { flash_.AdvanceBy(ms); }
     bool Playing() const override { return flash_.Playing(); }
+    bool Endless() const override { return flash_.TotalFrames() == 1; }
     QImage Picture(QSize size) override { return flash_.RenderFrame(size); }
 
 private:

@@ -25,6 +25,9 @@ public:
     virtual void PlayFrom(long long ms) = 0;
     virtual void Advance(int ms) = 0;
     virtual bool Playing() const = 0;
+    // True for a source that plays on until stopped (a movie whose main timeline has one frame and
+    // animates in its sprites): its length says nothing about where its animation ends.
+    virtual bool Endless() const { return false; }
     // The picture shown now, drawn into an opaque image of `size`.
     virtual QImage Picture(QSize size) = 0;
 };

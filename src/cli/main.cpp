@@ -85,6 +85,8 @@ int main(int argc, char* argv[])
                         summary.frames, summary.size.width(), summary.size.height(),
                         HumanSize(summary.bytes).c_str(), static_cast<double>(summary.sourceMs) / 1000.0,
                         seconds);
+        if (!options.quiet && !summary.note.empty())
+            std::cerr << "frameweld-convert: note: " << summary.note << "\n";
         return 0;
     } catch (const std::exception& e) {
         if (terminal)

@@ -40,6 +40,7 @@ void TShockwaveFlash::SetMovie(const QString &path) {
   renderer_ = std::make_unique<MovieRenderer>(shared);
   player_ = std::move(player);
   moviePath_ = path;
+  singleFramePlaying_ = true;
   UpdateTimer();
   Changed();
 }
@@ -49,12 +50,16 @@ void TShockwaveFlash::Unload() {
   player_.reset();
   renderer_.reset();
   moviePath_.clear();
+  singleFramePlaying_ = false;
   carryMs_ = 0.0;
   Changed();
 }
 
 int TShockwaveFlash::TotalFrames() const { return player_ ? player_->frameCount() : 0; }
-bool TShockwaveFlash::Playing() const { return player_ && player_->isPlaying(); }
+bool TShockwaveFlash::Playing() const {
+  if (!player_) return false;
+  return player_->frameCount() > 1 ? player_->isPlaying() : singleFramePlaying_;
+}
 int TShockwaveFlash::CurrentFrame() const { return player_ ? player_->currentFrame() : 0; }
 
 void TShockwaveFlash::SetLoop(bool loop) {
@@ -63,11 +68,15 @@ void TShockwaveFlash::SetLoop(bool loop) {
 }
 
 void TShockwaveFlash::Play() {
-  if (player_) player_->play();
+  if (!player_) return;
+  player_->play();
+  singleFramePlaying_ = true;
 }
 
 void TShockwaveFlash::Stop() {
-  if (player_) player_->stop();
+  if (!player_) return;
+  player_->stop();
+  singleFramePlaying_ = false;
 }
 
 void TShockwaveFlash::StopPlay() { Stop(); }

@@ -29,7 +29,10 @@ class TShockwaveFlash : public QWidget {
   void SetMovie(const QString &path);
 
   int TotalFrames() const;   // frames of the main timeline; 0 without a movie
-  bool Playing() const;      // the main timeline plays
+  // The main timeline plays. A movie whose main timeline has a single frame animates in its
+  // sprites: that timeline has no end to reach and nothing for its own stop() to halt, so such a
+  // movie plays from its loading, or its Play, until Stop or StopPlay.
+  bool Playing() const;
   bool Loop() const { return loop_; }
   void SetLoop(bool loop);   // false: playback halts on the last frame instead of starting over
 
@@ -68,6 +71,7 @@ class TShockwaveFlash : public QWidget {
   std::unique_ptr<swf::Player> player_;
   std::unique_ptr<MovieRenderer> renderer_;
   bool loop_ = true;
+  bool singleFramePlaying_ = false;
   bool externalClock_ = false;
   double carryMs_ = 0.0;
   QTimer timer_;

@@ -96,26 +96,60 @@ SwfPageControls SwfPageTest::Page(int page)
             "Please change output settings BEFORE avi recording"};
 }
 
-QString SwfPageTest::MakeMovie(int frames, const QString& name)
+namespace {
+const swf::Rect kStage{0, 4000, 0, 3000};
+
+// A writer with the stage, the rate and one full-stage shape per frame colour (ids 1..frames).
+swftest::SwfWriter MovieWriter(int frames)
 {
-    const auto& colours = MovieFrameColours();
-    frames = std::min(frames, static_cast<int>(colours.size()));
-    const swf::Rect stage{0, 4000, 0, 3000};
-    swftest::SwfWriter writer(10, stage, 10.0);
+    swftest::SwfWriter writer(10, kStage, 10.0);
     writer.backgroundColor({0, 0, 0, 255});
     for (int f = 0; f < frames; ++f) {
-        const QColor c = colours[static_cast<size_t>(f)];
+        const QColor c = MovieFrameColours()[static_cast<size_t>(f)];
         writer.defineShape(swftest::rectangleShape(
-            static_cast<std::uint16_t>(f + 1), stage,
+            static_cast<std::uint16_t>(f + 1), kStage,
             swftest::solidFill({static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
                                 static_cast<std::uint8_t>(c.blue()), 255})));
     }
+    return writer;
+}
+
+// Frame f shows shape f + 1.
+void ShowColours(swftest::TimelineWriter& timeline, int frames)
+{
     for (int f = 0; f < frames; ++f) {
         if (f > 0)
-            writer.remove(1);
-        writer.placeNew(1, static_cast<std::uint16_t>(f + 1));
-        writer.showFrame();
+            timeline.remove(1);
+        timeline.placeNew(1, static_cast<std::uint16_t>(f + 1));
+        timeline.showFrame();
     }
+}
+}  // namespace
+
+QString SwfPageTest::MakeMovie(int frames, const QString& name)
+{
+    frames = std::min(frames, static_cast<int>(MovieFrameColours().size()));
+    swftest::SwfWriter writer = MovieWriter(frames);
+    ShowColours(writer, frames);
+    return WriteMovie(writer, name);
+}
+
+QString SwfPageTest::MakeSpriteMovie(int frames, const QString& name)
+{
+    frames = std::min(frames, static_cast<int>(MovieFrameColours().size()));
+    swftest::SwfWriter writer = MovieWriter(frames);
+    swftest::TimelineWriter sprite;
+    ShowColours(sprite, frames);
+    const auto spriteId = static_cast<std::uint16_t>(frames + 1);
+    writer.defineSprite(spriteId, sprite);
+    writer.placeNew(1, spriteId);
+    writer.doAction({swftest::act::stop()});
+    writer.showFrame();
+    return WriteMovie(writer, name);
+}
+
+QString SwfPageTest::WriteMovie(const swftest::SwfWriter& writer, const QString& name)
+{
     const QString path = dir.filePath(name);
     QFile file(path);
     const swftest::Bytes bytes = writer.bytes();

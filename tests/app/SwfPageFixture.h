@@ -14,6 +14,10 @@
 
 #include <vector>
 
+namespace fw::swftest {
+class SwfWriter;
+}  // namespace fw::swftest
+
 namespace fw::test {
 
 // The colours that fill the stage of frame 0, 1, ... of a test movie. All lie on the 8-bit halftone
@@ -71,6 +75,9 @@ protected:
     // A movie of a 200 x 150 px stage at 10 frames per second whose frame f is filled with
     // MovieFrameColours()[f]; at most that many frames.
     QString MakeMovie(int frames, const QString& name = "movie.swf");
+    // The same pictures played by a sprite, looping, in a main timeline of one frame that stops
+    // itself.
+    QString MakeSpriteMovie(int frames, const QString& name = "sprite.swf");
 
     // Answers the open dialog with `path` and clicks "Open Flash...".
     void OpenMovie(const SwfPageControls& page, const QString& path);
@@ -85,6 +92,11 @@ protected:
 
     QTemporaryDir dir;
     ScopedTmpdir tmpdir{dir};
+
+private:
+    QString WriteMovie(const swftest::SwfWriter& writer, const QString& name);
+
+protected:
     ScopedScriptedDialogs dialogs;
     TForm1 form;
 };

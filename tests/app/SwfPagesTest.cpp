@@ -187,6 +187,26 @@ TEST_F(SwfPageTest, AStartWhileHaltedRecordsFromTheFirstFrameToTheLast)
     }
 }
 
+TEST_F(SwfPageTest, AOneFrameMovieIsRecordedUntilTheUserStops)
+{
+    // The colours play in a looping sprite; the main timeline has one frame and stops itself.
+    const SwfPageControls page = Page(1);
+    OpenMovie(page, MakeSpriteMovie(4));
+    ASSERT_EQ(page.trackBar->maximum(), 1);
+    page.start->click();
+    for (int i = 0; i < 10; ++i) {
+        form.Timer1xTimer();
+        Advance(page, 100);
+    }
+    EXPECT_FALSE(page.stopRecording->isHidden()) << "the movie has no last frame to end the recording";
+    ASSERT_EQ(form.GifImage->FrameCount(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(MovieFrameOf(FrameCentre(i)), i % 4) << "frame " << i;
+    page.stopRecording->click();
+    EXPECT_FALSE(page.flash->Playing());
+    EXPECT_FALSE(page.captureTimer->Enabled());
+}
+
 TEST_F(SwfPageTest, AStartWhilePlayingRecordsFromTheCurrentFrame)
 {
     const SwfPageControls page = Page(1);

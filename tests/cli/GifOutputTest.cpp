@@ -107,6 +107,28 @@ TEST(GifOutput, SwfMovieBecomesAnAnimation)
     EXPECT_EQ(gif.loopCount, 0);
 }
 
+TEST(GifOutput, AOneFrameMovieIsRecordedForAsLongAsAsked)
+{
+    const QString samples = SwfSamples();
+    if (samples.isEmpty())
+        GTEST_SKIP() << "the shared SWF samples are not here";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The bird flies in sprites of a main timeline of one frame.
+    const QString movie = samples + "/real/glitch-rook-fly-side/test.swf";
+    const CliResult bounded = RunConvert({movie, dir.filePath("bird.gif"), "--end", "2s"});
+    ASSERT_EQ(bounded.exitCode, 0) << bounded.err.toStdString();
+    const ReadGif gif = ReadGifFile(dir.filePath("bird.gif").toStdString());
+    ASSERT_TRUE(gif.decoded);
+    ASSERT_EQ(gif.frames.size(), 20u);
+    EXPECT_NE(gif.frames[0].colors, gif.frames[5].colors) << "the bird moves";
+    EXPECT_FALSE(bounded.err.contains("note:"));
+
+    const CliResult unbounded = RunConvert({movie, dir.filePath("still.gif")});
+    ASSERT_EQ(unbounded.exitCode, 0) << unbounded.err.toStdString();
+    EXPECT_TRUE(unbounded.err.contains("give --end")) << unbounded.err.toStdString();
+}
+
 TEST(GifOutput, AFailedWriteKeepsTheOlderFile)
 {
     QTemporaryDir dir;

@@ -173,6 +173,45 @@ TEST_F(ShockwaveFlashTest, FrameActionStopHaltsThePlayback) {
   EXPECT_FALSE(flash.Playing());
 }
 
+TEST_F(ShockwaveFlashTest, AOneFrameMovieAnimatesInItsSpritesUntilTheHostStopsIt) {
+  // The main timeline has one frame, which holds a sprite moving a red square over 5 frames and
+  // stops itself; the motion is all in the sprite.
+  SwfWriter writer(10, {0, 4000, 0, 2000}, 10.0);
+  writer.backgroundColor({0, 0, 255, 255});
+  writer.defineShape(swftest::rectangleShape(1, {0, 400, 0, 400}, swftest::solidFill({255, 0, 0, 255})));
+  swftest::TimelineWriter sprite;
+  for (int f = 0; f < 5; ++f) {
+    if (f == 0)
+      sprite.placeNew(1, 1, swftest::translation(0, 800));
+    else
+      sprite.move(1, swftest::translation(800.0 * f, 800));
+    sprite.showFrame();
+  }
+  writer.defineSprite(2, sprite);
+  writer.placeNew(1, 2);
+  writer.doAction({swftest::act::stop()});
+  writer.showFrame();
+
+  TShockwaveFlash flash;
+  flash.SetExternalClock(true);
+  flash.SetMovie(Write("sprite.swf", writer.bytes()));
+  flash.SetLoop(false);
+  ASSERT_EQ(flash.TotalFrames(), 1);
+  EXPECT_TRUE(flash.Playing()) << "a loaded movie plays";
+  const QImage before = flash.RenderFrame(QSize(200, 100));
+  flash.AdvanceBy(200);
+  EXPECT_TRUE(flash.Playing()) << "neither the end of the one frame nor its stop() halts it";
+  EXPECT_NE(flash.RenderFrame(QSize(200, 100)), before) << "the sprite moves";
+  flash.Stop();
+  EXPECT_FALSE(flash.Playing());
+  flash.Play();
+  EXPECT_TRUE(flash.Playing());
+  flash.StopPlay();
+  EXPECT_FALSE(flash.Playing());
+  flash.SetMovie(QString());
+  EXPECT_FALSE(flash.Playing());
+}
+
 TEST_F(ShockwaveFlashTest, PaintingShowsTheCurrentFrameFittedIntoTheWidget) {
   TShockwaveFlash flash;
   flash.SetExternalClock(true);
