@@ -1,9 +1,10 @@
-// Depth change of an 800 x 600 device frame to the fixed 8-bit (and 4-bit) palettes, against a
+// Depth change of an 800 x 600 device frame to the fixed 8-, 4- and 1-bit palettes, against a
 // plain copy of the frame's pixels in the same run. Prints each benchmark's time as a multiple of
-// the copy's.
+// the copy's (medians when run with --benchmark_repetitions).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -92,8 +93,14 @@ void BM_MovieFrameToBits8(benchmark::State& state) { DepthChange(state, MovieFra
 BENCHMARK(BM_MovieFrameToBits8);
 void BM_MovieFrameToBits4(benchmark::State& state) { DepthChange(state, MovieFrame(), PixelDepth::Bits4); }
 BENCHMARK(BM_MovieFrameToBits4);
+void BM_MovieFrameToBits1(benchmark::State& state) { DepthChange(state, MovieFrame(), PixelDepth::Bits1); }
+BENCHMARK(BM_MovieFrameToBits1);
 void BM_NoiseFrameToBits8(benchmark::State& state) { DepthChange(state, NoiseFrame(), PixelDepth::Bits8); }
 BENCHMARK(BM_NoiseFrameToBits8);
+void BM_NoiseFrameToBits4(benchmark::State& state) { DepthChange(state, NoiseFrame(), PixelDepth::Bits4); }
+BENCHMARK(BM_NoiseFrameToBits4);
+void BM_NoiseFrameToBits1(benchmark::State& state) { DepthChange(state, NoiseFrame(), PixelDepth::Bits1); }
+BENCHMARK(BM_NoiseFrameToBits1);
 
 void BM_BuildHalftoneMap(benchmark::State& state) {
   for (auto _ : state) {
@@ -103,24 +110,36 @@ void BM_BuildHalftoneMap(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildHalftoneMap)->Unit(benchmark::kMillisecond);
 
-// Collects the times and prints them as multiples of the frame copy.
+// Collects the times and prints them as multiples of the frame copy. With repetitions each
+// benchmark's median is compared with the copy's median.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime() * UnitScale(run.time_unit);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) {
+        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime() * UnitScale(run.time_unit));
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     const auto reference = times_.find("BM_CopyFrame");
-    if (reference == times_.end() || reference->second <= 0) return;
-    GetOutputStream() << "\nTime as a multiple of BM_CopyFrame (memcpy of the 800 x 600 x 4 byte frame):\n";
-    for (const auto& [name, time] : times_) {
-      GetOutputStream() << "  " << name << ": " << time / reference->second << "\n";
-    }
+    if (reference == times_.end()) return;
+    const double copy = Median(reference->second);
+    if (copy <= 0) return;
+    GetOutputStream() << "\nTime as a multiple of BM_CopyFrame (memcpy of the 800 x 600 x 4 byte frame), medians of "
+                      << reference->second.size() << " run(s):\n";
+    for (const auto& [name, times] : times_) GetOutputStream() << "  " << name << ": " << Median(times) / copy << "\n";
   }
 
  private:
+  static double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+  }
   static double UnitScale(benchmark::TimeUnit unit) {
     switch (unit) {
       case benchmark::kNanosecond: return 1e-9;
@@ -129,7 +148,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       default: return 1.0;
     }
   }
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace
