@@ -110,14 +110,15 @@ void BM_BuildHalftoneMap(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildHalftoneMap)->Unit(benchmark::kMillisecond);
 
-// Collects the times and prints them as multiples of the frame copy. With repetitions each
-// benchmark's median is compared with the copy's median.
+// Collects the CPU times (on a shared machine wall time also counts the waits for a core) and
+// prints them as multiples of the frame copy. With repetitions each benchmark's median is compared
+// with the copy's median.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime() * UnitScale(run.time_unit));
+        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime() * UnitScale(run.time_unit));
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -128,7 +129,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (reference == times_.end()) return;
     const double copy = Median(reference->second);
     if (copy <= 0) return;
-    GetOutputStream() << "\nTime as a multiple of BM_CopyFrame (memcpy of the 800 x 600 x 4 byte frame), medians of "
+    GetOutputStream() << "\nCPU time as a multiple of BM_CopyFrame (memcpy of the 800 x 600 x 4 byte frame), medians of "
                       << reference->second.size() << " run(s):\n";
     for (const auto& [name, times] : times_) GetOutputStream() << "  " << name << ": " << Median(times) / copy << "\n";
   }
