@@ -159,6 +159,68 @@ NearestColorMap::NearestColorMap(std::span<const RGBQuad> palette)
       }
   blocks_.shrink_to_fit();
   knownBlocks_.clear();
+  wideCells_.assign(32 * 32 * 32, kMixed);
+  for (uint32_t r = 0; r < 32; ++r)
+    for (uint32_t g = 0; g < 32; ++g)
+      for (uint32_t b = 0; b < 32; ++b) {
+        const uint32_t first = cells_[(r << 13) | (g << 7) | (b << 1)];
+        bool same = first < 64 * palette_.size();
+        for (uint32_t k = 1; k < 8 && same; ++k) {
+          same = cells_[((2 * r + (k >> 2)) << 12) | ((2 * g + ((k >> 1) & 1)) << 6) | (2 * b + (k & 1))] == first;
+        }
+        if (same) wideCells_[(r << 10) | (g << 5) | b] = static_cast<uint16_t>(first / 64);
+      }
+  // Indexes past the palette, which no colour maps to, keep an empty box.
+  boxes_.assign(256, EmptyBox());
+  for (size_t i = 0; i < palette_.size(); ++i) boxes_[i] = GrowBox(static_cast<uint8_t>(i));
+}
+
+NearestColorMap::ColorBox NearestColorMap::GrowBox(uint8_t index) const {
+  const RGBQuad& e = palette_[index];
+  int low[3] = {e.red, e.green, e.blue};
+  int high[3] = {e.red, e.green, e.blue};
+  // An entry whose colour an earlier entry repeats is never chosen.
+  if (Lookup(e.red, e.green, e.blue) != index) return EmptyBox();
+  // Push each face out by one level in turn while the new corners still map to the entry; the box
+  // stays roughly cubic, which suits pixels that drift in any direction.
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (int axis = 0; axis < 3; ++axis) {
+      for (int side = 0; side < 2; ++side) {
+        int* bound = side == 0 ? &low[axis] : &high[axis];
+        const int moved = *bound + (side == 0 ? -1 : 1);
+        if (moved < 0 || moved > 255) continue;
+        bool inside = true;
+        for (int corner = 0; corner < 4 && inside; ++corner) {
+          int c[3];
+          c[axis] = moved;
+          const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+          c[a] = (corner & 1) ? high[a] : low[a];
+          c[b] = (corner & 2) ? high[b] : low[b];
+          inside = Lookup(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2])) == index;
+        }
+        if (inside) {
+          *bound = moved;
+          grown = true;
+        }
+      }
+    }
+  }
+  return MakeBox(low, high);
+}
+
+NearestColorMap::ColorBox NearestColorMap::EmptyBox() {
+  const int white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+  return MakeBox(white, black);
+}
+
+NearestColorMap::ColorBox NearestColorMap::MakeBox(const int low[3], const int high[3]) {
+  const auto words = [](const int rgb[3], uint64_t x) {
+    const uint64_t pixel = static_cast<uint64_t>(rgb[2]) | (static_cast<uint64_t>(rgb[1]) << 8) |
+                           (static_cast<uint64_t>(rgb[0]) << 16) | (x << 24);
+    return (pixel | (pixel << 32)) ^ 0x8080808080808080ull;
+  };
+  return ColorBox{words(low, 0), words(high, 0xFF)};
 }
 
 uint32_t NearestColorMap::AddBlock(int r, int g, int b, const std::vector<uint8_t>& candidates) {
@@ -179,6 +241,8 @@ uint32_t NearestColorMap::AddBlock(int r, int g, int b, const std::vector<uint8_
         }
         block[k++] = bestIndex;
       }
+  // Several candidates may still leave one nearest entry for the whole cell.
+  if (std::all_of(block, block + 64, [&](uint8_t v) { return v == block[0]; })) return 64u * block[0];
   // Cells along the same boundaries often get equal blocks: keep one copy of each.
   uint64_t hash = 1469598103934665603ull;
   for (uint8_t v : block) hash = (hash ^ v) * 1099511628211ull;
@@ -193,18 +257,60 @@ uint32_t NearestColorMap::AddBlock(int r, int g, int b, const std::vector<uint8_
 }
 
 void NearestColorMap::MapRow(const uint8_t* bgrx, int width, uint8_t* indexes) const {
+  if (width <= 0) return;
   // Local copies of the table pointers: the stores below could otherwise alias them.
   const uint32_t* cells = cells_.data();
   const uint8_t* blocks = blocks_.data();
-  // Eight pixels at a time: the cell and the place within it are computed on all eight at once.
+  const ColorBox* boxes = boxes_.data();
+  const uint16_t* wideCells = wideCells_.data();
+  const auto uniformEnd = static_cast<uint32_t>(64 * palette_.size());  // blocks repeating one entry
   using Lanes = uint32_t __attribute__((vector_size(32)));
+  using Half = int8_t __attribute__((vector_size(16)));  // four pixels as signed bytes
+  using Words = uint64_t __attribute__((vector_size(16)));
+  using Quads = uint64_t __attribute__((vector_size(32)));
+  uint8_t current = Lookup(bgrx[2], bgrx[1], bgrx[0]);
   int x = 0;
   for (; x + 8 <= width; x += 8) {
     Lanes v;
     std::memcpy(&v, bgrx + 4 * x, sizeof v);
+    // Eight pixels inside the box of the entry just used all map to it. The bytes are compared as
+    // signed values with the top bit flipped (the boxes are stored that way), which orders them
+    // as unsigned.
+    const ColorBox box = boxes[current];
+    Half first, second;
+    std::memcpy(&first, bgrx + 4 * x, sizeof first);
+    std::memcpy(&second, bgrx + 4 * x + 16, sizeof second);
+    first ^= static_cast<int8_t>(-128);
+    second ^= static_cast<int8_t>(-128);
+    const auto low = reinterpret_cast<Half>(Words{} + box.low);
+    const auto high = reinterpret_cast<Half>(Words{} + box.high);
+    const auto outside = reinterpret_cast<Words>((low > first) | (first > high) | (low > second) | (second > high));
+    if ((outside[0] | outside[1]) == 0) {
+      std::memset(indexes + x, current, 8);
+      continue;
+    }
+    // Or all eight in one cell, or in one cell of 8 x 8 x 8, whose colours map to a single entry.
     const Lanes cell = ((v >> 2) & 0x3Fu) | ((v >> 4) & 0xFC0u) | ((v >> 6) & 0x3F000u);
+    const Quads apart = reinterpret_cast<Quads>(cell ^ cell[0]);
+    const uint64_t spread = apart[0] | apart[1] | apart[2] | apart[3];
+    int entry = -1;
+    if (spread == 0 && cells[cell[0]] < uniformEnd) {
+      entry = static_cast<int>(cells[cell[0]] / 64);
+    } else if ((spread & 0x0003EFBE0003EFBEull) == 0) {
+      const uint32_t c = cell[0];
+      const uint16_t wide = wideCells[((c >> 3) & 0x7C00u) | ((c >> 2) & 0x3E0u) | ((c >> 1) & 0x1Fu)];
+      if (wide != kMixed) entry = wide;
+    }
+    if (entry >= 0) {
+      current = static_cast<uint8_t>(entry);
+      std::memset(indexes + x, current, 8);
+      continue;
+    }
+    // Otherwise each pixel's entry is looked up in its cell's block.
     const Lanes within = (v & 3u) | ((v >> 6) & 0xCu) | ((v >> 12) & 0x30u);
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) indexes[x + k] = blocks[cells[cell[k]] + within[k]];
+    current = indexes[x + 7];
   }
   for (; x < width; ++x) indexes[x] = Lookup(bgrx[4 * x + 2], bgrx[4 * x + 1], bgrx[4 * x]);
 }

@@ -21,6 +21,12 @@
 // own holding the nearest entry of each of its 64 colours. The blocks are found by searching only
 // the entries that can be nearest to some colour of the cell (an entry qualifies when its least
 // distance to the cell does not exceed the smallest greatest distance of any entry).
+//
+// Neighbouring pixels usually map to the same entry, so MapRow also keeps for each entry a box of
+// colours that all map to it. The colours that map to one entry form a convex set (the intersection
+// of the half-spaces "nearer to this entry than to that one"), so a box lies inside it as soon as
+// its eight corners do; eight pixels inside the box of the entry just used need no lookup. Nor do
+// eight pixels that share a cell, or a cell of 8 x 8 x 8 colours, whose colours all map to one entry.
 
 #include <cstdint>
 #include <memory>
@@ -62,12 +68,27 @@ class NearestColorMap {
   void MapRow(const uint8_t* bgrx, int width, uint8_t* indexes) const;
 
  private:
+  // Colours with each of red, green and blue between those of low and high. Kept ready for the
+  // comparison in MapRow: two blue, green, red, x pixels per word (x spans 0..255, so it never
+  // matters), each byte with its top bit flipped.
+  struct ColorBox {
+    uint64_t low;
+    uint64_t high;
+  };
+  static ColorBox MakeBox(const int low[3], const int high[3]);
+  static ColorBox EmptyBox();
+
   uint32_t AddBlock(int r, int g, int b, const std::vector<uint8_t>& candidates);
+  ColorBox GrowBox(uint8_t index) const;
 
   std::vector<RGBQuad> palette_;
   std::vector<uint32_t> cells_;  // offset of each cell's block in blocks_
   std::vector<uint8_t> blocks_;  // blocks of 64 entries, indexed by the low 2 bits of red, green, blue
   std::unordered_multimap<uint64_t, uint32_t> knownBlocks_;  // while building: block hash -> offset
+  std::vector<ColorBox> boxes_;  // for each entry, colours that all map to it (256 boxes)
+  // For each cell of 8 x 8 x 8 colours: the entry all its colours map to, or kMixed.
+  std::vector<uint16_t> wideCells_;
+  static constexpr uint16_t kMixed = 0xFFFF;
 };
 
 }  // namespace fw

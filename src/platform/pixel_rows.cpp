@@ -1,13 +1,47 @@
 #include "platform/pixel_rows.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
-#include <vector>
 
 namespace fw::pixel_rows {
 namespace {
 
 inline uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 inline uint8_t Expand6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+// Packs count indexes of 4 or 1 bits into whole bytes, the left pixel in the high bits; the bits
+// past the last pixel are zero. Eight indexes at a time as one little-endian word where that is
+// the machine's order.
+void PackIndexes(const uint8_t* indexes, int count, int bits, uint8_t* out) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= count; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, indexes + i, sizeof v);
+      if (bits == 4) {
+        // Each even byte takes its own index in the high nibble and the next one's in the low.
+        uint64_t w = ((v & 0x000F000F000F000Full) << 4) | ((v >> 8) & 0x000F000F000F000Full);
+        w = (w | (w >> 8)) & 0x0000FFFF0000FFFFull;
+        const auto four = static_cast<uint32_t>(w | (w >> 16));
+        std::memcpy(out + i / 2, &four, sizeof four);
+      } else {
+        // Multiplying gathers bit 0 of byte k into bit 7 - k of the top byte, without carries.
+        out[i / 8] = static_cast<uint8_t>(((v & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+      }
+    }
+  }
+  if (bits == 4) {
+    for (; i + 2 <= count; i += 2) out[i / 2] = static_cast<uint8_t>((indexes[i] << 4) | (indexes[i + 1] & 0x0Fu));
+    if (i < count) out[i / 2] = static_cast<uint8_t>(indexes[i] << 4);
+    return;
+  }
+  for (; i < count; i += 8) {
+    uint32_t byte = 0;
+    for (int k = 0; k < 8; ++k) byte |= (i + k < count ? indexes[i + k] & 1u : 0u) << (7 - k);
+    out[i / 8] = static_cast<uint8_t>(byte);
+  }
+}
 
 }  // namespace
 
@@ -75,16 +109,18 @@ void FromBgrx(PixelDepth depth, const uint8_t* in, int width, uint8_t* row, cons
       }
       return;
     case PixelDepth::Bits8:
+      map->MapRow(in, width, row);
+      return;
     case PixelDepth::Bits4:
     case PixelDepth::Bits1: {
+      // Through a small buffer, a whole number of bytes of the row at a time.
+      constexpr int kChunk = 256;
+      uint8_t indexes[kChunk];
       const int bits = PixelDepthBits(depth);
-      if (bits < 8) std::memset(row, 0, DibRowBytes(width, bits, 8));
-      if (bits == 8) {
-        map->MapRow(in, width, row);
-      } else {
-        std::vector<uint8_t> indexes(static_cast<size_t>(width));
-        map->MapRow(in, width, indexes.data());
-        for (int x = 0; x < width; ++x) SetIndex(row, x, bits, indexes[static_cast<size_t>(x)]);
+      for (int x = 0; x < width; x += kChunk) {
+        const int count = std::min(kChunk, width - x);
+        map->MapRow(in + 4 * static_cast<size_t>(x), count, indexes);
+        PackIndexes(indexes, count, bits, row + static_cast<size_t>(x) * static_cast<size_t>(bits) / 8);
       }
       return;
     }

@@ -87,6 +87,46 @@ TEST(TBitmap, DepthChangesMapToNearest) {
   }
 }
 
+// A frame wider than the row pieces the packed depths are mapped in, whose width is no multiple of
+// eight: gradients, flat runs broken by single pixels, and noise. The copy taken before the change
+// keeps the device pixels; every converted pixel is the nearest entry and the row padding is zero.
+TEST(TBitmap, WideFrameDepthChangeMatchesPlainSearch) {
+  constexpr int32_t kWidth = 613, kHeight = 6;
+  TBitmap frame(kWidth, kHeight);
+  uint32_t noise = 12345;
+  for (int32_t x = 0; x < kWidth; ++x) {
+    const auto v = static_cast<uint8_t>(x * 255 / (kWidth - 1));
+    frame.SetPixel(x, 0, RGB(v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(v / 2)));
+    frame.SetPixel(x, 1, RGB(v, v, v));
+    frame.SetPixel(x, 2, x % 97 == 0 ? clWhite : RGB(200, 30, 40));
+    frame.SetPixel(x, 3, RGB(static_cast<uint8_t>(100 + x % 9), 110, static_cast<uint8_t>(95 + x / 40)));
+    noise = noise * 1103515245u + 12345u;
+    frame.SetPixel(x, 4, noise >> 8 & 0xFFFFFF);
+    frame.SetPixel(x, 5, RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 1), static_cast<uint8_t>(x * 7)));
+  }
+  const std::vector<TColor> original = PixelsOf(frame);
+  for (PixelDepth depth : {PixelDepth::Bits8, PixelDepth::Bits4, PixelDepth::Bits1}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    TBitmap copy;
+    copy.CopyFrom(&frame);
+    copy.SetPixelDepth(depth);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        ASSERT_EQ(copy.GetPixel(x, y), Nearest(FixedPalette(depth), original[static_cast<size_t>(y * kWidth + x)]))
+            << x << "," << y;
+      }
+      const uint8_t* row = copy.ScanLine(y);
+      const int bits = copy.BitsPerPixel();
+      const int usedBits = kWidth * bits;
+      for (uint32_t i = static_cast<uint32_t>(usedBits / 8); i < copy.RowBytes(); ++i) {
+        const int keep = i == static_cast<uint32_t>(usedBits / 8) ? usedBits % 8 : 0;
+        EXPECT_EQ(row[i] & (0xFF >> keep), 0) << "padding of row " << y << ", byte " << i;
+      }
+    }
+    EXPECT_EQ(PixelsOf(frame), original);
+  }
+}
+
 TEST(TBitmap, PaletteToPaletteAndSameDepth) {
   TBitmap bitmap(4, 1, PixelDepth::Bits4);
   const TColor colours[] = {clMaroon, clSilver, clAqua, clNavy};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -52,6 +53,15 @@ TEST(FixedPalettes, SystemAndBlackWhite) {
   EXPECT_TRUE(FixedPalette(PixelDepth::Bits24).empty());
 }
 
+// A random palette in which entry 200 repeats entry 3.
+std::vector<RGBQuad> RandomPaletteWithDuplicate() {
+  std::mt19937 rng(7);
+  std::vector<RGBQuad> random(256);
+  for (auto& q : random) q = RGBQuad{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0};
+  random[200] = random[3];
+  return random;
+}
+
 // The fast map must agree with a plain search (lowest index on ties) for every colour.
 void ExpectMapMatchesSearch(const std::vector<RGBQuad>& palette, int step) {
   const NearestColorMap map(palette);
@@ -68,14 +78,100 @@ TEST(NearestColorMap, MatchesPlainSearch) {
   ExpectMapMatchesSearch(BlackWhitePalette(), 3);
   ExpectMapMatchesSearch(SystemPalette16(), 3);
   ExpectMapMatchesSearch(HalftonePalette(), 7);
-  std::mt19937 rng(7);
-  std::vector<RGBQuad> random(256);
-  for (auto& q : random) q = RGBQuad{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), 0};
-  random[200] = random[3];  // a duplicate: the lower index must win
-  ExpectMapMatchesSearch(random, 11);
+  ExpectMapMatchesSearch(RandomPaletteWithDuplicate(), 11);  // the lower index of a duplicate wins
   std::vector<RGBQuad> grays;
   for (int i = 0; i < 10; ++i) grays.push_back(RGBQuad{static_cast<uint8_t>(i * 25), static_cast<uint8_t>(i * 25), static_cast<uint8_t>(i * 25), 0});
   ExpectMapMatchesSearch(grays, 3);
+}
+
+// Pixels as MapRow meets them: gradients that step one level at a time along blue over a lattice
+// of red and green, then groups of eight scattered around a random colour (from equal pixels to
+// wide spreads), so that runs straddle the borders between entries in every direction.
+std::vector<uint8_t> SweepAndClusterPixels(int latticeStep, int clusters) {
+  std::vector<uint8_t> bgrx;
+  const auto push = [&](int r, int g, int b) {
+    bgrx.insert(bgrx.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), 0xFF});
+  };
+  for (int r = 0; r < 256; r += latticeStep)
+    for (int g = 0; g < 256; g += latticeStep)
+      for (int b = 0; b < 256; ++b) push(r, g, b);
+  std::mt19937 rng(11);
+  const int spreads[] = {0, 1, 3, 8, 24};
+  for (int c = 0; c < clusters; ++c) {
+    const int centre[3] = {static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256)};
+    const int spread = spreads[rng() % std::size(spreads)];
+    for (int k = 0; k < 8; ++k) {
+      int v[3];
+      for (int a = 0; a < 3; ++a) {
+        v[a] = std::clamp(centre[a] + static_cast<int>(rng() % (2 * spread + 1)) - spread, 0, 255);
+      }
+      push(v[0], v[1], v[2]);
+    }
+  }
+  return bgrx;
+}
+
+// MapRow takes shortcuts for runs of pixels; every pixel must still get the plain search's entry.
+TEST(NearestColorMap, RowsMatchPlainSearch) {
+  std::vector<RGBQuad> grays;
+  for (int i = 0; i < 10; ++i) grays.push_back(RGBQuad{static_cast<uint8_t>(i * 25), static_cast<uint8_t>(i * 25), static_cast<uint8_t>(i * 25), 0});
+  struct Case {
+    const char* name;
+    std::vector<RGBQuad> palette;
+    int latticeStep;
+  };
+  const Case cases[] = {
+      {"black and white", BlackWhitePalette(), 3},
+      {"16 colours", SystemPalette16(), 3},
+      {"halftone", HalftonePalette(), 5},
+      {"random with a duplicate", RandomPaletteWithDuplicate(), 9},
+      {"grays", grays, 3},
+  };
+  const std::vector<uint8_t> clustered = SweepAndClusterPixels(256, 40000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NearestColorMap map(c.palette);
+    std::vector<uint8_t> pixels = SweepAndClusterPixels(c.latticeStep, 0);
+    pixels.insert(pixels.end(), clustered.begin(), clustered.end());
+    const int count = static_cast<int>(pixels.size() / 4);
+    // A width that is no multiple of eight moves the groups against the rows and leaves tails.
+    constexpr int kWidth = 997;
+    std::vector<uint8_t> indexes(static_cast<size_t>(count));
+    for (int x = 0; x < count; x += kWidth) {
+      map.MapRow(&pixels[4 * static_cast<size_t>(x)], std::min(kWidth, count - x), &indexes[static_cast<size_t>(x)]);
+    }
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* p = &pixels[4 * static_cast<size_t>(i)];
+      ASSERT_EQ(indexes[static_cast<size_t>(i)], NearestIndex(c.palette, p[2], p[1], p[0]))
+          << "pixel " << i << ": " << int{p[2]} << "," << int{p[1]} << "," << int{p[0]};
+    }
+  }
+}
+
+// Every colour, in rows along blue: the small palettes against the plain search, the halftone
+// palette (too slow to search 2^24 times) against the cell lookup, which the tests above tie to it.
+TEST(NearestColorMap, RowsCoverEveryColour) {
+  for (PixelDepth depth : {PixelDepth::Bits1, PixelDepth::Bits4, PixelDepth::Bits8}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    const NearestColorMap& map = NearestColorMap::ForDepth(depth);
+    const std::vector<RGBQuad>& palette = FixedPalette(depth);
+    std::vector<uint8_t> row(256 * 4, 0xFF);
+    uint8_t indexes[256];
+    for (int r = 0; r < 256; ++r)
+      for (int g = 0; g < 256; ++g) {
+        for (int b = 0; b < 256; ++b) {
+          row[4 * b] = static_cast<uint8_t>(b);
+          row[4 * b + 1] = static_cast<uint8_t>(g);
+          row[4 * b + 2] = static_cast<uint8_t>(r);
+        }
+        map.MapRow(row.data(), 256, indexes);
+        for (int b = 0; b < 256; ++b) {
+          const auto R = static_cast<uint8_t>(r), G = static_cast<uint8_t>(g), B = static_cast<uint8_t>(b);
+          const uint8_t expected = depth == PixelDepth::Bits8 ? map.Lookup(R, G, B) : NearestIndex(palette, R, G, B);
+          ASSERT_EQ(indexes[b], expected) << r << "," << g << "," << b;
+        }
+      }
+  }
 }
 
 TEST(NearestColorMap, PaletteColoursMapToThemselves) {
