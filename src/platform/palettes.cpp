@@ -269,30 +269,36 @@ void NearestColorMap::MapRow(const uint8_t* bgrx, int width, uint8_t* indexes) c
   using Words = uint64_t __attribute__((vector_size(16)));
   using Quads = uint64_t __attribute__((vector_size(32)));
   uint8_t current = Lookup(bgrx[2], bgrx[1], bgrx[0]);
+  bool tryBox = true;
   int x = 0;
   for (; x + 8 <= width; x += 8) {
     Lanes v;
     std::memcpy(&v, bgrx + 4 * x, sizeof v);
-    // Eight pixels inside the box of the entry just used all map to it. The bytes are compared as
-    // signed values with the top bit flipped (the boxes are stored that way), which orders them
-    // as unsigned.
-    const ColorBox box = boxes[current];
-    Half first, second;
-    std::memcpy(&first, bgrx + 4 * x, sizeof first);
-    std::memcpy(&second, bgrx + 4 * x + 16, sizeof second);
-    first ^= static_cast<int8_t>(-128);
-    second ^= static_cast<int8_t>(-128);
-    const auto low = reinterpret_cast<Half>(Words{} + box.low);
-    const auto high = reinterpret_cast<Half>(Words{} + box.high);
-    const auto outside = reinterpret_cast<Words>((low > first) | (first > high) | (low > second) | (second > high));
-    if ((outside[0] | outside[1]) == 0) {
-      std::memset(indexes + x, current, 8);
-      continue;
+    if (tryBox) {
+      // Eight pixels inside the box of the entry just used all map to it. The bytes are compared
+      // as signed values with the top bit flipped (the boxes are stored that way), which orders
+      // them as unsigned.
+      const ColorBox box = boxes[current];
+      Half first, second;
+      std::memcpy(&first, bgrx + 4 * x, sizeof first);
+      std::memcpy(&second, bgrx + 4 * x + 16, sizeof second);
+      first ^= static_cast<int8_t>(-128);
+      second ^= static_cast<int8_t>(-128);
+      const auto low = reinterpret_cast<Half>(Words{} + box.low);
+      const auto high = reinterpret_cast<Half>(Words{} + box.high);
+      const auto outside = reinterpret_cast<Words>((low > first) | (first > high) | (low > second) | (second > high));
+      if ((outside[0] | outside[1]) == 0) {
+        std::memset(indexes + x, current, 8);
+        continue;
+      }
     }
     // Or all eight in one cell, or in one cell of 8 x 8 x 8, whose colours map to a single entry.
     const Lanes cell = ((v >> 2) & 0x3Fu) | ((v >> 4) & 0xFC0u) | ((v >> 6) & 0x3F000u);
     const Quads apart = reinterpret_cast<Quads>(cell ^ cell[0]);
     const uint64_t spread = apart[0] | apart[1] | apart[2] | apart[3];
+    // Eight colours that differ in the top bits of a channel make a noisy area, where the next
+    // eight are unlikely to fit a box either: that test only slows the lookups down there.
+    tryBox = (spread & 0x00030C3000030C30ull) == 0;
     int entry = -1;
     if (spread == 0 && cells[cell[0]] < uniformEnd) {
       entry = static_cast<int>(cells[cell[0]] / 64);
