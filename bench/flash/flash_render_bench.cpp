@@ -1,6 +1,7 @@
 // Frames per second of playing and drawing each sample movie (ticking it and rendering every
 // frame) at its stage size and at 800x600, next to its own frame rate and next to the rate of
-// plain QPainter fills of the same area in the same run.
+// plain QPainter fills of the same area in the same run. The last columns draw at 800x600 with
+// no pictures kept between frames: every shape from its paths, as in a movie's first pass.
 //
 //   bench_flash_render [SAMPLES_DIR] [--seconds S]
 
@@ -81,8 +82,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "no movies under %s\n", samples.string().c_str());
     return 1;
   }
-  std::printf("%-46s %9s %6s %9s %8s %9s | %9s %8s %9s\n", "movie", "stage", "rate", "fps", "x rate", "x fill",
-              "fps 800", "x rate", "x fill");
+  std::printf("%-46s %9s %6s %9s %8s %9s | %9s %8s %9s | %9s %8s %9s\n", "movie", "stage", "rate", "fps", "x rate",
+              "x fill", "fps 800", "x rate", "x fill", "drawn 800", "x rate", "x fill");
   for (const fs::path &path : movies) {
     std::shared_ptr<const fw::swf::Movie> movie;
     try {
@@ -94,11 +95,12 @@ int main(int argc, char **argv) {
     const QSize stage(std::clamp((movie->frameSize.width() + 19) / 20, 1, 4096),
                       std::clamp((movie->frameSize.height() + 19) / 20, 1, 4096));
     const double rate = movie->frameRate() > 0 ? movie->frameRate() : 60.0;
-    double fps[2], fill[2];
-    const QSize sizes[2] = {stage, QSize(800, 600)};
-    for (int s = 0; s < 2; ++s) {
+    double fps[3], fill[3];
+    const QSize sizes[3] = {stage, QSize(800, 600), QSize(800, 600)};
+    for (int s = 0; s < 3; ++s) {
       fw::swf::Player player(movie);
       fw::MovieRenderer renderer(movie);
+      if (s == 2) renderer.SetPictureMemory(0);
       fps[s] = Rate(seconds, [&] {
         player.tick();
         const QImage frame = renderer.RenderFrame(player, sizes[s]);
@@ -110,8 +112,9 @@ int main(int argc, char **argv) {
     if (path.filename() != "test.swf") name += "/" + path.filename().string();
     char stageText[32];
     std::snprintf(stageText, sizeof stageText, "%dx%d", stage.width(), stage.height());
-    std::printf("%-46s %9s %6.1f %9.1f %8.1f %9.4f | %9.1f %8.1f %9.4f\n", name.c_str(), stageText, rate, fps[0],
-                fps[0] / rate, fps[0] / fill[0], fps[1], fps[1] / rate, fps[1] / fill[1]);
+    std::printf("%-46s %9s %6.1f %9.1f %8.1f %9.4f | %9.1f %8.1f %9.4f | %9.1f %8.1f %9.4f\n", name.c_str(),
+                stageText, rate, fps[0], fps[0] / rate, fps[0] / fill[0], fps[1], fps[1] / rate, fps[1] / fill[1],
+                fps[2], fps[2] / rate, fps[2] / fill[2]);
   }
   return 0;
 }

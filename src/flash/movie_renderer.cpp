@@ -21,6 +21,31 @@ constexpr std::size_t kMaxVariantCache = 512;
 constexpr std::size_t kMaxActiveMasks = 32;
 constexpr int kMaxBlendNesting = 16;
 
+// Shapes of only solid fills, and static texts, are kept as pictures from this many path
+// elements on.
+constexpr qsizetype kCacheFromPathElements = 48;
+// ShapeImageCache::Key::kind of shapes, morphs and static texts.
+constexpr std::uint8_t kShapeKind = 1;
+constexpr std::uint8_t kMorphKind = 2;
+constexpr std::uint8_t kTextKind = 3;
+
+ShapeImageCache::Key PictureName(std::uint8_t kind, std::uint16_t id, std::uint16_t ratio = 0) {
+  ShapeImageCache::Key key;
+  key.kind = kind;
+  key.id = id;
+  key.ratio = ratio;
+  return key;
+}
+
+// Whole device pixels touched by drawing inside `bounds` (device pixels); empty for none.
+QRect DeviceRect(const QRectF &bounds) {
+  constexpr double kFar = 1e7;  // keeps damaged coordinates inside int range
+  const QRectF inside = bounds & QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
+  if (inside.isEmpty()) return {};
+  // Antialiased edges and one-pixel hairlines reach a little past the outlines.
+  return inside.adjusted(-2, -2, 2, 2).toAlignedRect();
+}
+
 RenderColorTransform ToRender(const swf::ColorTransform &c) {
   return RenderColorTransform::FromTerms({c.redMult, c.greenMult, c.blueMult, c.alphaMult},
                                          {c.redAdd, c.greenAdd, c.blueAdd, c.alphaAdd});
@@ -53,24 +78,14 @@ struct MovieRenderer::Target {
   }
 };
 
-namespace {
-
-// A transparent image for `rect` of the device; null when the rect is empty.
-QImage LayerImage(const QRect &rect) {
-  if (rect.isEmpty()) return {};
-  QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
-  if (!image.isNull()) image.fill(Qt::transparent);
-  return image;
-}
-
-}  // namespace
-
 MovieRenderer::MovieRenderer(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
 
 void MovieRenderer::Render(QPainter &painter, const swf::DisplayList &list, QSize area) {
   const swf::Rect &frame = movie_->frameSize;
   const QTransform stage = ShowAllTransform(QRectF(frame.xMin, frame.yMin, frame.width(), frame.height()), area);
   stageScale_ = std::sqrt(std::abs(stage.determinant())) * 20.0;
+  area_ = area;
+  shapeImages_.NextFrame();
   painter.save();
   PrepareHints(painter);
   painter.fillRect(QRect(QPoint(0, 0), area), ToQColor(movie_->backgroundColor));
@@ -80,13 +95,25 @@ void MovieRenderer::Render(QPainter &painter, const swf::DisplayList &list, QSiz
 }
 
 QImage MovieRenderer::RenderFrame(const swf::Player &player, QSize size) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  // The background is opaque, so the frame is drawn straight into its opaque format. A frame
+  // the caller has let go of is drawn into again rather than allocated anew.
+  auto reusable = std::find_if(frames_.begin(), frames_.end(),
+                               [&](const QImage &f) { return f.size() == size && f.isDetached(); });
+  if (reusable == frames_.end()) {
+    reusable = std::find_if(frames_.begin(), frames_.end(), [](const QImage &f) { return !f.isDetached(); });
+    if (reusable == frames_.end()) reusable = frames_.begin();
+    *reusable = QImage(size, QImage::Format_RGB32);
+  }
+  QImage &image = *reusable;
   if (image.isNull()) return image;
-  QPainter painter(&image);
-  Render(painter, player.displayList(), size);
-  painter.end();
-  return image.convertToFormat(QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    Render(painter, player.displayList(), size);
+  }
+  return image;
 }
+
+QImage MovieRenderer::LayerImage(const QRect &rect) { return rect.isEmpty() ? QImage() : layers_.Acquire(rect.size()); }
 
 void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTransform &world,
                               const RenderColorTransform &cx, bool coverage, int nesting) {
@@ -215,16 +242,21 @@ void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &obje
   const RenderColorTransform cx = parentCx.Compose(ToRender(object.colorTransform));
   QPainter &painter = target.painter;
   painter.setWorldTransform(target.Local(world));
+  const GlyphLookup glyphs = [this](const swf::Font &font, std::uint32_t index) { return GlyphFor(font, index); };
   if (const auto *shape = object.as<swf::Shape>()) {
-    PaintShape(painter, ShapeFor(*shape), EnvFor(cx, coverage));
+    DrawShape(target, ShapeFor(*shape), PictureName(kShapeKind, shape->id), world, cx, coverage);
   } else if (const auto *morph = object.as<swf::MorphShape>()) {
-    PaintShape(painter, MorphFor(*morph, object.ratio), EnvFor(cx, coverage));
+    DrawShape(target, MorphFor(*morph, object.ratio), PictureName(kMorphKind, morph->id, object.ratio), world, cx,
+              coverage);
   } else if (const auto *text = object.as<swf::Text>()) {
-    PaintStaticText(painter, *text, *movie_, cx, coverage,
-                    [this](const swf::Font &font, std::uint32_t index) { return GlyphFor(font, index); });
+    auto measure = textMeasures_.find(text->id);
+    if (measure == textMeasures_.end())
+      measure = textMeasures_.emplace(text->id, MeasureStaticText(*text, *movie_, glyphs)).first;
+    DrawKept(target, PictureName(kTextKind, text->id), measure->second.extent,
+             measure->second.pathElements >= kCacheFromPathElements, world, cx, coverage,
+             [&](QPainter &p) { PaintStaticText(p, *text, *movie_, cx, coverage, glyphs); });
   } else if (const auto *field = object.as<swf::EditText>()) {
-    PaintEditText(painter, *field, *movie_, cx, coverage,
-                  [this](const swf::Font &font, std::uint32_t index) { return GlyphFor(font, index); });
+    PaintEditText(painter, *field, *movie_, cx, coverage, glyphs);
   } else if (const auto *bitmap = object.as<swf::Bitmap>()) {
     const QImage image = BitmapFor(bitmap->id, cx);
     if (!image.isNull()) {
@@ -240,13 +272,56 @@ void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &obje
   }
 }
 
+void MovieRenderer::DrawShape(Target &target, const BuiltShape &shape, ShapeImageCache::Key name,
+                              const QTransform &world, const RenderColorTransform &cx, bool coverage) {
+  // A kept picture pays off for shapes that take more than a few solid fills to draw; compositing
+  // it costs about what filling its area with one colour does. Strokes that follow the stage can
+  // reach past the extent the picture is cut to.
+  const PaintEnv env = EnvFor(cx, coverage);
+  const bool worthAPicture = !shape.nonScalingStrokes && (shape.pathElements >= kCacheFromPathElements ||
+                                                          PaintsBeyondSolidFills(shape, env));
+  DrawKept(target, name, shape.extent, worthAPicture, world, cx, coverage,
+           [&](QPainter &painter) { PaintShape(painter, shape, env); });
+}
+
+void MovieRenderer::DrawKept(Target &target, ShapeImageCache::Key key, const QRectF &extent, bool worthAPicture,
+                             const QTransform &world, const RenderColorTransform &cx, bool coverage,
+                             const std::function<void(QPainter &)> &paint) {
+  if (!worthAPicture || extent.isEmpty()) {
+    paint(target.painter);
+    return;
+  }
+  key.coverage = coverage;
+  key.transform = {world.m11(), world.m12(), world.m21(), world.m22(), world.dx(), world.dy()};
+  key.color = {cx.mult[0], cx.mult[1], cx.mult[2], cx.mult[3], cx.add[0], cx.add[1], cx.add[2], cx.add[3]};
+  key.area = area_;
+  const ShapeImageCache::Found found = shapeImages_.Find(key);
+  if (found.image) {
+    target.Composite(*found.image, QRect(found.at, found.image->size()), QPainter::CompositionMode_SourceOver);
+    return;
+  }
+  const QRect rect = found.worthKeeping ? DeviceRect(world.mapRect(extent)) & QRect(QPoint(0, 0), area_) : QRect();
+  QImage image;
+  if (!rect.isEmpty() && shapeImages_.Reserve(static_cast<std::size_t>(rect.width()) * rect.height() * 4)) {
+    image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull()) image.fill(Qt::transparent);
+  }
+  if (image.isNull()) {
+    paint(target.painter);
+    return;
+  }
+  {
+    QPainter picture(&image);
+    PrepareHints(picture);
+    picture.setWorldTransform(world * QTransform::fromTranslate(-rect.x(), -rect.y()));
+    paint(picture);
+  }
+  target.Composite(image, rect, QPainter::CompositionMode_SourceOver);
+  shapeImages_.Store(key, std::move(image), rect.topLeft());
+}
+
 QRect MovieRenderer::DeviceBounds(const swf::DisplayObject &object, const QTransform &parentWorld, int nesting) const {
-  constexpr double kFar = 1e7;  // keeps damaged coordinates inside int range
-  const QRectF bounds =
-      CharacterBounds(object, ToQTransform(object.matrix) * parentWorld, nesting) & QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
-  if (bounds.isEmpty()) return {};
-  // Antialiased edges and one-pixel hairlines reach a little past the outlines.
-  return bounds.adjusted(-2, -2, 2, 2).toAlignedRect();
+  return DeviceRect(CharacterBounds(object, ToQTransform(object.matrix) * parentWorld, nesting));
 }
 
 QRectF MovieRenderer::CharacterBounds(const swf::DisplayObject &object, const QTransform &world, int nesting) const {

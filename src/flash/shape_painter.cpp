@@ -2,6 +2,7 @@
 
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fill_brush.h"
@@ -109,6 +110,30 @@ QPen StrokePen(QPainter &painter, const swf::LineStyle &line, const PaintEnv &en
   return pen;
 }
 
+// Fills the cost and extent fields of a shape whose layers are built.
+void Measure(BuiltShape &built) {
+  for (const ShapeLayer &layer : built.layers) {
+    const auto set = static_cast<std::size_t>(layer.styleSet);
+    if (set >= built.fillSets.size()) continue;
+    const auto &lines = built.lineSets[set];
+    for (const ShapeFillPath &fill : layer.fills) {
+      built.pathElements += fill.path.elementCount();
+      built.extent |= fill.path.controlPointRect();
+    }
+    for (const ShapeStrokePath &stroke : layer.strokes) {
+      if (stroke.lineIndex < 1 || static_cast<std::size_t>(stroke.lineIndex) > lines.size()) continue;
+      const swf::LineStyle &line = lines[static_cast<std::size_t>(stroke.lineIndex) - 1];
+      built.pathElements += stroke.path.elementCount();
+      if (line.noHScale || line.noVScale) built.nonScalingStrokes = true;
+      // Half the width, stretched by miter joins and square caps.
+      double reach = line.width / 2.0;
+      if (line.join == swf::JoinStyle::Miter) reach *= std::max(line.miterLimit, 1.0);
+      if (line.startCap == swf::CapStyle::Square || line.endCap == swf::CapStyle::Square) reach *= std::sqrt(2.0);
+      built.extent |= stroke.path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    }
+  }
+}
+
 }  // namespace
 
 BuiltShape BuildShape(const swf::Shape &shape) {
@@ -144,6 +169,7 @@ BuiltShape BuildShape(const swf::Shape &shape) {
     }
   }
   built.layers = builder.Finish();
+  Measure(built);
   return built;
 }
 
@@ -172,6 +198,28 @@ void PaintShape(QPainter &painter, const BuiltShape &shape, const PaintEnv &env)
     }
   }
   painter.restore();
+}
+
+bool PaintsBeyondSolidFills(const BuiltShape &shape, const PaintEnv &env) {
+  auto drawnMatrix = [](const swf::Matrix &m) { return std::abs(ToQTransform(m).determinant()) >= 1e-12; };
+  for (const ShapeLayer &layer : shape.layers) {
+    const auto set = static_cast<std::size_t>(layer.styleSet);
+    if (set >= shape.fillSets.size()) continue;
+    const auto &lines = shape.lineSets[set];
+    for (const ShapeStrokePath &stroke : layer.strokes)
+      if (stroke.lineIndex >= 1 && static_cast<std::size_t>(stroke.lineIndex) <= lines.size()) return true;
+    if (env.coverage) continue;  // every fill is plain white
+    const auto &fills = shape.fillSets[set];
+    for (const ShapeFillPath &path : layer.fills) {
+      if (path.fillIndex < 1 || static_cast<std::size_t>(path.fillIndex) > fills.size()) continue;
+      const swf::FillStyle &fill = fills[static_cast<std::size_t>(path.fillIndex) - 1];
+      if (fill.isGradient() && fill.gradient.stops.size() >= 2 && drawnMatrix(fill.matrix)) return true;
+      if (fill.isBitmap() && env.bitmap && drawnMatrix(fill.matrix) &&
+          !env.bitmap(fill.bitmapId, RenderColorTransform{}, 0).isNull())
+        return true;
+    }
+  }
+  return false;
 }
 
 void PaintFillsWith(QPainter &painter, const BuiltShape &shape, const QBrush &brush) {

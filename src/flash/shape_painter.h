@@ -2,6 +2,7 @@
 // Draws SWF shapes with QPainter: fills from their linked edge paths, then strokes, layer by layer.
 
 #include <QPainter>
+#include <QRectF>
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,13 @@ struct BuiltShape {
   std::vector<ShapeLayer> layers;
   std::vector<std::vector<swf::FillStyle>> fillSets;  // by ShapeLayer::styleSet
   std::vector<std::vector<swf::LineStyle>> lineSets;
+
+  // What drawing it costs and covers, for deciding whether a picture of it is worth keeping.
+  qsizetype pathElements = 0;
+  // Strokes whose width follows the stage rather than the shape: they may reach past `extent`.
+  bool nonScalingStrokes = false;
+  // Everything its fills and scaling strokes can touch, in shape twips.
+  QRectF extent;
 };
 
 BuiltShape BuildShape(const swf::Shape &shape);
@@ -37,6 +45,11 @@ struct PaintEnv {
 
 // The painter's world transform maps shape twips to device pixels.
 void PaintShape(QPainter &painter, const BuiltShape &shape, const PaintEnv &env);
+
+// True when painting the shape in `env` takes more than filling its paths with solid colours:
+// strokes, or gradient and bitmap fills that draw (not in coverage, not collapsed to one colour,
+// not naming a missing bitmap).
+bool PaintsBeyondSolidFills(const BuiltShape &shape, const PaintEnv &env);
 
 // Fills of a glyph or other single-colour outline with one brush.
 void PaintFillsWith(QPainter &painter, const BuiltShape &shape, const QBrush &brush);

@@ -92,6 +92,25 @@ void PaintStaticText(QPainter &painter, const swf::Text &text, const swf::Movie 
   painter.setWorldTransform(world);
 }
 
+TextMeasure MeasureStaticText(const swf::Text &text, const swf::Movie &movie, const GlyphLookup &glyph) {
+  // The same placement as PaintStaticText, without a painter.
+  TextMeasure measure;
+  const QTransform textSpace = ToQTransform(text.matrix);
+  for (const swf::TextRecord &record : text.records) {
+    const swf::Font *font = movie.find<swf::Font>(record.fontId);
+    double x = record.x;
+    for (const swf::GlyphEntry &entry : record.glyphs) {
+      if (const BuiltShape *shape = font ? glyph(*font, entry.index) : nullptr) {
+        const double s = record.height / font->emSquare;
+        measure.extent |= (QTransform(s, 0, 0, s, x, record.y) * textSpace).mapRect(shape->extent);
+        measure.pathElements += shape->pathElements;
+      }
+      x += entry.advance;
+    }
+  }
+  return measure;
+}
+
 void PaintEditText(QPainter &painter, const swf::EditText &field, const swf::Movie &movie,
                    const RenderColorTransform &cx, bool coverage, const GlyphLookup &glyph) {
   const QRectF bounds(field.bounds.xMin, field.bounds.yMin, field.bounds.width(), field.bounds.height());

@@ -17,6 +17,14 @@ using GlyphLookup = std::function<const BuiltShape *(const swf::Font &font, std:
 void PaintStaticText(QPainter &painter, const swf::Text &text, const swf::Movie &movie,
                      const RenderColorTransform &cx, bool coverage, const GlyphLookup &glyph);
 
+// What drawing a static text costs and covers: the glyph outlines' extent in the text
+// character's space and their path elements.
+struct TextMeasure {
+  QRectF extent;
+  qsizetype pathElements = 0;
+};
+TextMeasure MeasureStaticText(const swf::Text &text, const swf::Movie &movie, const GlyphLookup &glyph);
+
 void PaintEditText(QPainter &painter, const swf::EditText &field, const swf::Movie &movie,
                    const RenderColorTransform &cx, bool coverage, const GlyphLookup &glyph);
 

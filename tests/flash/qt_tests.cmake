@@ -5,6 +5,7 @@ frameweld_warnings(fw_flash_render_support)
 
 frameweld_add_test(flash_render_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shape_paths_test.cpp ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/renderer_reuse_test.cpp
   LIBS fw_flash_render_support
   LABELS flash qt)
 
