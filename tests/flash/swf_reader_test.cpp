@@ -415,7 +415,9 @@ TEST(SwfReader, FontsAndTextsRoundTrip) {
         EXPECT_EQ(font->ascent, f.ascent);
         EXPECT_EQ(font->leading, f.leading);
         EXPECT_EQ(font->kerning.size(), f.kerning.size());
-        if (version > 1) EXPECT_EQ(font->glyphForCode(0x416), 2);
+        if (version > 1) {
+            EXPECT_EQ(font->glyphForCode(0x416), 2);
+        }
         const Text* text = m.find<Text>(4);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->matrix, t.matrix);
