@@ -50,6 +50,25 @@ QStringList LayoutLines(const QString &text, bool wrap, double width, const std:
   return lines;
 }
 
+// Calls `visit(record, outline, placement)` for every glyph of a static text that has an outline;
+// `placement` maps the glyph's em space to the text character's space. Drawing and measuring
+// share it, so a kept picture of a text is cut to exactly where its glyphs are drawn.
+template <typename Visit>
+void ForEachPlacedGlyph(const swf::Text &text, const swf::Movie &movie, const GlyphLookup &glyph, Visit visit) {
+  const QTransform textSpace = ToQTransform(text.matrix);
+  for (const swf::TextRecord &record : text.records) {
+    const swf::Font *font = movie.find<swf::Font>(record.fontId);
+    double x = record.x;
+    for (const swf::GlyphEntry &entry : record.glyphs) {
+      if (const BuiltShape *shape = font ? glyph(*font, entry.index) : nullptr) {
+        const double s = record.height / font->emSquare;
+        visit(record, *shape, QTransform(s, 0, 0, s, x, record.y) * textSpace);
+      }
+      x += entry.advance;
+    }
+  }
+}
+
 }  // namespace
 
 QString PlainFieldText(const swf::EditText &field, int swfVersion) {
@@ -75,39 +94,26 @@ QString PlainFieldText(const swf::EditText &field, int swfVersion) {
 void PaintStaticText(QPainter &painter, const swf::Text &text, const swf::Movie &movie,
                      const RenderColorTransform &cx, bool coverage, const GlyphLookup &glyph) {
   const QTransform world = painter.worldTransform();
-  const QTransform textSpace = ToQTransform(text.matrix) * world;
-  for (const swf::TextRecord &record : text.records) {
-    const swf::Font *font = movie.find<swf::Font>(record.fontId);
-    const QBrush brush = TextBrush(record.color, cx, coverage);
-    double x = record.x;
-    for (const swf::GlyphEntry &entry : record.glyphs) {
-      if (const BuiltShape *shape = font ? glyph(*font, entry.index) : nullptr) {
-        const double s = record.height / font->emSquare;
-        painter.setWorldTransform(QTransform(s, 0, 0, s, x, record.y) * textSpace);
-        PaintFillsWith(painter, *shape, brush);
-      }
-      x += entry.advance;
-    }
-  }
+  const swf::TextRecord *brushRecord = nullptr;
+  QBrush brush;
+  ForEachPlacedGlyph(text, movie, glyph,
+                     [&](const swf::TextRecord &record, const BuiltShape &shape, const QTransform &placement) {
+                       if (&record != brushRecord) {
+                         brush = TextBrush(record.color, cx, coverage);
+                         brushRecord = &record;
+                       }
+                       painter.setWorldTransform(placement * world);
+                       PaintFillsWith(painter, shape, brush);
+                     });
   painter.setWorldTransform(world);
 }
 
 TextMeasure MeasureStaticText(const swf::Text &text, const swf::Movie &movie, const GlyphLookup &glyph) {
-  // The same placement as PaintStaticText, without a painter.
   TextMeasure measure;
-  const QTransform textSpace = ToQTransform(text.matrix);
-  for (const swf::TextRecord &record : text.records) {
-    const swf::Font *font = movie.find<swf::Font>(record.fontId);
-    double x = record.x;
-    for (const swf::GlyphEntry &entry : record.glyphs) {
-      if (const BuiltShape *shape = font ? glyph(*font, entry.index) : nullptr) {
-        const double s = record.height / font->emSquare;
-        measure.extent |= (QTransform(s, 0, 0, s, x, record.y) * textSpace).mapRect(shape->extent);
-        measure.pathElements += shape->pathElements;
-      }
-      x += entry.advance;
-    }
-  }
+  ForEachPlacedGlyph(text, movie, glyph, [&](const swf::TextRecord &, const BuiltShape &shape, const QTransform &placement) {
+    measure.extent |= placement.mapRect(shape.extent);
+    measure.pathElements += shape.pathElements;
+  });
   return measure;
 }
 
