@@ -7,11 +7,11 @@
 // recorder costs per frame over just moving the pixels once. BM_SwfRecorderTick/<w>/<h>/<depth>/<movie>
 // is a tick on the "SWF to GIF" page while a sample movie plays: the movie moves on by one frame,
 // and the tick draws the Flash control's new picture and appends it.
-#include "app/Dialogs.h"
-#include "app/Form1.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
 #include "flash/shockwave_flash.h"
 #include "gif/gif_image.h"
-#include "media/VideoSurface.h"
+#include "media/video_surface.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,8 +33,7 @@ public:
 };
 
 // A colourful picture like a video frame: gradients with fine detail.
-QImage VideoLikePicture(int w, int h)
-{
+QImage VideoLikePicture(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -47,8 +46,7 @@ QImage VideoLikePicture(int w, int h)
 // Times `tick` once per iteration within recordings started by `start`; a fresh recording now and
 // then (outside the timing) bounds the memory the frames take.
 template <typename Start, typename Tick>
-void RunRecording(benchmark::State& state, fw::TForm1& form, Start start, Tick tick)
-{
+void RunRecording(benchmark::State& state, fw::TForm1& form, Start start, Tick tick) {
     constexpr int kFramesPerRecording = 32;
     int frames = 0;
     start();
@@ -66,8 +64,7 @@ void RunRecording(benchmark::State& state, fw::TForm1& form, Start start, Tick t
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RecorderTick(benchmark::State& state)
-{
+void BM_RecorderTick(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     fw::TForm1 form;
@@ -75,15 +72,15 @@ void BM_RecorderTick(benchmark::State& state)
     form.Panel1->setGeometry(0, 0, w, h);
     auto* surface = new fw::VideoSurface(form.Panel1);
     surface->setGeometry(0, 0, w, h);
-    surface->setPicture(VideoLikePicture(320, 240));
+    surface->SetPicture(VideoLikePicture(320, 240));
 
-    RunRecording(state, form, [&] { form.bsSkinButton3Click(); }, [&] { form.Timer1Timer(); });
+    RunRecording(
+        state, form, [&] { form.bsSkinButton3Click(); }, [&] { form.Timer1Timer(); });
 }
 
 const char* const kMovies[] = {"ruffle-logo-anim", "glitch-rainbow-goodjob"};
 
-void BM_SwfRecorderTick(benchmark::State& state)
-{
+void BM_SwfRecorderTick(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     const char* movie = kMovies[state.range(3)];
@@ -102,15 +99,17 @@ void BM_SwfRecorderTick(benchmark::State& state)
     const int frameMs = static_cast<int>(form.Panel1x->TickIntervalMs() + 0.5);
     state.SetLabel(movie);
 
-    RunRecording(state, form, [&] { form.bsSkinButton3xClick(); }, [&] {
-        form.Panel1x->AdvanceBy(frameMs);
-        form.Timer1xTimer();
-    });
+    RunRecording(
+        state, form, [&] { form.bsSkinButton3xClick(); },
+        [&] {
+            form.Panel1x->AdvanceBy(frameMs);
+            form.Timer1xTimer();
+        });
 }
 
-void BM_PlainCopy(benchmark::State& state)
-{
-    const QImage picture = VideoLikePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+void BM_PlainCopy(benchmark::State& state) {
+    const QImage picture =
+        VideoLikePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         QImage copy = picture.copy();
         benchmark::DoNotOptimize(copy.constBits());
@@ -119,20 +118,26 @@ void BM_PlainCopy(benchmark::State& state)
 }
 
 // Depth index 4 is "As in source file" (no change), 0 is "8 bit (256 colors)".
-BENCHMARK(BM_RecorderTick)->Args({425, 318, 4})->Args({425, 318, 0})->Args({800, 600, 4})->Args({800, 600, 0})
+BENCHMARK(BM_RecorderTick)
+    ->Args({425, 318, 4})
+    ->Args({425, 318, 0})
+    ->Args({800, 600, 4})
+    ->Args({800, 600, 0})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwfRecorderTick)
-    ->Args({800, 600, 4, 0})->Args({800, 600, 0, 0})->Args({800, 600, 4, 1})->Args({800, 600, 0, 1})
-    ->Args({425, 318, 0, 0})->Args({425, 318, 0, 1})
+    ->Args({800, 600, 4, 0})
+    ->Args({800, 600, 0, 0})
+    ->Args({800, 600, 4, 1})
+    ->Args({800, 600, 0, 1})
+    ->Args({425, 318, 0, 0})
+    ->Args({425, 318, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainCopy)->Args({425, 318})->Args({800, 600})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     fw::SetDialogs(std::make_unique<SilentDialogs>());
     benchmark::Initialize(&argc, argv);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "avi_writer.h"
+#include "avi/avi_writer.h"
 
 namespace {
 
@@ -86,11 +86,13 @@ int main() {
     {
         std::ofstream out(raw, std::ios::binary);
         for (const auto& b : writer.Bitmaps())
-            for (int y = 0; y < H; ++y) out.write(reinterpret_cast<const char*>(b->ScanLine(y)), W * 4);
+            for (int y = 0; y < H; ++y)
+                out.write(reinterpret_cast<const char*>(b->ScanLine(y)), W * 4);
     }
     const std::string ffmpegOut = (dir / "ffmpeg.avi").string();
-    const std::string ffmpeg = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s 425x318 -framerate 10 -i '" +
-                               raw + "' -c:v rawvideo -pix_fmt pal8 '" + ffmpegOut + "'";
+    const std::string ffmpeg =
+        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s 425x318 -framerate 10 -i '" +
+        raw + "' -c:v rawvideo -pix_fmt pal8 '" + ffmpegOut + "'";
     const bool haveFfmpeg = std::system("command -v ffmpeg >/dev/null") == 0;
 
     writer.WriteAvi();  // warm-up: page cache, palette lookup tables
@@ -99,11 +101,13 @@ int main() {
     const std::string copyTarget = (dir / "copy.avi").string();
     const double copy = TimeMedian([&] { CopyFile(writer.FileName, copyTarget); });
 
-    std::printf("WriteAvi, %d frames of %dx%d: median %.3f s, %.1f MB written (%.1f MB/s of output)\n", FrameCount, W,
-                H, ours, outBytes / 1e6, outBytes / ours / 1e6);
-    std::printf("plain copy of the same size with fsync: median %.3f s (%.1f MB/s)\n", copy, outBytes / copy / 1e6);
-    std::printf("ratio WriteAvi / copy time: %.2f  (output bytes per second: %.2f of the copy's)\n", ours / copy,
-                copy / ours);
+    std::printf(
+        "WriteAvi, %d frames of %dx%d: median %.3f s, %.1f MB written (%.1f MB/s of output)\n",
+        FrameCount, W, H, ours, outBytes / 1e6, outBytes / ours / 1e6);
+    std::printf("plain copy of the same size with fsync: median %.3f s (%.1f MB/s)\n", copy,
+                outBytes / copy / 1e6);
+    std::printf("ratio WriteAvi / copy time: %.2f  (output bytes per second: %.2f of the copy's)\n",
+                ours / copy, copy / ours);
     if (haveFfmpeg) {
         if (std::system(ffmpeg.c_str()) != 0) std::abort();
         const double ff = TimeMedian([&] {

@@ -4,37 +4,39 @@
 #include <memory>
 #include <span>
 
-#include "swf/error.h"
-#include "swf/player.h"
-#include "swf/reader.h"
+#include "flash/swf/error.h"
+#include "flash/swf/player.h"
+#include "flash/swf/reader.h"
 
 namespace {
 
 std::size_t walk(const fw::swf::DisplayList& list) {
     std::size_t n = 0;
     for (const auto& [depth, obj] : list) {
-        n += 1 + walk(obj.children());
-        if (const auto* morph = obj.as<fw::swf::MorphShape>()) n += fw::swf::interpolateMorph(*morph, obj.ratio).records.size();
+        n += 1 + walk(obj.Children());
+        if (const auto* morph = obj.As<fw::swf::MorphShape>())
+            n += fw::swf::InterpolateMorph(*morph, obj.ratio).records.size();
     }
     return n;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::shared_ptr<const fw::swf::Movie> movie;
     try {
-        movie = std::make_shared<const fw::swf::Movie>(fw::swf::readMovie(std::span<const std::uint8_t>(data, size)));
+        movie = std::make_shared<const fw::swf::Movie>(
+            fw::swf::ReadMovie(std::span<const std::uint8_t>(data, size)));
     } catch (const fw::swf::SwfError&) {
         return 0;
     }
     fw::swf::Player player(movie);
-    volatile std::size_t seen = walk(player.displayList());
+    volatile std::size_t seen = walk(player.GetDisplayList());
     for (int i = 0; i < 3; ++i) {
-        player.tick();
-        seen = seen + walk(player.displayList());
+        player.Tick();
+        seen = seen + walk(player.GetDisplayList());
     }
-    player.gotoFrame(0);
-    seen = seen + walk(player.displayList());
+    player.GotoFrame(0);
+    seen = seen + walk(player.GetDisplayList());
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "avi_file_errors.h"
-#include "avi_save.h"
-#include "byte_source.h"
-#include "wav_reader.h"
+#include "avi/avi_file_errors.h"
+#include "avi/avi_save.h"
+#include "avi/byte_source.h"
+#include "avi/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fw;
@@ -17,14 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (info.DataOffset > size || info.DataSize > size - info.DataOffset) std::abort();
         if (info.Format.size() < 16) std::abort();
         const AviStreamFormat format = AudioStreamFormat(info);
-        if (format.Scale == 0 || format.Rate == 0 || format.SampleSize != info.BlockAlign) std::abort();
+        if (format.Scale == 0 || format.Rate == 0 || format.SampleSize != info.BlockAlign)
+            std::abort();
         std::uint64_t previous = 0;
         for (std::uint64_t ms : {0ull, 1ull, 40ull, 1000ull, 3600000ull, 0xFFFFFFFFull * 1000}) {
             const std::uint64_t blocks = AudioBlocksBefore(info, ms);
             if (blocks < previous || blocks > info.Blocks()) std::abort();
             previous = blocks;
         }
-    } catch (const AviFileError&) {
-    }
+    } catch (const AviFileError&) {}
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "avi_file_errors.h"
+#include "avi/avi_file_errors.h"
 
 namespace fw {
 
@@ -13,7 +13,8 @@ std::string AudioOpenErrorMessage(std::uint32_t code) {
     case AVIERR_FILEOPEN:
         return "A disk error occurred while opening the audio file.";
     case REGDB_E_CLASSNOTREG:
-        return "According to the registry, the type of audio file specified in AVIFileOpen does not "
+        return "According to the registry, the type of audio file specified in AVIFileOpen does "
+               "not "
                "have a handler to process it.";
     default:
         return "Unknown error opening audio file";

@@ -1,10 +1,10 @@
-#include "avi_file_writer.h"
+#include "avi/avi_file_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "file_handle.h"
-#include "le_bytes.h"
+#include "avi/file_handle.h"
+#include "avi/le_bytes.h"
 
 namespace fw {
 
@@ -21,21 +21,26 @@ constexpr std::uint32_t OdmlHeaderSize = 248;
 constexpr std::uint64_t MaxRiffSizeLimit = 1ull << 31;
 constexpr std::uint64_t MaxChunkSize = 0xFFFFFFF0u;
 
-std::uint32_t Clamp32(std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFFu)); }
+std::uint32_t Clamp32(std::uint64_t v) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFFu));
+}
 
-std::uint32_t SuperIndexSize(std::uint32_t capacity) { return IndexHeaderSize + 16 * capacity; }
+std::uint32_t SuperIndexSize(std::uint32_t capacity) {
+    return IndexHeaderSize + 16 * capacity;
+}
 
 }  // namespace
 
 AviFileWriter::AviFileWriter(int fd, AviFileLayout layout) : fd_(fd), layout_(std::move(layout)) {
-    if (layout_.Streams.empty() || layout_.Streams.size() > 99) throw std::invalid_argument("AVI stream count");
+    if (layout_.Streams.empty() || layout_.Streams.size() > 99)
+        throw std::invalid_argument("AVI stream count");
     layout_.RiffSizeLimit = std::min(layout_.RiffSizeLimit, MaxRiffSizeLimit);
     layout_.SuperIndexCapacity = std::max<std::uint32_t>(layout_.SuperIndexCapacity, 1);
     streams_.resize(layout_.Streams.size());
     for (std::size_t i = 0; i < streams_.size(); ++i) {
         const bool video = layout_.Streams[i].Type == std::array<char, 4>{'v', 'i', 'd', 's'};
-        streams_[i].ChunkId = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), video ? 'd' : 'w',
-                               'b'};
+        streams_[i].ChunkId = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10),
+                               video ? 'd' : 'w', 'b'};
     }
     WriteHeaders();
 }
@@ -52,7 +57,8 @@ void AviFileWriter::WriteHeaders() {
     const std::uint64_t strlStart = 12 + 12 + 8 + MainHeaderSize;
     for (const AviStreamFormat& s : layout_.Streams) {
         const std::uint32_t formatSize = static_cast<std::uint32_t>(s.Format.size());
-        const std::uint32_t strlSize = 4 + (8 + StreamHeaderSize) + (8 + formatSize + (formatSize & 1)) +
+        const std::uint32_t strlSize = 4 + (8 + StreamHeaderSize) +
+                                       (8 + formatSize + (formatSize & 1)) +
                                        (8 + SuperIndexSize(layout_.SuperIndexCapacity));
         strls.Id("LIST").U32(strlSize).Id("strl");
         strls.Id("strh").U32(StreamHeaderSize);
@@ -60,7 +66,9 @@ void AviFileWriter::WriteHeaders() {
         strls.Zeros(StreamHeaderSize);
         strls.Id("strf").U32(formatSize).Bytes(s.Format).Zeros(formatSize & 1);
         indexOffsets.push_back(strlStart + strls.Size());
-        strls.Id("JUNK").U32(SuperIndexSize(layout_.SuperIndexCapacity)).Zeros(SuperIndexSize(layout_.SuperIndexCapacity));
+        strls.Id("JUNK")
+            .U32(SuperIndexSize(layout_.SuperIndexCapacity))
+            .Zeros(SuperIndexSize(layout_.SuperIndexCapacity));
     }
     const std::uint32_t odmlSize = 4 + 8 + OdmlHeaderSize;
     const std::uint64_t hdrlSize = 4 + (8 + MainHeaderSize) + strls.Size() + (8 + odmlSize);
@@ -104,7 +112,8 @@ void AviFileWriter::WriteChunk(std::size_t stream, std::span<const std::uint8_t>
     for (const StreamState& s : streams_) partHasChunks = partHasChunks || !s.PartEntries.empty();
     if (partHasChunks &&
         (pos_ - partStart_.back()) + total + IndexBytesIfClosedWith(1) > layout_.RiffSizeLimit) {
-        if (partStart_.size() >= layout_.SuperIndexCapacity) throw std::length_error("AVI file has too many parts");
+        if (partStart_.size() >= layout_.SuperIndexCapacity)
+            throw std::length_error("AVI file has too many parts");
         ClosePart(false);
         StartPart();
     }
@@ -123,7 +132,8 @@ void AviFileWriter::WriteChunk(std::size_t stream, std::span<const std::uint8_t>
     s.Bytes += size;
     s.LargestChunk = std::max(s.LargestChunk, size);
     largestChunk_ = std::max(largestChunk_, size);
-    if (partStart_.size() == 1) legacy_.push_back({static_cast<std::uint8_t>(stream), relative, size});
+    if (partStart_.size() == 1)
+        legacy_.push_back({static_cast<std::uint8_t>(stream), relative, size});
     pos_ += total;
 }
 
@@ -165,7 +175,8 @@ void AviFileWriter::WriteLegacyIndex() {
     LeBytes idx;
     idx.Id("idx1").U32(static_cast<std::uint32_t>(16 * legacy_.size()));
     for (const LegacyEntry& e : legacy_) {
-        idx.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(streams_[e.Stream].ChunkId.data()), 4));
+        idx.Bytes(
+            std::span(reinterpret_cast<const std::uint8_t*>(streams_[e.Stream].ChunkId.data()), 4));
         idx.U32(AVIIF_KEYFRAME).U32(e.Offset).U32(e.Size);
     }
     Put(idx.Span());
@@ -220,25 +231,35 @@ void AviFileWriter::PatchHeaders() {
         const StreamState& s = streams_[i];
         LeBytes strh;
         strh.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(f.Type.data()), 4));
-        strh.U32(0).U32(0).U16(0).U16(0).U32(0);  // handler, flags, priority, language, initial frames
+        strh.U32(0).U32(0).U16(0).U16(0).U32(
+            0);  // handler, flags, priority, language, initial frames
         strh.U32(f.Scale).U32(f.Rate).U32(0);
         strh.U32(Clamp32(f.SampleSize == 0 ? s.Chunks.size() : s.Bytes / f.SampleSize));
         strh.U32(s.LargestChunk).U32(0).U32(f.SampleSize);
-        strh.U16(0).U16(0).U16(static_cast<std::uint16_t>(f.FrameRight)).U16(static_cast<std::uint16_t>(f.FrameBottom));
+        strh.U16(0)
+            .U16(0)
+            .U16(static_cast<std::uint16_t>(f.FrameRight))
+            .U16(static_cast<std::uint16_t>(f.FrameBottom));
         PWriteAll(fd_, strh.Span(), s.HeaderPos);
 
         if (multiPart && !s.Super.empty()) {
             LeBytes indx;
             indx.Id("indx").U32(SuperIndexSize(layout_.SuperIndexCapacity));
             indx.U16(4).U8(0).U8(0).U32(static_cast<std::uint32_t>(s.Super.size()));
-            indx.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(s.ChunkId.data()), 4)).Zeros(12);
+            indx.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(s.ChunkId.data()), 4))
+                .Zeros(12);
             for (const SuperEntry& e : s.Super) indx.U64(e.Offset).U32(e.Size).U32(e.Duration);
             PWriteAll(fd_, indx.Span(), s.IndexPos);
         }
     }
     if (multiPart) {
         LeBytes odml;
-        odml.Id("LIST").U32(4 + 8 + OdmlHeaderSize).Id("odml").Id("dmlh").U32(OdmlHeaderSize).U32(totalFrames);
+        odml.Id("LIST")
+            .U32(4 + 8 + OdmlHeaderSize)
+            .Id("odml")
+            .Id("dmlh")
+            .U32(OdmlHeaderSize)
+            .U32(totalFrames);
         PWriteAll(fd_, odml.Span(), odmlPos_);
     }
 }

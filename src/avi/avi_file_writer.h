@@ -17,8 +17,8 @@ namespace fw {
 inline constexpr std::uint64_t DefaultRiffSizeLimit = 1ull << 30;
 
 struct AviStreamFormat {
-    std::array<char, 4> Type{};   // "vids" or "auds"
-    std::uint32_t Scale = 0;      // Rate / Scale units per second
+    std::array<char, 4> Type{};  // "vids" or "auds"
+    std::uint32_t Scale = 0;     // Rate / Scale units per second
     std::uint32_t Rate = 0;
     std::uint32_t SampleSize = 0;  // 0: one unit per chunk (video); else bytes per unit
     std::int16_t FrameRight = 0;   // rcFrame right and bottom (video)
@@ -52,7 +52,9 @@ public:
     // Writes the indexes and the final header values. No chunk may follow.
     void Finish();
 
-    const std::vector<AviChunkRef>& ChunksOf(std::size_t stream) const { return streams_[stream].Chunks; }
+    const std::vector<AviChunkRef>& ChunksOf(std::size_t stream) const {
+        return streams_[stream].Chunks;
+    }
     int RiffParts() const { return static_cast<int>(partStart_.size()); }
     std::uint64_t BytesWritten() const { return pos_; }
 

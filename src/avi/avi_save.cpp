@@ -1,4 +1,4 @@
-#include "avi_save.h"
+#include "avi/avi_save.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <random>
 #include <system_error>
 
-#include "avi_file_errors.h"
+#include "avi/avi_file_errors.h"
 
 namespace fw {
 
@@ -46,7 +46,8 @@ FileHandle CreateTemporaryBeside(const std::filesystem::path& target, std::files
 
 class AudioCopier {
 public:
-    AudioCopier(const AudioStreamData& audio, AviFileWriter& writer) : audio_(audio), writer_(writer) {
+    AudioCopier(const AudioStreamData& audio, AviFileWriter& writer)
+        : audio_(audio), writer_(writer) {
         const std::uint64_t align = audio.Info.BlockAlign;
         maxChunkBlocks_ = std::max<std::uint64_t>(1, MaxAudioChunkBytes / align);
     }
@@ -65,7 +66,8 @@ public:
             } catch (const std::system_error& e) {
                 throw AviFileError(AVIERR_FILEREAD, e.what());
             }
-            if (got != buffer_.size()) throw AviFileError(AVIERR_FILEREAD, "the WAV file became shorter");
+            if (got != buffer_.size())
+                throw AviFileError(AVIERR_FILEREAD, "the WAV file became shorter");
             writer_.WriteChunk(1, buffer_);
             done_ += blocks;
         }
@@ -80,7 +82,8 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* audio, std::uint64_t riffSizeLimit) {
+void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* audio,
+                  std::uint64_t riffSizeLimit) {
     AviFileLayout layout;
     layout.MicroSecPerFrame = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(std::uint64_t{video.FrameTimeMs} * 1000, 0xFFFFFFFFu));
@@ -94,8 +97,8 @@ void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* a
         total += audio->Info.DataSize * 2;  // generous: chunk headers of small chunks
     }
     layout.RiffSizeLimit = riffSizeLimit;
-    layout.SuperIndexCapacity =
-        static_cast<std::uint32_t>(std::max<std::uint64_t>(256, total / std::max<std::uint64_t>(riffSizeLimit / 2, 1) + 4));
+    layout.SuperIndexCapacity = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(256, total / std::max<std::uint64_t>(riffSizeLimit / 2, 1) + 4));
 
     AviFileWriter writer(fd, std::move(layout));
     std::vector<std::uint8_t> frame;
@@ -104,17 +107,21 @@ void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* a
     for (std::size_t k = 0; k < video.Frames.size(); ++k) {
         if (copier) {
             // The sound of frame k goes just before it.
-            const std::uint64_t start = AudioBlocksBefore(audio->Info, std::uint64_t{video.FrameTimeMs} * k);
-            const std::uint64_t end = AudioBlocksBefore(audio->Info, std::uint64_t{video.FrameTimeMs} * (k + 1));
+            const std::uint64_t start =
+                AudioBlocksBefore(audio->Info, std::uint64_t{video.FrameTimeMs} * k);
+            const std::uint64_t end =
+                AudioBlocksBefore(audio->Info, std::uint64_t{video.FrameTimeMs} * (k + 1));
             copier->CopyUntil(end, std::max<std::uint64_t>(end - start, 1));
         }
         const AviChunkRef& ref = video.Frames[k];
         frame.resize(ref.Size);
         if (PReadUpTo(video.Fd, frame, ref.DataOffset) != ref.Size)
-            throw std::system_error(EIO, std::generic_category(), "work file is shorter than written");
+            throw std::system_error(EIO, std::generic_category(),
+                                    "work file is shorter than written");
         writer.WriteChunk(0, frame);
     }
-    if (copier) copier->CopyUntil(audio->Info.Blocks(), AudioBlocksBefore(audio->Info, TailChunkMs));
+    if (copier)
+        copier->CopyUntil(audio->Info.Blocks(), AudioBlocksBefore(audio->Info, TailChunkMs));
     writer.Finish();
 }
 
@@ -135,8 +142,8 @@ std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms) {
     return static_cast<std::uint64_t>(std::min<Uint128>(blocks, info.Blocks()));
 }
 
-void SaveAviFile(const std::string& fileName, const VideoStreamData& video, const AudioStreamData* audio,
-                 std::uint64_t riffSizeLimit) {
+void SaveAviFile(const std::string& fileName, const VideoStreamData& video,
+                 const AudioStreamData* audio, std::uint64_t riffSizeLimit) {
     const std::filesystem::path target(fileName);
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))

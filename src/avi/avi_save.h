@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "avi_file_writer.h"
-#include "file_handle.h"
-#include "wav_reader.h"
+#include "avi/avi_file_writer.h"
+#include "avi/file_handle.h"
+#include "avi/wav_reader.h"
 
 namespace fw {
 
@@ -40,7 +40,7 @@ std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms);
 
 // Writes fileName. Throws std::system_error when the output cannot be written (its code names
 // the reason), AviFileError(AVIERR_FILEREAD) when the WAV file can no longer be read.
-void SaveAviFile(const std::string& fileName, const VideoStreamData& video, const AudioStreamData* audio,
-                 std::uint64_t riffSizeLimit = DefaultRiffSizeLimit);
+void SaveAviFile(const std::string& fileName, const VideoStreamData& video,
+                 const AudioStreamData* audio, std::uint64_t riffSizeLimit = DefaultRiffSizeLimit);
 
 }  // namespace fw

@@ -1,4 +1,4 @@
-#include "avi_writer.h"
+#include "avi/avi_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <system_error>
 
-#include "avi_errors.h"
-#include "avi_file_errors.h"
-#include "byte_source.h"
-#include "dib.h"
+#include "avi/avi_errors.h"
+#include "avi/avi_file_errors.h"
+#include "avi/byte_source.h"
+#include "avi/dib.h"
+#include "avi/work_file.h"
 #include "platform/canvas.h"
-#include "work_file.h"
 
 namespace fw {
 
@@ -76,7 +76,8 @@ void TAviWriter::WriteAvi() {
     BuildVideoStream();
     if (!wavFileName_.empty()) BuildAudioStream();
     try {
-        SaveAviFile(FileName, *videoStream_, audioStream_ ? &*audioStream_ : nullptr, RiffSizeLimit);
+        SaveAviFile(FileName, *videoStream_, audioStream_ ? &*audioStream_ : nullptr,
+                    RiffSizeLimit);
     } catch (const AviFileError& e) {
         throw EAviError(AudioOpenErrorMessage(e.Code));
     } catch (const std::system_error& e) {
@@ -99,7 +100,8 @@ void TAviWriter::BuildVideoStream() {
     const TRect frameRect = Rect(0, 0, Width, Height);
 
     AviFileLayout layout;
-    layout.MicroSecPerFrame = static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{FrameTime} * 1000, 0xFFFFFFFF));
+    layout.MicroSecPerFrame = static_cast<std::uint32_t>(
+        std::min<std::int64_t>(std::int64_t{FrameTime} * 1000, 0xFFFFFFFF));
     layout.Width = static_cast<std::uint32_t>(Width);
     layout.Height = static_cast<std::uint32_t>(Height);
     layout.RiffSizeLimit = RiffSizeLimit;
@@ -116,7 +118,8 @@ void TAviWriter::BuildVideoStream() {
         const TBitmap& source = *bitmaps_[i];
         TCanvas& canvas = scratch.Canvas();
         if (source.Width() == Width && source.Height() == Height &&
-            source.GetPixelDepth() == PixelDepth::Device && scratch.GetPixelDepth() == PixelDepth::Device) {
+            source.GetPixelDepth() == PixelDepth::Device &&
+            scratch.GetPixelDepth() == PixelDepth::Device) {
             // Drawing would copy every pixel unchanged: share them instead (copy on write). A
             // palettised source still goes through drawing, so that every frame is mapped onto
             // the same fixed colour table.
@@ -147,8 +150,8 @@ void TAviWriter::BuildVideoStream() {
             // fixed palette.
             format.Format = info;
             const std::uint64_t bytes = bitmaps_.size() * (std::uint64_t{sizes.ImageSize} + 8);
-            layout.SuperIndexCapacity = static_cast<std::uint32_t>(
-                std::max<std::uint64_t>(256, bytes / std::max<std::uint64_t>(RiffSizeLimit / 2, 1) + 4));
+            layout.SuperIndexCapacity = static_cast<std::uint32_t>(std::max<std::uint64_t>(
+                256, bytes / std::max<std::uint64_t>(RiffSizeLimit / 2, 1) + 4));
             try {
                 stream.emplace(workFile_->Fd(), layout);
             } catch (const std::exception&) {
@@ -179,7 +182,8 @@ void TAviWriter::BuildVideoStream() {
 void TAviWriter::BuildAudioStream() {
     AudioStreamData audio;
     // Non-blocking, so that a FIFO named like a WAV file cannot hang the open.
-    audio.File = FileHandle(::open(wavFileName_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    audio.File =
+        FileHandle(::open(wavFileName_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!audio.File.IsOpen() || ::fstat(audio.File.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw EAviError(AudioOpenErrorMessage(AVIERR_FILEOPEN));

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "avi_file_writer.h"
-#include "avi_save.h"
+#include "avi/avi_file_writer.h"
+#include "avi/avi_save.h"
 #include "platform/bitmap.h"
 
 namespace fw {
@@ -33,11 +33,11 @@ public:
     TAviWriter(const TAviWriter&) = delete;
     TAviWriter& operator=(const TAviWriter&) = delete;
 
-    std::int32_t Height;      // of every frame, in pixels
-    std::int32_t Width;       // of every frame, in pixels
+    std::int32_t Height;            // of every frame, in pixels
+    std::int32_t Width;             // of every frame, in pixels
     std::int32_t FrameTime = 1000;  // display time of each frame in milliseconds; must be positive
-    bool Stretch = true;      // scale each bitmap to Width x Height
-    std::string FileName;     // the AVI file to write
+    bool Stretch = true;            // scale each bitmap to Width x Height
+    std::string FileName;           // the AVI file to write
     // Where a file goes on in OpenDML parts. Lowered by tests to exercise the continuation.
     std::uint64_t RiffSizeLimit = DefaultRiffSizeLimit;
 

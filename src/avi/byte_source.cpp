@@ -1,9 +1,9 @@
-#include "byte_source.h"
+#include "avi/byte_source.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "file_handle.h"
+#include "avi/file_handle.h"
 
 namespace fw {
 

@@ -1,8 +1,8 @@
-#include "dib.h"
+#include "avi/dib.h"
 
 #include <cstdlib>
 
-#include "avi_errors.h"
+#include "avi/avi_errors.h"
 #include "platform/dib_fetch.h"
 
 namespace fw {
@@ -11,11 +11,16 @@ namespace {
 
 std::uint16_t BitCountOf(PixelDepth depth) {
     switch (depth) {
-    case PixelDepth::Bits1: return 1;
-    case PixelDepth::Bits4: return 4;
-    case PixelDepth::Bits8: return 8;
-    case PixelDepth::Bits24: return 24;
-    default: throw EAviError("Invalid pixel foramt");
+    case PixelDepth::Bits1:
+        return 1;
+    case PixelDepth::Bits4:
+        return 4;
+    case PixelDepth::Bits8:
+        return 8;
+    case PixelDepth::Bits24:
+        return 24;
+    default:
+        throw EAviError("Invalid pixel foramt");
     }
 }
 
@@ -37,8 +42,9 @@ void FillDibHeader(const TBitmap& bitmap, BITMAPINFOHEADER& header, PixelDepth d
     header.biBitCount = BitCountOf(depth);
     header.biPlanes = 1;
     header.biCompression = BI_RGB;
-    header.biSizeImage = DibRowBytes(header.biWidth, header.biBitCount, 32) *
-                         static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(header.biHeight)));
+    header.biSizeImage =
+        DibRowBytes(header.biWidth, header.biBitCount, 32) *
+        static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(header.biHeight)));
 }
 
 DibSizes MeasureDib(const TBitmap& bitmap, PixelDepth depth) {
@@ -52,11 +58,13 @@ DibSizes MeasureDib(const TBitmap& bitmap, PixelDepth depth) {
     return sizes;
 }
 
-bool ExtractDib(const TBitmap& bitmap, std::span<std::uint8_t> info, std::span<std::uint8_t> bits, PixelDepth depth) {
+bool ExtractDib(const TBitmap& bitmap, std::span<std::uint8_t> info, std::span<std::uint8_t> bits,
+                PixelDepth depth) {
     BITMAPINFOHEADER header;
     FillDibHeader(bitmap, header, depth);
     WriteInfoHeader(info, header);
-    const auto rows = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(header.biHeight)));
+    const auto rows =
+        static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(header.biHeight)));
     return GetDIBits(bitmap, 0, rows, bits, info) != 0;
 }
 

@@ -26,6 +26,7 @@ void FillDibHeader(const TBitmap& bitmap, BITMAPINFOHEADER& header, PixelDepth d
 DibSizes MeasureDib(const TBitmap& bitmap, PixelDepth depth);
 // Fills info (at least InfoSize bytes) and bits (at least ImageSize bytes) as MeasureDib sized
 // them; false when the pixels could not be delivered.
-bool ExtractDib(const TBitmap& bitmap, std::span<std::uint8_t> info, std::span<std::uint8_t> bits, PixelDepth depth);
+bool ExtractDib(const TBitmap& bitmap, std::span<std::uint8_t> info, std::span<std::uint8_t> bits,
+                PixelDepth depth);
 
 }  // namespace fw

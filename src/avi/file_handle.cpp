@@ -1,4 +1,4 @@
-#include "file_handle.h"
+#include "avi/file_handle.h"
 
 #include <sys/stat.h>
 #include <sys/uio.h>

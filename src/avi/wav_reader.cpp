@@ -1,4 +1,4 @@
-#include "wav_reader.h"
+#include "avi/wav_reader.h"
 
 #include <array>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <new>
 #include <system_error>
 
-#include "avi_file_errors.h"
-#include "le_bytes.h"
+#include "avi/avi_file_errors.h"
+#include "avi/le_bytes.h"
 
 namespace fw {
 
@@ -19,12 +19,22 @@ constexpr std::uint32_t MaxFormatSize = 18 + 0xFFFF;
 // ones means the file is made of padding.
 constexpr int MaxChunksWalked = 1 << 16;
 
-std::uint16_t U16(const std::uint8_t* p) { return GetLe16(p); }
-std::uint32_t U32(const std::uint8_t* p) { return GetLe32(p); }
-bool IdIs(const std::uint8_t* p, const char (&id)[5]) { return std::memcmp(p, id, 4) == 0; }
+std::uint16_t U16(const std::uint8_t* p) {
+    return GetLe16(p);
+}
+std::uint32_t U32(const std::uint8_t* p) {
+    return GetLe32(p);
+}
+bool IdIs(const std::uint8_t* p, const char (&id)[5]) {
+    return std::memcmp(p, id, 4) == 0;
+}
 
-[[noreturn]] void Bad(const char* why) { throw AviFileError(AVIERR_BADFORMAT, why); }
-[[noreturn]] void Short(const char* why) { throw AviFileError(AVIERR_FILEREAD, why); }
+[[noreturn]] void Bad(const char* why) {
+    throw AviFileError(AVIERR_BADFORMAT, why);
+}
+[[noreturn]] void Short(const char* why) {
+    throw AviFileError(AVIERR_FILEREAD, why);
+}
 
 void ReadExactly(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> out,
                  const char* what) {
@@ -41,7 +51,8 @@ void DescribeFormat(WavInfo& info) {
     info.BlockAlign = U16(&f[12]);
     info.BitsPerSample = U16(&f[14]);
     const std::uint16_t extraSize = f.size() >= 18 ? U16(&f[16]) : 0;
-    const std::size_t extraAvailable = f.size() >= 18 ? std::min<std::size_t>(extraSize, f.size() - 18) : 0;
+    const std::size_t extraAvailable =
+        f.size() >= 18 ? std::min<std::size_t>(extraSize, f.size() - 18) : 0;
 
     if (info.FormatTag == WAVE_FORMAT_EXTENSIBLE) {
         // valid bits (2), channel mask (4), SubFormat GUID (16) whose first two bytes are the tag
@@ -53,10 +64,9 @@ void DescribeFormat(WavInfo& info) {
     if (info.SamplesPerSec == 0) Bad("sample rate 0");
     if (info.BlockAlign == 0) Bad("block align 0");
 
-    const bool oneFramePerBlock = info.FormatTag == WAVE_FORMAT_PCM ||
-                                  info.FormatTag == WAVE_FORMAT_IEEE_FLOAT ||
-                                  info.FormatTag == WAVE_FORMAT_ALAW ||
-                                  info.FormatTag == WAVE_FORMAT_MULAW;
+    const bool oneFramePerBlock =
+        info.FormatTag == WAVE_FORMAT_PCM || info.FormatTag == WAVE_FORMAT_IEEE_FLOAT ||
+        info.FormatTag == WAVE_FORMAT_ALAW || info.FormatTag == WAVE_FORMAT_MULAW;
     if (info.FormatTag == WAVE_FORMAT_PCM || info.FormatTag == WAVE_FORMAT_IEEE_FLOAT) {
         if (info.BitsPerSample == 0 || info.BitsPerSample > 64) Bad("bits per sample out of range");
         const std::uint32_t expected = info.Channels * ((info.BitsPerSample + 7u) / 8u);
@@ -85,7 +95,8 @@ void DescribeFormat(WavInfo& info) {
 WavInfo ReadWavInfoUnchecked(const ByteSource& source) {
     const std::uint64_t size = source.Size();
     std::array<std::uint8_t, 12> head{};
-    if (size < head.size() || source.ReadAt(0, head) != head.size()) Bad("shorter than a RIFF header");
+    if (size < head.size() || source.ReadAt(0, head) != head.size())
+        Bad("shorter than a RIFF header");
     if (!IdIs(&head[0], "RIFF") || !IdIs(&head[8], "WAVE")) Bad("not a RIFF WAVE file");
     const std::uint32_t riffSize = U32(&head[4]);
     const bool riffSizeUnset = riffSize == 0 || riffSize == 0xFFFFFFFFu;
@@ -112,7 +123,8 @@ WavInfo ReadWavInfoUnchecked(const ByteSource& source) {
             std::uint64_t dataSize = chunkSize;
             // Writers that stream without seeking back leave the sizes unset; the data then runs
             // to the end of the file.
-            if (chunkSize == 0xFFFFFFFFu || (chunkSize == 0 && riffSizeUnset)) dataSize = size - body;
+            if (chunkSize == 0xFFFFFFFFu || (chunkSize == 0 && riffSizeUnset))
+                dataSize = size - body;
             info.DataOffset = body;
             info.DataSize = std::min(dataSize, size - body);
             haveData = true;

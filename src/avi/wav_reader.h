@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "byte_source.h"
+#include "avi/byte_source.h"
 
 namespace fw {
 
@@ -28,8 +28,8 @@ struct WavInfo {
     std::uint32_t AvgBytesPerSec = 0;  // as stored in the file
     std::uint16_t BlockAlign = 0;
     std::uint16_t BitsPerSample = 0;
-    std::uint64_t DataOffset = 0;      // first sample byte
-    std::uint64_t DataSize = 0;        // a whole number of blocks, all of them inside the file
+    std::uint64_t DataOffset = 0;  // first sample byte
+    std::uint64_t DataSize = 0;    // a whole number of blocks, all of them inside the file
 
     // How an AVI audio stream counts this sound: one unit is one block, Rate / Scale units
     // play per second.

@@ -1,4 +1,4 @@
-#include "work_file.h"
+#include "avi/work_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,7 +31,9 @@ FileHandle OpenPrivateDirectory(const std::string& dir) {
     return fd;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
@@ -50,10 +52,12 @@ WorkFile::WorkFile(const std::string& path) {
     // The file found at the name must be the one locked: a writer that was deleting it between
     // our open and our lock leaves us an unlinked file, and then we open again.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        FileHandle fd(::openat(dir_.Get(), name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FileHandle fd(
+            ::openat(dir_.Get(), name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.IsOpen()) Fail(errno, path);
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) Fail(errno, path + " is in use");
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd.Get(), &opened) != 0) Fail(errno, path);
         if (::fstatat(dir_.Get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;

@@ -6,7 +6,7 @@
 // writing into the same file. A file left by a crashed run carries no lock and is reused.
 #include <string>
 
-#include "file_handle.h"
+#include "avi/file_handle.h"
 
 namespace fw {
 

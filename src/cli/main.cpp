@@ -1,7 +1,7 @@
 // frameweld-convert: records an AVI video or an SWF movie into an animated GIF, an AVI video or a
 // folder of PNG frames, without the window.
-#include "cli/ConvertOptions.h"
-#include "cli/Converter.h"
+#include "cli/convert_options.h"
+#include "cli/converter.h"
 
 #include <QApplication>
 
@@ -16,8 +16,7 @@
 
 namespace {
 
-void EnsureHeadlessPlatform()
-{
+void EnsureHeadlessPlatform() {
     // Pictures are rendered off screen; without a display Qt's offscreen platform serves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -26,18 +25,18 @@ void EnsureHeadlessPlatform()
 
 // Qt's own notices (such as a missing runtime folder on a headless machine) are not the user's
 // business; warnings of real trouble still go through.
-void QuietQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg || (type == QtWarningMsg && message.startsWith("QStandardPaths:")))
+void QuietQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg ||
+        (type == QtWarningMsg && message.startsWith("QStandardPaths:")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-std::string HumanSize(std::uintmax_t bytes)
-{
+std::string HumanSize(std::uintmax_t bytes) {
     char text[32];
     if (bytes >= 1024 * 1024)
-        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+        std::snprintf(text, sizeof text, "%.1f MiB",
+                      static_cast<double>(bytes) / (1024.0 * 1024.0));
     else if (bytes >= 1024)
         std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / 1024.0);
     else
@@ -47,8 +46,7 @@ std::string HumanSize(std::uintmax_t bytes)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     using namespace fw::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
     ParsedCommandLine parsed;
@@ -73,24 +71,23 @@ int main(int argc, char* argv[])
     try {
         const ProgressFn progress = [&](int frames, long long ms, long long endMs) {
             if (terminal)
-                std::fprintf(stderr, "\rframe %d, %.1f of %.1f s", frames, static_cast<double>(ms) / 1000.0,
-                             static_cast<double>(endMs) / 1000.0);
+                std::fprintf(stderr, "\rframe %d, %.1f of %.1f s", frames,
+                             static_cast<double>(ms) / 1000.0, static_cast<double>(endMs) / 1000.0);
         };
         const ConvertSummary summary = Convert(options, progress);
-        if (terminal)
-            std::fputs("\n", stderr);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (terminal) std::fputs("\n", stderr);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (!options.quiet)
-            std::printf("%s: %d frames, %dx%d, %s, %.2f s of source in %.2f s\n", options.output.c_str(),
-                        summary.frames, summary.size.width(), summary.size.height(),
-                        HumanSize(summary.bytes).c_str(), static_cast<double>(summary.sourceMs) / 1000.0,
-                        seconds);
+            std::printf("%s: %d frames, %dx%d, %s, %.2f s of source in %.2f s\n",
+                        options.output.c_str(), summary.frames, summary.size.width(),
+                        summary.size.height(), HumanSize(summary.bytes).c_str(),
+                        static_cast<double>(summary.sourceMs) / 1000.0, seconds);
         if (!options.quiet && !summary.note.empty())
             std::cerr << "frameweld-convert: note: " << summary.note << "\n";
         return 0;
     } catch (const std::exception& e) {
-        if (terminal)
-            std::fputs("\n", stderr);
+        if (terminal) std::fputs("\n", stderr);
         std::cerr << "frameweld-convert: " << e.what() << "\n";
         return 1;
     }

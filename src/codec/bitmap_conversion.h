@@ -25,6 +25,7 @@ std::vector<std::uint8_t> BitmapToDibImage(const TBitmap& bitmap, PixelDepth dep
 // for a bitmap without an image; when the pixels cannot be fetched at 24 bits, shows the
 // conversion notice "Функция не реализована" and raises EAbort. Only `Bits8` is a valid target
 // (std::invalid_argument otherwise).
-std::unique_ptr<TMemoryStream> ConvertBitmapDepth(const TBitmap& bitmap, PixelDepth target, ReductionMethod method);
+std::unique_ptr<TMemoryStream> ConvertBitmapDepth(const TBitmap& bitmap, PixelDepth target,
+                                                  ReductionMethod method);
 
 }  // namespace fw

@@ -14,14 +14,14 @@
 namespace fw {
 
 enum class ReductionMethod : std::uint8_t {
-  Popularity = 0,  // the most frequent colours, the others mapped to the nearest of them
-  GrayLevels = 5,  // 256 grays, pixels by weighted luminance
+    Popularity = 0,  // the most frequent colours, the others mapped to the nearest of them
+    GrayLevels = 5,  // 256 grays, pixels by weighted luminance
 };
 
 struct ChannelMasks {
-  std::uint8_t red = 255;
-  std::uint8_t green = 255;
-  std::uint8_t blue = 255;
+    std::uint8_t red = 255;
+    std::uint8_t green = 255;
+    std::uint8_t blue = 255;
 };
 
 // Keeps the `wanted` (at most 256) most frequent colours; when the picture has more distinct
@@ -35,7 +35,7 @@ void ReduceToGrayLevels(const BITMAPINFOHEADER& header, std::span<std::uint8_t> 
                         std::span<RGBQuad, 256> palette);
 
 // Runs `method` as ConvertBitmapDepth does: popularity with 256 colours and full masks.
-void ReduceColors(ReductionMethod method, const BITMAPINFOHEADER& header, std::span<std::uint8_t> image,
-                  std::span<RGBQuad, 256> palette);
+void ReduceColors(ReductionMethod method, const BITMAPINFOHEADER& header,
+                  std::span<std::uint8_t> image, std::span<RGBQuad, 256> palette);
 
 }  // namespace fw

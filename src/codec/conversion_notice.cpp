@@ -6,20 +6,20 @@ namespace fw {
 namespace {
 
 ConversionNoticeHandler& Handler() {
-  static ConversionNoticeHandler handler;
-  return handler;
+    static ConversionNoticeHandler handler;
+    return handler;
 }
 
 }  // namespace
 
 ConversionNoticeHandler SetConversionNoticeHandler(ConversionNoticeHandler handler) {
-  return std::exchange(Handler(), std::move(handler));
+    return std::exchange(Handler(), std::move(handler));
 }
 
 void ShowConversionNotice(const std::string& message) {
-  if (Handler()) {
-    Handler()(message);
-  }
+    if (Handler()) {
+        Handler()(message);
+    }
 }
 
 }  // namespace fw

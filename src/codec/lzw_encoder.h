@@ -21,7 +21,7 @@ namespace fw {
 // (0, message) when an exception passes once coding has begun.
 //
 // Throws std::invalid_argument when `pixels` is shorter than the rows the header describes.
-void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header, std::span<const std::uint8_t> pixels,
-               const ProgressCallback& progress);
+void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header,
+               std::span<const std::uint8_t> pixels, const ProgressCallback& progress);
 
 }  // namespace fw

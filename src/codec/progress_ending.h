@@ -10,18 +10,17 @@
 namespace fw {
 
 template <typename Work>
-void RunReportingEnding(const ProgressCallback& progress, Work&& work)
-{
-  try {
-    work();
-  } catch (const std::exception& e) {
-    if (progress) progress(ProgressStage::Ending, 0, e.what());
-    throw;
-  } catch (...) {
-    if (progress) progress(ProgressStage::Ending, 0, std::string());
-    throw;
-  }
-  if (progress) progress(ProgressStage::Ending, 100, std::string());
+void RunReportingEnding(const ProgressCallback& progress, Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        if (progress) progress(ProgressStage::Ending, 0, e.what());
+        throw;
+    } catch (...) {
+        if (progress) progress(ProgressStage::Ending, 0, std::string());
+        throw;
+    }
+    if (progress) progress(ProgressStage::Ending, 100, std::string());
 }
 
 }  // namespace fw

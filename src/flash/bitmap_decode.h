@@ -4,15 +4,15 @@
 
 #include <QImage>
 
-#include "swf/bitmap.h"
+#include "flash/swf/bitmap.h"
 
 namespace fw {
 
 // Premultiplied ARGB32 (or RGB32 for opaque data) image of the bitmap.
-QImage DecodeBitmap(const swf::Bitmap &bitmap);
+QImage DecodeBitmap(const swf::Bitmap& bitmap);
 
 // Applies an alpha plane (one byte per pixel) to a decoded JPEG. Its colours are taken as already
 // multiplied by alpha and clamped to it. A plane of the wrong size leaves the image opaque.
-QImage ApplyAlphaPlane(const QImage &image, const std::vector<std::uint8_t> &alpha);
+QImage ApplyAlphaPlane(const QImage& image, const std::vector<std::uint8_t>& alpha);
 
 }  // namespace fw

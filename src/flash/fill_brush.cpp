@@ -1,4 +1,4 @@
-#include "fill_brush.h"
+#include "flash/fill_brush.h"
 
 #include <QLinearGradient>
 #include <QRadialGradient>
@@ -13,80 +13,89 @@ namespace {
 constexpr double kSquare = 16384.0;
 
 double ToLinear(int c) {
-  const double v = c / 255.0;
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 
 int FromLinear(double v) {
-  const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-  return std::clamp(static_cast<int>(std::lround(s * 255.0)), 0, 255);
+    const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return std::clamp(static_cast<int>(std::lround(s * 255.0)), 0, 255);
 }
 
-QColor Mix(const QColor &a, const QColor &b, double t, bool linearLight) {
-  auto channel = [&](int x, int y) {
-    if (!linearLight) return static_cast<int>(std::lround(x * (1 - t) + y * t));
-    return FromLinear(ToLinear(x) * (1 - t) + ToLinear(y) * t);
-  };
-  return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()),
-                static_cast<int>(std::lround(a.alpha() * (1 - t) + b.alpha() * t)));
+QColor Mix(const QColor& a, const QColor& b, double t, bool linearLight) {
+    auto channel = [&](int x, int y) {
+        if (!linearLight) return static_cast<int>(std::lround(x * (1 - t) + y * t));
+        return FromLinear(ToLinear(x) * (1 - t) + ToLinear(y) * t);
+    };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
+                  channel(a.blue(), b.blue()),
+                  static_cast<int>(std::lround(a.alpha() * (1 - t) + b.alpha() * t)));
 }
 
 // Colour at ratio r of stops whose ratios may go backwards: the first pair (in file order) whose
 // second ratio reaches r interpolates; past every pair, the last stop's colour.
-QColor ColorAtRatio(const std::vector<std::pair<int, QColor>> &stops, int r, bool linearLight) {
-  if (r <= stops.front().first) return stops.front().second;
-  for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-    const auto &[r0, c0] = stops[i];
-    const auto &[r1, c1] = stops[i + 1];
-    if (r > r1) continue;
-    if (r1 <= r0) return c1;
-    return Mix(c0, c1, std::clamp(double(r - r0) / (r1 - r0), 0.0, 1.0), linearLight);
-  }
-  return stops.back().second;
+QColor ColorAtRatio(const std::vector<std::pair<int, QColor>>& stops, int r, bool linearLight) {
+    if (r <= stops.front().first) return stops.front().second;
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const auto& [r0, c0] = stops[i];
+        const auto& [r1, c1] = stops[i + 1];
+        if (r > r1) continue;
+        if (r1 <= r0) return c1;
+        return Mix(c0, c1, std::clamp(double(r - r0) / (r1 - r0), 0.0, 1.0), linearLight);
+    }
+    return stops.back().second;
 }
 
-QGradientStops BuildStops(const swf::Gradient &gradient, const RenderColorTransform &cx) {
-  std::vector<std::pair<int, QColor>> colors;
-  bool ascending = true;
-  for (const swf::GradientStop &s : gradient.stops) {
-    if (!colors.empty() && s.ratio < colors.back().first) ascending = false;
-    colors.emplace_back(s.ratio, cx.Apply(ToQColor(s.color)));
-  }
-  const bool linearLight = gradient.interpolation == swf::InterpolationMode::LinearRgb;
-  QGradientStops stops;
-  if (ascending && !linearLight) {
-    for (const auto &[ratio, color] : colors) stops.append({ratio / 255.0, color});
+QGradientStops BuildStops(const swf::Gradient& gradient, const RenderColorTransform& cx) {
+    std::vector<std::pair<int, QColor>> colors;
+    bool ascending = true;
+    for (const swf::GradientStop& s : gradient.stops) {
+        if (!colors.empty() && s.ratio < colors.back().first) ascending = false;
+        colors.emplace_back(s.ratio, cx.Apply(ToQColor(s.color)));
+    }
+    const bool linearLight = gradient.interpolation == swf::InterpolationMode::LinearRgb;
+    QGradientStops stops;
+    if (ascending && !linearLight) {
+        for (const auto& [ratio, color] : colors) stops.append({ratio / 255.0, color});
+        return stops;
+    }
+    // Ratios out of order or interpolation in linear light: sample the ramp at every ratio.
+    for (int r = 0; r <= 255; ++r) stops.append({r / 255.0, ColorAtRatio(colors, r, linearLight)});
     return stops;
-  }
-  // Ratios out of order or interpolation in linear light: sample the ramp at every ratio.
-  for (int r = 0; r <= 255; ++r) stops.append({r / 255.0, ColorAtRatio(colors, r, linearLight)});
-  return stops;
 }
 
 }  // namespace
 
-QBrush GradientBrush(const swf::FillStyle &fill, const RenderColorTransform &cx) {
-  const swf::Gradient &g = fill.gradient;
-  if (g.stops.empty()) return QBrush(cx.Apply(QColor(0, 0, 0)));
-  const QTransform matrix = ToQTransform(fill.matrix);
-  if (g.stops.size() == 1 || std::abs(matrix.determinant()) < 1e-12)
-    return QBrush(cx.Apply(ToQColor(g.stops.back().color)));
-  QGradient gradient;
-  if (fill.type == swf::FillType::LinearGradient) {
-    gradient = QLinearGradient(-kSquare, 0, kSquare, 0);
-  } else {
-    const double focal = fill.type == swf::FillType::FocalRadialGradient ? std::clamp(g.focalPoint, -0.98, 0.98) : 0.0;
-    gradient = QRadialGradient(QPointF(0, 0), kSquare, QPointF(focal * kSquare, 0));
-  }
-  gradient.setStops(BuildStops(g, cx));
-  switch (g.spread) {
-    case swf::SpreadMode::Reflect: gradient.setSpread(QGradient::ReflectSpread); break;
-    case swf::SpreadMode::Repeat: gradient.setSpread(QGradient::RepeatSpread); break;
-    default: gradient.setSpread(QGradient::PadSpread); break;
-  }
-  QBrush brush(gradient);
-  brush.setTransform(matrix);
-  return brush;
+QBrush GradientBrush(const swf::FillStyle& fill, const RenderColorTransform& cx) {
+    const swf::Gradient& g = fill.gradient;
+    if (g.stops.empty()) return QBrush(cx.Apply(QColor(0, 0, 0)));
+    const QTransform matrix = ToQTransform(fill.matrix);
+    if (g.stops.size() == 1 || std::abs(matrix.determinant()) < 1e-12)
+        return QBrush(cx.Apply(ToQColor(g.stops.back().color)));
+    QGradient gradient;
+    if (fill.type == swf::FillType::LinearGradient) {
+        gradient = QLinearGradient(-kSquare, 0, kSquare, 0);
+    } else {
+        const double focal = fill.type == swf::FillType::FocalRadialGradient
+                                 ? std::clamp(g.focalPoint, -0.98, 0.98)
+                                 : 0.0;
+        gradient = QRadialGradient(QPointF(0, 0), kSquare, QPointF(focal * kSquare, 0));
+    }
+    gradient.setStops(BuildStops(g, cx));
+    switch (g.spread) {
+    case swf::SpreadMode::Reflect:
+        gradient.setSpread(QGradient::ReflectSpread);
+        break;
+    case swf::SpreadMode::Repeat:
+        gradient.setSpread(QGradient::RepeatSpread);
+        break;
+    default:
+        gradient.setSpread(QGradient::PadSpread);
+        break;
+    }
+    QBrush brush(gradient);
+    brush.setTransform(matrix);
+    return brush;
 }
 
 }  // namespace fw

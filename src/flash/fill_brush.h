@@ -5,19 +5,21 @@
 #include <QImage>
 #include <QTransform>
 
-#include "render_color.h"
-#include "swf/shape.h"
+#include "flash/render_color.h"
+#include "flash/swf/shape.h"
 
 namespace fw {
 
-inline QTransform ToQTransform(const swf::Matrix &m) {
-  return QTransform(m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX, m.translateY);
+inline QTransform ToQTransform(const swf::Matrix& m) {
+    return QTransform(m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX, m.translateY);
 }
 
-inline QColor ToQColor(const swf::Rgba &c) { return QColor(c.r, c.g, c.b, c.a); }
+inline QColor ToQColor(const swf::Rgba& c) {
+    return QColor(c.r, c.g, c.b, c.a);
+}
 
 // Brush of a gradient fill in shape coordinates (the gradient matrix becomes the brush transform).
 // No stops: solid black; a collapsed matrix: the colour of the last stop.
-QBrush GradientBrush(const swf::FillStyle &fill, const RenderColorTransform &cx);
+QBrush GradientBrush(const swf::FillStyle& fill, const RenderColorTransform& cx);
 
 }  // namespace fw

@@ -15,26 +15,26 @@
 namespace fw {
 
 class LayerPool {
- public:
-  LayerPool();
-  ~LayerPool();
-  LayerPool(const LayerPool &) = delete;
-  LayerPool &operator=(const LayerPool &) = delete;
+public:
+    LayerPool();
+    ~LayerPool();
+    LayerPool(const LayerPool&) = delete;
+    LayerPool& operator=(const LayerPool&) = delete;
 
-  // A transparent premultiplied ARGB image of `size`; null when the size is empty or too large.
-  // It may outlive the pool: its buffer is then freed with it.
-  QImage Acquire(QSize size);
+    // A transparent premultiplied ARGB image of `size`; null when the size is empty or too large.
+    // It may outlive the pool: its buffer is then freed with it.
+    QImage Acquire(QSize size);
 
-  // Bytes held by buffers waiting for reuse.
-  std::size_t idleBytes() const;
+    // Bytes held by buffers waiting for reuse.
+    std::size_t IdleBytes() const;
 
- private:
-  struct State;
-  struct Lent;
-  // Cleanup of an image made by the pool: gives its buffer back, or frees it when the pool is gone.
-  static void ReturnLent(void *info);
+private:
+    struct State;
+    struct Lent;
+    // Cleanup of an image made by the pool: gives its buffer back, or frees it when the pool is gone.
+    static void ReturnLent(void* info);
 
-  std::shared_ptr<State> state_;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace fw

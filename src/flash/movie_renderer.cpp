@@ -1,13 +1,13 @@
-#include "movie_renderer.h"
+#include "flash/movie_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "bitmap_decode.h"
-#include "fill_brush.h"
-#include "stage_fit.h"
-#include "text_painter.h"
+#include "flash/bitmap_decode.h"
+#include "flash/fill_brush.h"
+#include "flash/stage_fit.h"
+#include "flash/text_painter.h"
 
 namespace fw {
 
@@ -30,31 +30,31 @@ constexpr std::uint8_t kMorphKind = 2;
 constexpr std::uint8_t kTextKind = 3;
 
 ShapeImageCache::Key PictureName(std::uint8_t kind, std::uint16_t id, std::uint16_t ratio = 0) {
-  ShapeImageCache::Key key;
-  key.kind = kind;
-  key.id = id;
-  key.ratio = ratio;
-  return key;
+    ShapeImageCache::Key key;
+    key.kind = kind;
+    key.id = id;
+    key.ratio = ratio;
+    return key;
 }
 
 // Whole device pixels touched by drawing inside `bounds` (device pixels); empty for none.
-QRect DeviceRect(const QRectF &bounds) {
-  constexpr double kFar = 1e7;  // keeps damaged coordinates inside int range
-  const QRectF inside = bounds & QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
-  if (inside.isEmpty()) return {};
-  // Antialiased edges and one-pixel hairlines reach a little past the outlines.
-  return inside.adjusted(-2, -2, 2, 2).toAlignedRect();
+QRect DeviceRect(const QRectF& bounds) {
+    constexpr double kFar = 1e7;  // keeps damaged coordinates inside int range
+    const QRectF inside = bounds & QRectF(-kFar, -kFar, 2 * kFar, 2 * kFar);
+    if (inside.isEmpty()) return {};
+    // Antialiased edges and one-pixel hairlines reach a little past the outlines.
+    return inside.adjusted(-2, -2, 2, 2).toAlignedRect();
 }
 
-RenderColorTransform ToRender(const swf::ColorTransform &c) {
-  return RenderColorTransform::FromTerms({c.redMult, c.greenMult, c.blueMult, c.alphaMult},
-                                         {c.redAdd, c.greenAdd, c.blueAdd, c.alphaAdd});
+RenderColorTransform ToRender(const swf::ColorTransform& c) {
+    return RenderColorTransform::FromTerms({c.redMult, c.greenMult, c.blueMult, c.alphaMult},
+                                           {c.redAdd, c.greenAdd, c.blueAdd, c.alphaAdd});
 }
 
-void PrepareHints(QPainter &painter) {
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.setRenderHint(QPainter::TextAntialiasing, true);
+void PrepareHints(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
 }  // namespace
@@ -62,344 +62,405 @@ void PrepareHints(QPainter &painter) {
 // Where one run of drawing goes: a painter on an image that holds `rect` of the device (layers
 // for masks and blend modes cover only the part they need).
 struct MovieRenderer::Target {
-  QPainter &painter;
-  QRect rect;
-  bool blendLayer = false;  // the layer of an object with a blend mode: alpha and erase apply here
+    QPainter& painter;
+    QRect rect;
+    bool blendLayer =
+        false;  // the layer of an object with a blend mode: alpha and erase apply here
 
-  // Device transform `world` as this target's painter needs it.
-  QTransform Local(const QTransform &world) const { return world * QTransform::fromTranslate(-rect.x(), -rect.y()); }
-  // Draws `layer`, which holds `layerRect` of the device, onto this target.
-  void Composite(const QImage &layer, const QRect &layerRect, QPainter::CompositionMode mode) {
-    painter.save();
-    painter.resetTransform();
-    painter.setCompositionMode(mode);
-    painter.drawImage(layerRect.topLeft() - rect.topLeft(), layer);
-    painter.restore();
-  }
+    // Device transform `world` as this target's painter needs it.
+    QTransform Local(const QTransform& world) const {
+        return world * QTransform::fromTranslate(-rect.x(), -rect.y());
+    }
+    // Draws `layer`, which holds `layerRect` of the device, onto this target.
+    void Composite(const QImage& layer, const QRect& layerRect, QPainter::CompositionMode mode) {
+        painter.save();
+        painter.resetTransform();
+        painter.setCompositionMode(mode);
+        painter.drawImage(layerRect.topLeft() - rect.topLeft(), layer);
+        painter.restore();
+    }
 };
 
 MovieRenderer::MovieRenderer(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
 
-void MovieRenderer::Render(QPainter &painter, const swf::DisplayList &list, QSize area) {
-  const swf::Rect &frame = movie_->frameSize;
-  const QTransform stage = ShowAllTransform(QRectF(frame.xMin, frame.yMin, frame.width(), frame.height()), area);
-  stageScale_ = std::sqrt(std::abs(stage.determinant())) * 20.0;
-  area_ = area;
-  shapeImages_.NextFrame();
-  painter.save();
-  PrepareHints(painter);
-  painter.fillRect(QRect(QPoint(0, 0), area), ToQColor(movie_->backgroundColor));
-  Target target{painter, QRect(QPoint(0, 0), area)};
-  DrawRange(target, list.begin(), list.end(), stage * painter.worldTransform(), RenderColorTransform{}, false, 0);
-  painter.restore();
-}
-
-QImage MovieRenderer::RenderFrame(const swf::Player &player, QSize size) {
-  // The background is opaque, so the frame is drawn straight into its opaque format. A frame
-  // the caller has let go of is drawn into again rather than allocated anew.
-  auto reusable = std::find_if(frames_.begin(), frames_.end(),
-                               [&](const QImage &f) { return f.size() == size && f.isDetached(); });
-  if (reusable == frames_.end()) {
-    reusable = std::find_if(frames_.begin(), frames_.end(), [](const QImage &f) { return !f.isDetached(); });
-    if (reusable == frames_.end()) reusable = frames_.begin();
-    *reusable = QImage(size, QImage::Format_RGB32);
-  }
-  QImage &image = *reusable;
-  if (image.isNull()) return image;
-  {
-    QPainter painter(&image);
-    Render(painter, player.displayList(), size);
-  }
-  return image;
-}
-
-QImage MovieRenderer::LayerImage(const QRect &rect) { return rect.isEmpty() ? QImage() : layers_.Acquire(rect.size()); }
-
-void MovieRenderer::DrawRange(Target &target, Iter begin, Iter end, const QTransform &world,
-                              const RenderColorTransform &cx, bool coverage, int nesting) {
-  // Active masks in the order they were placed, each with its coverage already intersected with
-  // the masks active when it came. Objects are drawn clipped by the newest active mask; runs of
-  // objects under the same mask share one layer.
-  // Coverages and layers hold only the device rectangle the mask can cover.
-  struct ActiveMask {
-    std::uint16_t clipDepth;
-    QImage coverage;
-    QRect rect;
-  };
-  std::vector<ActiveMask> masks;
-  QImage layer;
-  bool layerOpen = false;
-  auto flush = [&] {
-    if (!layerOpen) return;
-    layerOpen = false;
-    {
-      QPainter painter(&layer);
-      painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-      painter.drawImage(0, 0, masks.back().coverage);
-    }
-    target.Composite(layer, masks.back().rect, QPainter::CompositionMode_SourceOver);
-  };
-  for (Iter it = begin; it != end; ++it) {
-    const swf::DisplayObject &object = it->second;
-    if (std::any_of(masks.begin(), masks.end(), [&](const ActiveMask &m) { return m.clipDepth < it->first; })) {
-      flush();
-      std::erase_if(masks, [&](const ActiveMask &m) { return m.clipDepth < it->first; });
-    }
-    if (object.isMask()) {
-      flush();
-      if (masks.size() >= kMaxActiveMasks) continue;
-      QRect rect = DeviceBounds(object, world, nesting) & (masks.empty() ? target.rect : masks.back().rect);
-      QImage maskCoverage = LayerImage(rect);
-      if (maskCoverage.isNull()) {
-        rect = QRect();  // covers nothing: what it masks stays hidden
-      } else {
-        QPainter painter(&maskCoverage);
-        PrepareHints(painter);
-        Target sub{painter, rect};
-        DrawObject(sub, object, world, cx, true, nesting);
-        if (!masks.empty()) {
-          painter.resetTransform();
-          painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-          painter.drawImage(masks.back().rect.topLeft() - rect.topLeft(), masks.back().coverage);
-        }
-      }
-      masks.push_back({object.clipDepth, std::move(maskCoverage), rect});
-      continue;
-    }
-    if (masks.empty()) {
-      DrawObject(target, object, world, cx, coverage, nesting);
-      continue;
-    }
-    if (!layerOpen) {
-      layer = LayerImage(masks.back().rect);
-      if (layer.isNull()) continue;
-      layerOpen = true;
-    }
-    QPainter painter(&layer);
+void MovieRenderer::Render(QPainter& painter, const swf::DisplayList& list, QSize area) {
+    const swf::Rect& frame = movie_->frameSize;
+    const QTransform stage =
+        ShowAllTransform(QRectF(frame.xMin, frame.yMin, frame.Width(), frame.Height()), area);
+    stageScale_ = std::sqrt(std::abs(stage.determinant())) * 20.0;
+    area_ = area;
+    shapeImages_.NextFrame();
+    painter.save();
     PrepareHints(painter);
-    Target sub{painter, masks.back().rect, target.blendLayer};
-    DrawObject(sub, object, world, cx, coverage, nesting);
-  }
-  flush();
+    painter.fillRect(QRect(QPoint(0, 0), area), ToQColor(movie_->backgroundColor));
+    Target target{painter, QRect(QPoint(0, 0), area)};
+    DrawRange(target, list.begin(), list.end(), stage * painter.worldTransform(),
+              RenderColorTransform{}, false, 0);
+    painter.restore();
+}
+
+QImage MovieRenderer::RenderFrame(const swf::Player& player, QSize size) {
+    // The background is opaque, so the frame is drawn straight into its opaque format. A frame
+    // the caller has let go of is drawn into again rather than allocated anew.
+    auto reusable = std::find_if(frames_.begin(), frames_.end(), [&](const QImage& f) {
+        return f.size() == size && f.isDetached();
+    });
+    if (reusable == frames_.end()) {
+        reusable = std::find_if(frames_.begin(), frames_.end(),
+                                [](const QImage& f) { return !f.isDetached(); });
+        if (reusable == frames_.end()) reusable = frames_.begin();
+        *reusable = QImage(size, QImage::Format_RGB32);
+    }
+    QImage& image = *reusable;
+    if (image.isNull()) return image;
+    {
+        QPainter painter(&image);
+        Render(painter, player.GetDisplayList(), size);
+    }
+    return image;
+}
+
+QImage MovieRenderer::LayerImage(const QRect& rect) {
+    return rect.isEmpty() ? QImage() : layers_.Acquire(rect.size());
+}
+
+void MovieRenderer::DrawRange(Target& target, Iter begin, Iter end, const QTransform& world,
+                              const RenderColorTransform& cx, bool coverage, int nesting) {
+    // Active masks in the order they were placed, each with its coverage already intersected with
+    // the masks active when it came. Objects are drawn clipped by the newest active mask; runs of
+    // objects under the same mask share one layer.
+    // Coverages and layers hold only the device rectangle the mask can cover.
+    struct ActiveMask {
+        std::uint16_t clipDepth;
+        QImage coverage;
+        QRect rect;
+    };
+    std::vector<ActiveMask> masks;
+    QImage layer;
+    bool layerOpen = false;
+    auto flush = [&] {
+        if (!layerOpen) return;
+        layerOpen = false;
+        {
+            QPainter painter(&layer);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(0, 0, masks.back().coverage);
+        }
+        target.Composite(layer, masks.back().rect, QPainter::CompositionMode_SourceOver);
+    };
+    for (Iter it = begin; it != end; ++it) {
+        const swf::DisplayObject& object = it->second;
+        if (std::any_of(masks.begin(), masks.end(),
+                        [&](const ActiveMask& m) { return m.clipDepth < it->first; })) {
+            flush();
+            std::erase_if(masks, [&](const ActiveMask& m) { return m.clipDepth < it->first; });
+        }
+        if (object.IsMask()) {
+            flush();
+            if (masks.size() >= kMaxActiveMasks) continue;
+            QRect rect = DeviceBounds(object, world, nesting) &
+                         (masks.empty() ? target.rect : masks.back().rect);
+            QImage maskCoverage = LayerImage(rect);
+            if (maskCoverage.isNull()) {
+                rect = QRect();  // covers nothing: what it masks stays hidden
+            } else {
+                QPainter painter(&maskCoverage);
+                PrepareHints(painter);
+                Target sub{painter, rect};
+                DrawObject(sub, object, world, cx, true, nesting);
+                if (!masks.empty()) {
+                    painter.resetTransform();
+                    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                    painter.drawImage(masks.back().rect.topLeft() - rect.topLeft(),
+                                      masks.back().coverage);
+                }
+            }
+            masks.push_back({object.clipDepth, std::move(maskCoverage), rect});
+            continue;
+        }
+        if (masks.empty()) {
+            DrawObject(target, object, world, cx, coverage, nesting);
+            continue;
+        }
+        if (!layerOpen) {
+            layer = LayerImage(masks.back().rect);
+            if (layer.isNull()) continue;
+            layerOpen = true;
+        }
+        QPainter painter(&layer);
+        PrepareHints(painter);
+        Target sub{painter, masks.back().rect, target.blendLayer};
+        DrawObject(sub, object, world, cx, coverage, nesting);
+    }
+    flush();
 }
 
 namespace {
 
-enum BlendMode : std::uint8_t { kLayer = 2, kMultiply, kScreen, kLighten, kDarken, kDifference, kAdd, kSubtract,
-                                 kInvert, kAlpha, kErase, kOverlay, kHardLight };
+enum BlendMode : std::uint8_t {
+    kLayer = 2,
+    kMultiply,
+    kScreen,
+    kLighten,
+    kDarken,
+    kDifference,
+    kAdd,
+    kSubtract,
+    kInvert,
+    kAlpha,
+    kErase,
+    kOverlay,
+    kHardLight
+};
 
 // How an object drawn with `mode` joins what lies under it; nullopt draws it normally.
 std::optional<QPainter::CompositionMode> CompositionFor(std::uint8_t mode, bool insideLayer) {
-  switch (mode) {
-    case kLayer: return QPainter::CompositionMode_SourceOver;
-    case kMultiply: return QPainter::CompositionMode_Multiply;
-    case kScreen: return QPainter::CompositionMode_Screen;
-    case kLighten: return QPainter::CompositionMode_Lighten;
-    case kDarken: return QPainter::CompositionMode_Darken;
-    case kDifference: return QPainter::CompositionMode_Difference;
-    case kAdd: return QPainter::CompositionMode_Plus;
-    case kOverlay: return QPainter::CompositionMode_Overlay;
-    case kHardLight: return QPainter::CompositionMode_HardLight;
+    switch (mode) {
+    case kLayer:
+        return QPainter::CompositionMode_SourceOver;
+    case kMultiply:
+        return QPainter::CompositionMode_Multiply;
+    case kScreen:
+        return QPainter::CompositionMode_Screen;
+    case kLighten:
+        return QPainter::CompositionMode_Lighten;
+    case kDarken:
+        return QPainter::CompositionMode_Darken;
+    case kDifference:
+        return QPainter::CompositionMode_Difference;
+    case kAdd:
+        return QPainter::CompositionMode_Plus;
+    case kOverlay:
+        return QPainter::CompositionMode_Overlay;
+    case kHardLight:
+        return QPainter::CompositionMode_HardLight;
     // Alpha and erase cut into the layer of an ancestor with a blend mode; elsewhere they are
     // drawn normally.
     case kAlpha:
-      return insideLayer ? std::optional(QPainter::CompositionMode_DestinationIn) : std::nullopt;
+        return insideLayer ? std::optional(QPainter::CompositionMode_DestinationIn) : std::nullopt;
     case kErase:
-      return insideLayer ? std::optional(QPainter::CompositionMode_DestinationOut) : std::nullopt;
-    default: return std::nullopt;  // normal; subtract and invert are drawn normally too
-  }
+        return insideLayer ? std::optional(QPainter::CompositionMode_DestinationOut) : std::nullopt;
+    default:
+        return std::nullopt;  // normal; subtract and invert are drawn normally too
+    }
 }
 
 }  // namespace
 
-void MovieRenderer::DrawObject(Target &target, const swf::DisplayObject &object, const QTransform &parentWorld,
-                               const RenderColorTransform &parentCx, bool coverage, int nesting) {
-  if (!object.visible || !object.character || nesting > swf::kMaxNesting) return;
-  const auto composition =
-      coverage || nesting > kMaxBlendNesting ? std::nullopt : CompositionFor(object.blendMode, target.blendLayer);
-  if (!composition) {
-    DrawCharacter(target, object, parentWorld, parentCx, coverage, nesting);
-    return;
-  }
-  // Draw the object into a layer of its own, then join the layer to what lies under it. Alpha and
-  // erase act on the whole target (alpha clears what the object does not cover).
-  const bool wholeTarget = *composition == QPainter::CompositionMode_DestinationIn;
-  const QRect rect = wholeTarget ? target.rect : DeviceBounds(object, parentWorld, nesting) & target.rect;
-  QImage layer = LayerImage(rect);
-  if (layer.isNull()) return;
-  {
-    QPainter painter(&layer);
-    PrepareHints(painter);
-    Target sub{painter, rect, true};
-    DrawCharacter(sub, object, parentWorld, parentCx, coverage, nesting);
-  }
-  target.Composite(layer, rect, *composition);
-}
-
-void MovieRenderer::DrawCharacter(Target &target, const swf::DisplayObject &object, const QTransform &parentWorld,
-                                  const RenderColorTransform &parentCx, bool coverage, int nesting) {
-  const QTransform world = ToQTransform(object.matrix) * parentWorld;
-  const RenderColorTransform cx = parentCx.Compose(ToRender(object.colorTransform));
-  QPainter &painter = target.painter;
-  painter.setWorldTransform(target.Local(world));
-  const GlyphLookup glyphs = [this](const swf::Font &font, std::uint32_t index) { return GlyphFor(font, index); };
-  if (const auto *shape = object.as<swf::Shape>()) {
-    DrawShape(target, ShapeFor(*shape), PictureName(kShapeKind, shape->id), world, cx, coverage);
-  } else if (const auto *morph = object.as<swf::MorphShape>()) {
-    DrawShape(target, MorphFor(*morph, object.ratio), PictureName(kMorphKind, morph->id, object.ratio), world, cx,
-              coverage);
-  } else if (const auto *text = object.as<swf::Text>()) {
-    auto measure = textMeasures_.find(text->id);
-    if (measure == textMeasures_.end())
-      measure = textMeasures_.emplace(text->id, MeasureStaticText(*text, *movie_, glyphs)).first;
-    DrawKept(target, PictureName(kTextKind, text->id), measure->second.extent,
-             measure->second.pathElements >= kCacheFromPathElements, world, cx, coverage,
-             [&](QPainter &p) { PaintStaticText(p, *text, *movie_, cx, coverage, glyphs); });
-  } else if (const auto *field = object.as<swf::EditText>()) {
-    PaintEditText(painter, *field, *movie_, cx, coverage, glyphs);
-  } else if (const auto *bitmap = object.as<swf::Bitmap>()) {
-    const QImage image = BitmapFor(bitmap->id, cx);
-    if (!image.isNull()) {
-      painter.setWorldTransform(QTransform::fromScale(20, 20) * target.Local(world));
-      if (coverage)
-        painter.fillRect(QRectF(QPointF(0, 0), image.size()), Qt::white);
-      else
-        painter.drawImage(QPointF(0, 0), image);
+void MovieRenderer::DrawObject(Target& target, const swf::DisplayObject& object,
+                               const QTransform& parentWorld, const RenderColorTransform& parentCx,
+                               bool coverage, int nesting) {
+    if (!object.visible || !object.character || nesting > swf::kMaxNesting) return;
+    const auto composition = coverage || nesting > kMaxBlendNesting
+                                 ? std::nullopt
+                                 : CompositionFor(object.blendMode, target.blendLayer);
+    if (!composition) {
+        DrawCharacter(target, object, parentWorld, parentCx, coverage, nesting);
+        return;
     }
-  } else if (object.as<swf::Sprite>() || object.as<swf::Button>()) {
-    const swf::DisplayList &children = object.children();
-    DrawRange(target, children.begin(), children.end(), world, cx, coverage, nesting + 1);
-  }
+    // Draw the object into a layer of its own, then join the layer to what lies under it. Alpha and
+    // erase act on the whole target (alpha clears what the object does not cover).
+    const bool wholeTarget = *composition == QPainter::CompositionMode_DestinationIn;
+    const QRect rect =
+        wholeTarget ? target.rect : DeviceBounds(object, parentWorld, nesting) & target.rect;
+    QImage layer = LayerImage(rect);
+    if (layer.isNull()) return;
+    {
+        QPainter painter(&layer);
+        PrepareHints(painter);
+        Target sub{painter, rect, true};
+        DrawCharacter(sub, object, parentWorld, parentCx, coverage, nesting);
+    }
+    target.Composite(layer, rect, *composition);
 }
 
-void MovieRenderer::DrawShape(Target &target, const BuiltShape &shape, ShapeImageCache::Key name,
-                              const QTransform &world, const RenderColorTransform &cx, bool coverage) {
-  // A kept picture pays off for shapes that take more than a few solid fills to draw; compositing
-  // it costs about what filling its area with one colour does. Strokes that follow the stage can
-  // reach past the extent the picture is cut to.
-  const PaintEnv env = EnvFor(cx, coverage);
-  const bool worthAPicture = !shape.nonScalingStrokes && (shape.pathElements >= kCacheFromPathElements ||
-                                                          PaintsBeyondSolidFills(shape, env));
-  DrawKept(target, name, shape.extent, worthAPicture, world, cx, coverage,
-           [&](QPainter &painter) { PaintShape(painter, shape, env); });
+void MovieRenderer::DrawCharacter(Target& target, const swf::DisplayObject& object,
+                                  const QTransform& parentWorld,
+                                  const RenderColorTransform& parentCx, bool coverage,
+                                  int nesting) {
+    const QTransform world = ToQTransform(object.matrix) * parentWorld;
+    const RenderColorTransform cx = parentCx.Compose(ToRender(object.colorTransform));
+    QPainter& painter = target.painter;
+    painter.setWorldTransform(target.Local(world));
+    const GlyphLookup glyphs = [this](const swf::Font& font, std::uint32_t index) {
+        return GlyphFor(font, index);
+    };
+    if (const auto* shape = object.As<swf::Shape>()) {
+        DrawShape(target, ShapeFor(*shape), PictureName(kShapeKind, shape->id), world, cx,
+                  coverage);
+    } else if (const auto* morph = object.As<swf::MorphShape>()) {
+        DrawShape(target, MorphFor(*morph, object.ratio),
+                  PictureName(kMorphKind, morph->id, object.ratio), world, cx, coverage);
+    } else if (const auto* text = object.As<swf::Text>()) {
+        auto measure = textMeasures_.find(text->id);
+        if (measure == textMeasures_.end())
+            measure =
+                textMeasures_.emplace(text->id, MeasureStaticText(*text, *movie_, glyphs)).first;
+        DrawKept(target, PictureName(kTextKind, text->id), measure->second.extent,
+                 measure->second.pathElements >= kCacheFromPathElements, world, cx, coverage,
+                 [&](QPainter& p) { PaintStaticText(p, *text, *movie_, cx, coverage, glyphs); });
+    } else if (const auto* field = object.As<swf::EditText>()) {
+        PaintEditText(painter, *field, *movie_, cx, coverage, glyphs);
+    } else if (const auto* bitmap = object.As<swf::Bitmap>()) {
+        const QImage image = BitmapFor(bitmap->id, cx);
+        if (!image.isNull()) {
+            painter.setWorldTransform(QTransform::fromScale(20, 20) * target.Local(world));
+            if (coverage)
+                painter.fillRect(QRectF(QPointF(0, 0), image.size()), Qt::white);
+            else
+                painter.drawImage(QPointF(0, 0), image);
+        }
+    } else if (object.As<swf::Sprite>() || object.As<swf::Button>()) {
+        const swf::DisplayList& children = object.Children();
+        DrawRange(target, children.begin(), children.end(), world, cx, coverage, nesting + 1);
+    }
 }
 
-void MovieRenderer::DrawKept(Target &target, ShapeImageCache::Key key, const QRectF &extent, bool worthAPicture,
-                             const QTransform &world, const RenderColorTransform &cx, bool coverage,
-                             const std::function<void(QPainter &)> &paint) {
-  if (!worthAPicture || extent.isEmpty()) {
-    paint(target.painter);
-    return;
-  }
-  key.coverage = coverage;
-  key.transform = {world.m11(), world.m12(), world.m21(), world.m22(), world.dx(), world.dy()};
-  key.color = {cx.mult[0], cx.mult[1], cx.mult[2], cx.mult[3], cx.add[0], cx.add[1], cx.add[2], cx.add[3]};
-  key.area = area_;
-  const ShapeImageCache::Found found = shapeImages_.Find(key);
-  if (found.image) {
-    target.Composite(*found.image, QRect(found.at, found.image->size()), QPainter::CompositionMode_SourceOver);
-    return;
-  }
-  const QRect rect = found.worthKeeping ? DeviceRect(world.mapRect(extent)) & QRect(QPoint(0, 0), area_) : QRect();
-  QImage image;
-  if (!rect.isEmpty() && shapeImages_.Reserve(static_cast<std::size_t>(rect.width()) * rect.height() * 4)) {
-    image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull()) image.fill(Qt::transparent);
-  }
-  if (image.isNull()) {
-    paint(target.painter);
-    return;
-  }
-  {
-    QPainter picture(&image);
-    PrepareHints(picture);
-    picture.setWorldTransform(world * QTransform::fromTranslate(-rect.x(), -rect.y()));
-    paint(picture);
-  }
-  target.Composite(image, rect, QPainter::CompositionMode_SourceOver);
-  shapeImages_.Store(key, std::move(image), rect.topLeft());
+void MovieRenderer::DrawShape(Target& target, const BuiltShape& shape, ShapeImageCache::Key name,
+                              const QTransform& world, const RenderColorTransform& cx,
+                              bool coverage) {
+    // A kept picture pays off for shapes that take more than a few solid fills to draw; compositing
+    // it costs about what filling its area with one colour does. Strokes that follow the stage can
+    // reach past the extent the picture is cut to.
+    const PaintEnv env = EnvFor(cx, coverage);
+    const bool worthAPicture =
+        !shape.nonScalingStrokes &&
+        (shape.pathElements >= kCacheFromPathElements || PaintsBeyondSolidFills(shape, env));
+    DrawKept(target, name, shape.extent, worthAPicture, world, cx, coverage,
+             [&](QPainter& painter) { PaintShape(painter, shape, env); });
 }
 
-QRect MovieRenderer::DeviceBounds(const swf::DisplayObject &object, const QTransform &parentWorld, int nesting) const {
-  return DeviceRect(CharacterBounds(object, ToQTransform(object.matrix) * parentWorld, nesting));
+void MovieRenderer::DrawKept(Target& target, ShapeImageCache::Key key, const QRectF& extent,
+                             bool worthAPicture, const QTransform& world,
+                             const RenderColorTransform& cx, bool coverage,
+                             const std::function<void(QPainter&)>& paint) {
+    if (!worthAPicture || extent.isEmpty()) {
+        paint(target.painter);
+        return;
+    }
+    key.coverage = coverage;
+    key.transform = {world.m11(), world.m12(), world.m21(), world.m22(), world.dx(), world.dy()};
+    key.color = {cx.mult[0], cx.mult[1], cx.mult[2], cx.mult[3],
+                 cx.add[0],  cx.add[1],  cx.add[2],  cx.add[3]};
+    key.area = area_;
+    const ShapeImageCache::Found found = shapeImages_.Find(key);
+    if (found.image) {
+        target.Composite(*found.image, QRect(found.at, found.image->size()),
+                         QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    const QRect rect = found.worthKeeping
+                           ? DeviceRect(world.mapRect(extent)) & QRect(QPoint(0, 0), area_)
+                           : QRect();
+    QImage image;
+    if (!rect.isEmpty() &&
+        shapeImages_.Reserve(static_cast<std::size_t>(rect.width()) * rect.height() * 4)) {
+        image = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        if (!image.isNull()) image.fill(Qt::transparent);
+    }
+    if (image.isNull()) {
+        paint(target.painter);
+        return;
+    }
+    {
+        QPainter picture(&image);
+        PrepareHints(picture);
+        picture.setWorldTransform(world * QTransform::fromTranslate(-rect.x(), -rect.y()));
+        paint(picture);
+    }
+    target.Composite(image, rect, QPainter::CompositionMode_SourceOver);
+    shapeImages_.Store(key, std::move(image), rect.topLeft());
 }
 
-QRectF MovieRenderer::CharacterBounds(const swf::DisplayObject &object, const QTransform &world, int nesting) const {
-  constexpr double kEverywhere = 1e7;
-  const QRectF everywhere(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere);
-  auto rectOf = [](const swf::Rect &r) { return QRectF(r.xMin, r.yMin, r.width(), r.height()); };
-  if (!object.visible || !object.character || nesting > swf::kMaxNesting) return {};
-  if (const auto *shape = object.as<swf::Shape>()) return world.mapRect(rectOf(shape->bounds));
-  if (const auto *morph = object.as<swf::MorphShape>())
-    return world.mapRect(rectOf(morph->startBounds).united(rectOf(morph->endBounds)));
-  if (const auto *text = object.as<swf::Text>())  // files differ on whether the text matrix applies
-    return world.mapRect(rectOf(text->bounds)).united((ToQTransform(text->matrix) * world).mapRect(rectOf(text->bounds)));
-  if (const auto *field = object.as<swf::EditText>()) return world.mapRect(rectOf(field->bounds));
-  if (const auto *bitmap = object.as<swf::Bitmap>()) {
-    if (bitmap->width == 0 || bitmap->height == 0) return everywhere;
-    return (QTransform::fromScale(20, 20) * world).mapRect(QRectF(0, 0, bitmap->width, bitmap->height));
-  }
-  if (object.as<swf::Sprite>() || object.as<swf::Button>()) {
-    QRectF all;
-    for (const auto &[depth, child] : object.children())
-      all = all.united(CharacterBounds(child, ToQTransform(child.matrix) * world, nesting + 1));
-    return all;
-  }
-  return {};
+QRect MovieRenderer::DeviceBounds(const swf::DisplayObject& object, const QTransform& parentWorld,
+                                  int nesting) const {
+    return DeviceRect(CharacterBounds(object, ToQTransform(object.matrix) * parentWorld, nesting));
 }
 
-PaintEnv MovieRenderer::EnvFor(const RenderColorTransform &cx, bool coverage) {
-  PaintEnv env;
-  env.cx = cx;
-  env.coverage = coverage;
-  env.bitmapSmoothingAllowed = movie_->version >= 8;
-  env.stageScale = stageScale_;
-  env.bitmap = [this](std::uint16_t id, const RenderColorTransform &t, int level) { return BitmapFor(id, t, level); };
-  return env;
+QRectF MovieRenderer::CharacterBounds(const swf::DisplayObject& object, const QTransform& world,
+                                      int nesting) const {
+    constexpr double kEverywhere = 1e7;
+    const QRectF everywhere(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere);
+    auto rectOf = [](const swf::Rect& r) { return QRectF(r.xMin, r.yMin, r.Width(), r.Height()); };
+    if (!object.visible || !object.character || nesting > swf::kMaxNesting) return {};
+    if (const auto* shape = object.As<swf::Shape>()) return world.mapRect(rectOf(shape->bounds));
+    if (const auto* morph = object.As<swf::MorphShape>())
+        return world.mapRect(rectOf(morph->startBounds).united(rectOf(morph->endBounds)));
+    if (const auto* text =
+            object.As<swf::Text>())  // files differ on whether the text matrix applies
+        return world.mapRect(rectOf(text->bounds))
+            .united((ToQTransform(text->matrix) * world).mapRect(rectOf(text->bounds)));
+    if (const auto* field = object.As<swf::EditText>()) return world.mapRect(rectOf(field->bounds));
+    if (const auto* bitmap = object.As<swf::Bitmap>()) {
+        if (bitmap->width == 0 || bitmap->height == 0) return everywhere;
+        return (QTransform::fromScale(20, 20) * world)
+            .mapRect(QRectF(0, 0, bitmap->width, bitmap->height));
+    }
+    if (object.As<swf::Sprite>() || object.As<swf::Button>()) {
+        QRectF all;
+        for (const auto& [depth, child] : object.Children())
+            all =
+                all.united(CharacterBounds(child, ToQTransform(child.matrix) * world, nesting + 1));
+        return all;
+    }
+    return {};
 }
 
-const BuiltShape &MovieRenderer::ShapeFor(const swf::Shape &shape) {
-  auto it = shapes_.find(shape.id);
-  if (it == shapes_.end()) it = shapes_.emplace(shape.id, BuildShape(shape)).first;
-  return it->second;
+PaintEnv MovieRenderer::EnvFor(const RenderColorTransform& cx, bool coverage) {
+    PaintEnv env;
+    env.cx = cx;
+    env.coverage = coverage;
+    env.bitmapSmoothingAllowed = movie_->version >= 8;
+    env.stageScale = stageScale_;
+    env.bitmap = [this](std::uint16_t id, const RenderColorTransform& t, int level) {
+        return BitmapFor(id, t, level);
+    };
+    return env;
 }
 
-const BuiltShape &MovieRenderer::MorphFor(const swf::MorphShape &morph, std::uint16_t ratio) {
-  const auto key = std::make_pair(morph.id, ratio);
-  auto it = morphs_.find(key);
-  if (it == morphs_.end()) {
-    if (morphs_.size() >= kMaxVariantCache) morphs_.clear();
-    it = morphs_.emplace(key, BuildShape(swf::interpolateMorph(morph, ratio))).first;
-  }
-  return it->second;
+const BuiltShape& MovieRenderer::ShapeFor(const swf::Shape& shape) {
+    auto it = shapes_.find(shape.id);
+    if (it == shapes_.end()) it = shapes_.emplace(shape.id, BuildShape(shape)).first;
+    return it->second;
 }
 
-const BuiltShape *MovieRenderer::GlyphFor(const swf::Font &font, std::uint32_t index) {
-  if (index >= font.glyphs.size()) return nullptr;
-  const auto key = std::make_pair(font.id, index);
-  auto it = glyphs_.find(key);
-  if (it == glyphs_.end()) it = glyphs_.emplace(key, BuildShape(font.glyphs[index].shape)).first;
-  return &it->second;
+const BuiltShape& MovieRenderer::MorphFor(const swf::MorphShape& morph, std::uint16_t ratio) {
+    const auto key = std::make_pair(morph.id, ratio);
+    auto it = morphs_.find(key);
+    if (it == morphs_.end()) {
+        if (morphs_.size() >= kMaxVariantCache) morphs_.clear();
+        it = morphs_.emplace(key, BuildShape(swf::InterpolateMorph(morph, ratio))).first;
+    }
+    return it->second;
 }
 
-QImage MovieRenderer::BitmapFor(std::uint16_t id, const RenderColorTransform &cx, int level) {
-  auto it = bitmaps_.find(id);
-  if (it == bitmaps_.end()) {
-    const auto *bitmap = movie_->find<swf::Bitmap>(id);
-    it = bitmaps_.emplace(id, bitmap ? DecodeBitmap(*bitmap) : QImage()).first;
-  }
-  if (it->second.isNull() || (cx.IsIdentity() && level == 0)) return it->second;
-  const auto key = std::make_tuple(id, cx.mult, cx.add, level);
-  auto variant = bitmapVariants_.find(key);
-  if (variant == bitmapVariants_.end()) {
-    if (bitmapVariants_.size() >= kMaxVariantCache) bitmapVariants_.clear();
-    QImage image = level == 0 ? cx.Apply(it->second) : BitmapFor(id, cx, level - 1);
-    if (level > 0)
-      image = image.scaled(std::max(1, (image.width() + 1) / 2), std::max(1, (image.height() + 1) / 2),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    variant = bitmapVariants_.emplace(key, std::move(image)).first;
-  }
-  return variant->second;
+const BuiltShape* MovieRenderer::GlyphFor(const swf::Font& font, std::uint32_t index) {
+    if (index >= font.glyphs.size()) return nullptr;
+    const auto key = std::make_pair(font.id, index);
+    auto it = glyphs_.find(key);
+    if (it == glyphs_.end()) it = glyphs_.emplace(key, BuildShape(font.glyphs[index].shape)).first;
+    return &it->second;
+}
+
+QImage MovieRenderer::BitmapFor(std::uint16_t id, const RenderColorTransform& cx, int level) {
+    auto it = bitmaps_.find(id);
+    if (it == bitmaps_.end()) {
+        const auto* bitmap = movie_->Find<swf::Bitmap>(id);
+        it = bitmaps_.emplace(id, bitmap ? DecodeBitmap(*bitmap) : QImage()).first;
+    }
+    if (it->second.isNull() || (cx.IsIdentity() && level == 0)) return it->second;
+    const auto key = std::make_tuple(id, cx.mult, cx.add, level);
+    auto variant = bitmapVariants_.find(key);
+    if (variant == bitmapVariants_.end()) {
+        if (bitmapVariants_.size() >= kMaxVariantCache) bitmapVariants_.clear();
+        QImage image = level == 0 ? cx.Apply(it->second) : BitmapFor(id, cx, level - 1);
+        if (level > 0)
+            image = image.scaled(std::max(1, (image.width() + 1) / 2),
+                                 std::max(1, (image.height() + 1) / 2), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+        variant = bitmapVariants_.emplace(key, std::move(image)).first;
+    }
+    return variant->second;
 }
 
 }  // namespace fw

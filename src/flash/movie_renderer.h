@@ -13,79 +13,82 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "layer_pool.h"
-#include "render_color.h"
-#include "shape_image_cache.h"
-#include "shape_painter.h"
-#include "swf/movie.h"
-#include "text_painter.h"
-#include "swf/player.h"
+#include "flash/layer_pool.h"
+#include "flash/render_color.h"
+#include "flash/shape_image_cache.h"
+#include "flash/shape_painter.h"
+#include "flash/swf/movie.h"
+#include "flash/swf/player.h"
+#include "flash/text_painter.h"
 
 namespace fw {
 
 class MovieRenderer {
- public:
-  explicit MovieRenderer(std::shared_ptr<const swf::Movie> movie);
+public:
+    explicit MovieRenderer(std::shared_ptr<const swf::Movie> movie);
 
-  // Fills `area` (device pixels from the painter's origin) with the background and draws the
-  // display list fitted into it. The painter must paint on a raster device (a QImage).
-  void Render(QPainter &painter, const swf::DisplayList &list, QSize area);
+    // Fills `area` (device pixels from the painter's origin) with the background and draws the
+    // display list fitted into it. The painter must paint on a raster device (a QImage).
+    void Render(QPainter& painter, const swf::DisplayList& list, QSize area);
 
-  // The current frame of `player` as an opaque image of `size` pixels.
-  QImage RenderFrame(const swf::Player &player, QSize size);
+    // The current frame of `player` as an opaque image of `size` pixels.
+    QImage RenderFrame(const swf::Player& player, QSize size);
 
-  const swf::Movie &movie() const { return *movie_; }
+    const swf::Movie& Movie() const { return *movie_; }
 
-  // Memory for pictures of shapes and texts kept between frames (0 keeps none: every frame is
-  // drawn from the paths).
-  void SetPictureMemory(std::size_t bytes) { shapeImages_.SetMaxBytes(bytes); }
+    // Memory for pictures of shapes and texts kept between frames (0 keeps none: every frame is
+    // drawn from the paths).
+    void SetPictureMemory(std::size_t bytes) { shapeImages_.SetMaxBytes(bytes); }
 
- private:
-  struct Target;
-  using Iter = swf::DisplayList::const_iterator;
+private:
+    struct Target;
+    using Iter = swf::DisplayList::const_iterator;
 
-  void DrawRange(Target &target, Iter begin, Iter end, const QTransform &world, const RenderColorTransform &cx,
-                 bool coverage, int nesting);
-  void DrawObject(Target &target, const swf::DisplayObject &object, const QTransform &world,
-                  const RenderColorTransform &cx, bool coverage, int nesting);
-  void DrawCharacter(Target &target, const swf::DisplayObject &object, const QTransform &world,
-                     const RenderColorTransform &cx, bool coverage, int nesting);
+    void DrawRange(Target& target, Iter begin, Iter end, const QTransform& world,
+                   const RenderColorTransform& cx, bool coverage, int nesting);
+    void DrawObject(Target& target, const swf::DisplayObject& object, const QTransform& world,
+                    const RenderColorTransform& cx, bool coverage, int nesting);
+    void DrawCharacter(Target& target, const swf::DisplayObject& object, const QTransform& world,
+                       const RenderColorTransform& cx, bool coverage, int nesting);
 
-  // Draws a character with `paint`, which paints it given a painter whose world transform maps
-  // the character's space to the painter's device. When the character is `worthAPicture`, a
-  // picture of it (cut to `extent` in the character's space) is kept once it was seen at the
-  // same place before, and composited from then on; `name` (kind, id, ratio) names it.
-  void DrawKept(Target &target, ShapeImageCache::Key name, const QRectF &extent, bool worthAPicture,
-                const QTransform &world, const RenderColorTransform &cx, bool coverage,
-                const std::function<void(QPainter &)> &paint);
-  void DrawShape(Target &target, const BuiltShape &shape, ShapeImageCache::Key name, const QTransform &world,
-                 const RenderColorTransform &cx, bool coverage);
+    // Draws a character with `paint`, which paints it given a painter whose world transform maps
+    // the character's space to the painter's device. When the character is `worthAPicture`, a
+    // picture of it (cut to `extent` in the character's space) is kept once it was seen at the
+    // same place before, and composited from then on; `name` (kind, id, ratio) names it.
+    void DrawKept(Target& target, ShapeImageCache::Key name, const QRectF& extent,
+                  bool worthAPicture, const QTransform& world, const RenderColorTransform& cx,
+                  bool coverage, const std::function<void(QPainter&)>& paint);
+    void DrawShape(Target& target, const BuiltShape& shape, ShapeImageCache::Key name,
+                   const QTransform& world, const RenderColorTransform& cx, bool coverage);
 
-  // Device pixels the object can touch (empty when it draws nothing).
-  QRect DeviceBounds(const swf::DisplayObject &object, const QTransform &parentWorld, int nesting) const;
-  QRectF CharacterBounds(const swf::DisplayObject &object, const QTransform &world, int nesting) const;
+    // Device pixels the object can touch (empty when it draws nothing).
+    QRect DeviceBounds(const swf::DisplayObject& object, const QTransform& parentWorld,
+                       int nesting) const;
+    QRectF CharacterBounds(const swf::DisplayObject& object, const QTransform& world,
+                           int nesting) const;
 
-  const BuiltShape &ShapeFor(const swf::Shape &shape);
-  const BuiltShape &MorphFor(const swf::MorphShape &morph, std::uint16_t ratio);
-  const BuiltShape *GlyphFor(const swf::Font &font, std::uint32_t index);
-  QImage BitmapFor(std::uint16_t id, const RenderColorTransform &cx, int level = 0);
-  PaintEnv EnvFor(const RenderColorTransform &cx, bool coverage);
-  // A transparent layer holding `rect` of the device; null when the rect is empty.
-  QImage LayerImage(const QRect &rect);
+    const BuiltShape& ShapeFor(const swf::Shape& shape);
+    const BuiltShape& MorphFor(const swf::MorphShape& morph, std::uint16_t ratio);
+    const BuiltShape* GlyphFor(const swf::Font& font, std::uint32_t index);
+    QImage BitmapFor(std::uint16_t id, const RenderColorTransform& cx, int level = 0);
+    PaintEnv EnvFor(const RenderColorTransform& cx, bool coverage);
+    // A transparent layer holding `rect` of the device; null when the rect is empty.
+    QImage LayerImage(const QRect& rect);
 
-  std::shared_ptr<const swf::Movie> movie_;
-  LayerPool layers_;
-  ShapeImageCache shapeImages_;
-  // Frames handed out by RenderFrame; one no longer held elsewhere is drawn into again.
-  std::array<QImage, 2> frames_;
-  double stageScale_ = 1.0;
-  QSize area_;  // of the frame being drawn
-  std::unordered_map<std::uint16_t, BuiltShape> shapes_;
-  std::map<std::pair<std::uint16_t, std::uint16_t>, BuiltShape> morphs_;
-  std::map<std::pair<std::uint16_t, std::uint32_t>, BuiltShape> glyphs_;
-  std::unordered_map<std::uint16_t, TextMeasure> textMeasures_;
-  std::unordered_map<std::uint16_t, QImage> bitmaps_;
-  std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>, int>, QImage> bitmapVariants_;
+    std::shared_ptr<const swf::Movie> movie_;
+    LayerPool layers_;
+    ShapeImageCache shapeImages_;
+    // Frames handed out by RenderFrame; one no longer held elsewhere is drawn into again.
+    std::array<QImage, 2> frames_;
+    double stageScale_ = 1.0;
+    QSize area_;  // of the frame being drawn
+    std::unordered_map<std::uint16_t, BuiltShape> shapes_;
+    std::map<std::pair<std::uint16_t, std::uint16_t>, BuiltShape> morphs_;
+    std::map<std::pair<std::uint16_t, std::uint32_t>, BuiltShape> glyphs_;
+    std::unordered_map<std::uint16_t, TextMeasure> textMeasures_;
+    std::unordered_map<std::uint16_t, QImage> bitmaps_;
+    std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>, int>, QImage>
+        bitmapVariants_;
 };
 
 }  // namespace fw

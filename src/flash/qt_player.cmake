@@ -15,7 +15,7 @@ add_library(fw_flash STATIC
   ${CMAKE_CURRENT_LIST_DIR}/text_painter.cpp
 )
 set_target_properties(fw_flash PROPERTIES AUTOMOC ON)
-target_include_directories(fw_flash PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(fw_flash PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(fw_flash PUBLIC fw_swf Qt6::Widgets Qt6::Gui)
 frameweld_warnings(fw_flash)
 

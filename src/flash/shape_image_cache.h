@@ -20,60 +20,60 @@
 namespace fw {
 
 class ShapeImageCache {
- public:
-  struct Key {
-    std::uint8_t kind = 0;  // which kind of character the id names (shape, morph, text)
-    std::uint16_t id = 0;
-    std::uint16_t ratio = 0;  // morphs
-    bool coverage = false;    // drawn as mask coverage
-    std::array<double, 6> transform{};  // shape twips to device pixels
-    std::array<double, 8> color{};      // colour transform: multipliers, then additions
-    QSize area;                         // the frame the picture is clipped to
+public:
+    struct Key {
+        std::uint8_t kind = 0;  // which kind of character the id names (shape, morph, text)
+        std::uint16_t id = 0;
+        std::uint16_t ratio = 0;            // morphs
+        bool coverage = false;              // drawn as mask coverage
+        std::array<double, 6> transform{};  // shape twips to device pixels
+        std::array<double, 8> color{};      // colour transform: multipliers, then additions
+        QSize area;                         // the frame the picture is clipped to
 
-    bool operator==(const Key &) const = default;
-  };
+        bool operator==(const Key&) const = default;
+    };
 
-  explicit ShapeImageCache(std::size_t maxBytes = kDefaultMaxBytes) : maxBytes_(maxBytes) {}
+    explicit ShapeImageCache(std::size_t maxBytes = kDefaultMaxBytes) : maxBytes_(maxBytes) {}
 
-  struct Found {
-    const QImage *image = nullptr;  // the kept picture, drawn at `at` in device pixels
-    QPoint at;
-    bool worthKeeping = false;  // no picture, but the key was seen before: keep one now
-  };
-  // Looks `key` up and notes that it was asked for.
-  Found Find(const Key &key);
-  // Makes room for a picture of `bytes`, dropping pictures not used for a while; false when
-  // there is no room (pictures in use are kept rather than traded for new ones, which in a loop
-  // larger than the cache would only replace each picture just before it is needed).
-  bool Reserve(std::size_t bytes);
-  // Keeps `image`, to be drawn at `at`; false when it did not fit.
-  bool Store(const Key &key, QImage image, QPoint at);
-  // Marks the start of a new frame (pictures used lately are kept longest).
-  void NextFrame() { ++frame_; }
+    struct Found {
+        const QImage* image = nullptr;  // the kept picture, drawn at `at` in device pixels
+        QPoint at;
+        bool worthKeeping = false;  // no picture, but the key was seen before: keep one now
+    };
+    // Looks `key` up and notes that it was asked for.
+    Found Find(const Key& key);
+    // Makes room for a picture of `bytes`, dropping pictures not used for a while; false when
+    // there is no room (pictures in use are kept rather than traded for new ones, which in a loop
+    // larger than the cache would only replace each picture just before it is needed).
+    bool Reserve(std::size_t bytes);
+    // Keeps `image`, to be drawn at `at`; false when it did not fit.
+    bool Store(const Key& key, QImage image, QPoint at);
+    // Marks the start of a new frame (pictures used lately are kept longest).
+    void NextFrame() { ++frame_; }
 
-  // Lowers or raises the memory for pictures; pictures beyond it are dropped at once.
-  void SetMaxBytes(std::size_t maxBytes);
+    // Lowers or raises the memory for pictures; pictures beyond it are dropped at once.
+    void SetMaxBytes(std::size_t maxBytes);
 
-  std::size_t bytes() const { return bytes_; }
-  std::size_t pictures() const;
+    std::size_t Bytes() const { return bytes_; }
+    std::size_t Pictures() const;
 
-  static constexpr std::size_t kDefaultMaxBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kDefaultMaxBytes = std::size_t{64} << 20;
 
- private:
-  struct Hash {
-    std::size_t operator()(const Key &key) const;
-  };
-  struct Entry {
-    QImage image;  // null: only seen so far
-    QPoint at;
-    std::uint64_t lastUsed = 0;
-  };
+private:
+    struct Hash {
+        std::size_t operator()(const Key& key) const;
+    };
+    struct Entry {
+        QImage image;  // null: only seen so far
+        QPoint at;
+        std::uint64_t lastUsed = 0;
+    };
 
-  std::unordered_map<Key, Entry, Hash> entries_;
-  std::size_t maxBytes_;
-  std::size_t bytes_ = 0;
-  std::size_t sightings_ = 0;  // entries without a picture
-  std::uint64_t frame_ = 0;
+    std::unordered_map<Key, Entry, Hash> entries_;
+    std::size_t maxBytes_;
+    std::size_t bytes_ = 0;
+    std::size_t sightings_ = 0;  // entries without a picture
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace fw

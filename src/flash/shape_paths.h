@@ -10,61 +10,61 @@
 namespace fw {
 
 struct ShapeFillPath {
-  int fillIndex = 0;  // 1-based into the style set's fill array
-  QPainterPath path;
+    int fillIndex = 0;  // 1-based into the style set's fill array
+    QPainterPath path;
 };
 
 struct ShapeStrokePath {
-  int lineIndex = 0;  // 1-based into the style set's line array
-  QPainterPath path;
-  bool closed = false;  // last point meets the first
+    int lineIndex = 0;  // 1-based into the style set's line array
+    QPainterPath path;
+    bool closed = false;  // last point meets the first
 };
 
 // One layer: the edges drawn between two changes of style arrays. Layers draw in order, each
 // with its fills first and its strokes on top.
 struct ShapeLayer {
-  int styleSet = 0;  // 0 = the shape's own arrays, n = the n-th new-styles record
-  std::vector<ShapeFillPath> fills;      // ascending fill index
-  std::vector<ShapeStrokePath> strokes;  // ascending line index, then in record order
+    int styleSet = 0;                  // 0 = the shape's own arrays, n = the n-th new-styles record
+    std::vector<ShapeFillPath> fills;  // ascending fill index
+    std::vector<ShapeStrokePath> strokes;  // ascending line index, then in record order
 };
 
 class ShapePathBuilder {
- public:
-  explicit ShapePathBuilder(bool nonZeroWinding = false) : nonZero_(nonZeroWinding) {}
+public:
+    explicit ShapePathBuilder(bool nonZeroWinding = false) : nonZero_(nonZeroWinding) {}
 
-  // Absolute coordinates in twips.
-  void MoveTo(QPoint p);
-  void SetFill0(int index) { fill0_ = index; }
-  void SetFill1(int index) { fill1_ = index; }
-  void SetLine(int index);
-  void LineTo(QPoint to);
-  void CurveTo(QPoint control, QPoint to);
-  // A record brought new style arrays: the edges so far form a finished layer.
-  void NewStyles();
+    // Absolute coordinates in twips.
+    void MoveTo(QPoint p);
+    void SetFill0(int index) { fill0_ = index; }
+    void SetFill1(int index) { fill1_ = index; }
+    void SetLine(int index);
+    void LineTo(QPoint to);
+    void CurveTo(QPoint control, QPoint to);
+    // A record brought new style arrays: the edges so far form a finished layer.
+    void NewStyles();
 
-  std::vector<ShapeLayer> Finish();
+    std::vector<ShapeLayer> Finish();
 
- private:
-  struct Edge {
-    QPoint from, control, to;
-    bool curved = false;
-  };
-  void AddEdge(const Edge &edge);
-  void FlushLayer();
-  void EndPolyline();
+private:
+    struct Edge {
+        QPoint from, control, to;
+        bool curved = false;
+    };
+    void AddEdge(const Edge& edge);
+    void FlushLayer();
+    void EndPolyline();
 
-  bool nonZero_;
-  QPoint pen_;
-  int fill0_ = 0, fill1_ = 0, line_ = 0;
-  int styleSet_ = 0;
-  std::vector<std::vector<Edge>> fillEdges_;  // by fill index
-  struct Polyline {
-    int lineIndex;
-    std::vector<Edge> edges;
-  };
-  std::vector<Polyline> polylines_;
-  bool polylineOpen_ = false;
-  std::vector<ShapeLayer> layers_;
+    bool nonZero_;
+    QPoint pen_;
+    int fill0_ = 0, fill1_ = 0, line_ = 0;
+    int styleSet_ = 0;
+    std::vector<std::vector<Edge>> fillEdges_;  // by fill index
+    struct Polyline {
+        int lineIndex;
+        std::vector<Edge> edges;
+    };
+    std::vector<Polyline> polylines_;
+    bool polylineOpen_ = false;
+    std::vector<ShapeLayer> layers_;
 };
 
 }  // namespace fw

@@ -1,4 +1,4 @@
-#include "shockwave_flash.h"
+#include "flash/shockwave_flash.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "swf/error.h"
-#include "swf/reader.h"
+#include "flash/swf/error.h"
+#include "flash/swf/reader.h"
 
 namespace fw {
 
@@ -22,145 +22,153 @@ constexpr long long kMaxCatchUpTicks = 4;
 constexpr long long kMaxTicksPerAdvance = 100000;
 }  // namespace
 
-TShockwaveFlash::TShockwaveFlash(QWidget *parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, &TShockwaveFlash::OnTimer);
+TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &TShockwaveFlash::OnTimer);
 }
 
 TShockwaveFlash::~TShockwaveFlash() = default;
 
-void TShockwaveFlash::SetMovie(const QString &path) {
-  Unload();
-  if (path.isEmpty()) return;
-  auto movie = std::make_shared<swf::Movie>(swf::readMovieFile(path.toStdString()));
-  std::shared_ptr<const swf::Movie> shared = std::move(movie);
-  auto player = std::make_unique<swf::Player>(shared);
-  player->setLoop(loop_);
-  renderer_ = std::make_unique<MovieRenderer>(shared);
-  player_ = std::move(player);
-  moviePath_ = path;
-  singleFramePlaying_ = true;
-  UpdateTimer();
-  Changed();
+void TShockwaveFlash::SetMovie(const QString& path) {
+    Unload();
+    if (path.isEmpty()) return;
+    auto movie = std::make_shared<swf::Movie>(swf::ReadMovieFile(path.toStdString()));
+    std::shared_ptr<const swf::Movie> shared = std::move(movie);
+    auto player = std::make_unique<swf::Player>(shared);
+    player->SetLoop(loop_);
+    renderer_ = std::make_unique<MovieRenderer>(shared);
+    player_ = std::move(player);
+    moviePath_ = path;
+    singleFramePlaying_ = true;
+    UpdateTimer();
+    Changed();
 }
 
 void TShockwaveFlash::Unload() {
-  timer_.stop();
-  player_.reset();
-  renderer_.reset();
-  moviePath_.clear();
-  singleFramePlaying_ = false;
-  carryMs_ = 0.0;
-  Changed();
+    timer_.stop();
+    player_.reset();
+    renderer_.reset();
+    moviePath_.clear();
+    singleFramePlaying_ = false;
+    carryMs_ = 0.0;
+    Changed();
 }
 
-int TShockwaveFlash::TotalFrames() const { return player_ ? player_->frameCount() : 0; }
-bool TShockwaveFlash::Playing() const {
-  if (!player_) return false;
-  return player_->frameCount() > 1 ? player_->isPlaying() : singleFramePlaying_;
+int TShockwaveFlash::TotalFrames() const {
+    return player_ ? player_->FrameCount() : 0;
 }
-int TShockwaveFlash::CurrentFrame() const { return player_ ? player_->currentFrame() : 0; }
+bool TShockwaveFlash::Playing() const {
+    if (!player_) return false;
+    return player_->FrameCount() > 1 ? player_->IsPlaying() : singleFramePlaying_;
+}
+int TShockwaveFlash::CurrentFrame() const {
+    return player_ ? player_->CurrentFrame() : 0;
+}
 
 void TShockwaveFlash::SetLoop(bool loop) {
-  loop_ = loop;
-  if (player_) player_->setLoop(loop);
+    loop_ = loop;
+    if (player_) player_->SetLoop(loop);
 }
 
 void TShockwaveFlash::Play() {
-  if (!player_) return;
-  player_->play();
-  singleFramePlaying_ = true;
+    if (!player_) return;
+    player_->Play();
+    singleFramePlaying_ = true;
 }
 
 void TShockwaveFlash::Stop() {
-  if (!player_) return;
-  player_->stop();
-  singleFramePlaying_ = false;
+    if (!player_) return;
+    player_->Stop();
+    singleFramePlaying_ = false;
 }
 
-void TShockwaveFlash::StopPlay() { Stop(); }
+void TShockwaveFlash::StopPlay() {
+    Stop();
+}
 
-void TShockwaveFlash::Rewind() { GotoFrame(0); }
+void TShockwaveFlash::Rewind() {
+    GotoFrame(0);
+}
 
 void TShockwaveFlash::GotoFrame(int frame) {
-  if (!player_) return;
-  player_->gotoFrame(std::clamp(frame, 0, player_->frameCount() - 1));
-  Changed();
+    if (!player_) return;
+    player_->GotoFrame(std::clamp(frame, 0, player_->FrameCount() - 1));
+    Changed();
 }
 
 double TShockwaveFlash::TickIntervalMs() const {
-  double fps = player_ ? player_->frameRate() : 0.0;
-  if (!(fps > 0.0)) fps = kRateForZero;
-  return 1000.0 / std::min(fps, kMaxFramesPerSecond);
+    double fps = player_ ? player_->FrameRate() : 0.0;
+    if (!(fps > 0.0)) fps = kRateForZero;
+    return 1000.0 / std::min(fps, kMaxFramesPerSecond);
 }
 
 void TShockwaveFlash::SetExternalClock(bool on) {
-  externalClock_ = on;
-  carryMs_ = 0.0;
-  UpdateTimer();
+    externalClock_ = on;
+    carryMs_ = 0.0;
+    UpdateTimer();
 }
 
 void TShockwaveFlash::UpdateTimer() {
-  if (!player_ || externalClock_) {
-    timer_.stop();
-    return;
-  }
-  timer_.setInterval(std::max(1, static_cast<int>(std::floor(TickIntervalMs()))));
-  clock_.start();
-  carryMs_ = 0.0;
-  timer_.start();
+    if (!player_ || externalClock_) {
+        timer_.stop();
+        return;
+    }
+    timer_.setInterval(std::max(1, static_cast<int>(std::floor(TickIntervalMs()))));
+    clock_.start();
+    carryMs_ = 0.0;
+    timer_.start();
 }
 
 void TShockwaveFlash::OnTimer() {
-  if (!player_) return;
-  const double elapsed = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-  clock_.start();
-  carryMs_ += elapsed;
-  const double interval = TickIntervalMs();
-  const auto due = static_cast<long long>(carryMs_ / interval);
-  carryMs_ -= static_cast<double>(due) * interval;
-  // After a stall, catch up a few ticks and let the rest go.
-  if (due > kMaxCatchUpTicks) carryMs_ = 0.0;
-  RunTicks(std::min(due, kMaxCatchUpTicks));
+    if (!player_) return;
+    const double elapsed = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    clock_.start();
+    carryMs_ += elapsed;
+    const double interval = TickIntervalMs();
+    const auto due = static_cast<long long>(carryMs_ / interval);
+    carryMs_ -= static_cast<double>(due) * interval;
+    // After a stall, catch up a few ticks and let the rest go.
+    if (due > kMaxCatchUpTicks) carryMs_ = 0.0;
+    RunTicks(std::min(due, kMaxCatchUpTicks));
 }
 
 void TShockwaveFlash::AdvanceBy(int ms) {
-  if (!player_ || ms <= 0) return;
-  carryMs_ += ms;
-  const double interval = TickIntervalMs();
-  const auto due = static_cast<long long>(carryMs_ / interval);
-  carryMs_ -= static_cast<double>(due) * interval;
-  RunTicks(std::min(due, kMaxTicksPerAdvance));
+    if (!player_ || ms <= 0) return;
+    carryMs_ += ms;
+    const double interval = TickIntervalMs();
+    const auto due = static_cast<long long>(carryMs_ / interval);
+    carryMs_ -= static_cast<double>(due) * interval;
+    RunTicks(std::min(due, kMaxTicksPerAdvance));
 }
 
 void TShockwaveFlash::RunTicks(long long count) {
-  if (!player_ || count <= 0) return;
-  for (long long i = 0; i < count; ++i) player_->tick();
-  Changed();
+    if (!player_ || count <= 0) return;
+    for (long long i = 0; i < count; ++i) player_->Tick();
+    Changed();
 }
 
 void TShockwaveFlash::Changed() {
-  cacheValid_ = false;
-  update();
+    cacheValid_ = false;
+    update();
 }
 
 QImage TShockwaveFlash::RenderFrame(QSize size) {
-  if (!player_ || !renderer_) {
-    QImage blank(size, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    return blank;
-  }
-  return renderer_->RenderFrame(*player_, size);
+    if (!player_ || !renderer_) {
+        QImage blank(size, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        return blank;
+    }
+    return renderer_->RenderFrame(*player_, size);
 }
 
-void TShockwaveFlash::paintEvent(QPaintEvent *) {
-  if (!cacheValid_ || cache_.size() != size()) {
-    cache_ = RenderFrame(size());
-    cacheValid_ = true;
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, cache_);
+void TShockwaveFlash::paintEvent(QPaintEvent*) {
+    if (!cacheValid_ || cache_.size() != size()) {
+        cache_ = RenderFrame(size());
+        cacheValid_ = true;
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, cache_);
 }
 
 }  // namespace fw

@@ -10,74 +10,74 @@
 
 #include <memory>
 
-#include "movie_renderer.h"
-#include "swf/player.h"
+#include "flash/movie_renderer.h"
+#include "flash/swf/player.h"
 
 namespace fw {
 
 class TShockwaveFlash : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TShockwaveFlash(QWidget *parent = nullptr);
-  ~TShockwaveFlash() override;
+public:
+    explicit TShockwaveFlash(QWidget* parent = nullptr);
+    ~TShockwaveFlash() override;
 
-  // Path of the loaded movie; empty when none is loaded.
-  QString Movie() const { return moviePath_; }
-  // Loads the movie at `path`, or unloads with an empty path. A file that cannot be played leaves
-  // no movie loaded and raises swf::SwfError with the reason.
-  void SetMovie(const QString &path);
+    // Path of the loaded movie; empty when none is loaded.
+    QString Movie() const { return moviePath_; }
+    // Loads the movie at `path`, or unloads with an empty path. A file that cannot be played leaves
+    // no movie loaded and raises swf::SwfError with the reason.
+    void SetMovie(const QString& path);
 
-  int TotalFrames() const;   // frames of the main timeline; 0 without a movie
-  // The main timeline plays. A movie whose main timeline has a single frame animates in its
-  // sprites: that timeline has no end to reach and nothing for its own stop() to halt, so such a
-  // movie plays from its loading, or its Play, until Stop or StopPlay.
-  bool Playing() const;
-  bool Loop() const { return loop_; }
-  void SetLoop(bool loop);   // false: playback halts on the last frame instead of starting over
+    int TotalFrames() const;  // frames of the main timeline; 0 without a movie
+    // The main timeline plays. A movie whose main timeline has a single frame animates in its
+    // sprites: that timeline has no end to reach and nothing for its own stop() to halt, so such a
+    // movie plays from its loading, or its Play, until Stop or StopPlay.
+    bool Playing() const;
+    bool Loop() const { return loop_; }
+    void SetLoop(bool loop);  // false: playback halts on the last frame instead of starting over
 
-  void Play();
-  void Stop();
-  void Rewind();
-  void StopPlay();
-  void GotoFrame(int frame);  // 0-based, clamped to the movie
-  int CurrentFrame() const;   // 0-based
+    void Play();
+    void Stop();
+    void Rewind();
+    void StopPlay();
+    void GotoFrame(int frame);  // 0-based, clamped to the movie
+    int CurrentFrame() const;   // 0-based
 
-  // External clock: with it on, the internal timer is off and only AdvanceBy moves the movie.
-  void SetExternalClock(bool on);
-  bool ExternalClock() const { return externalClock_; }
-  // Runs as many ticks as `ms` milliseconds of playback hold (the remainder carries over).
-  void AdvanceBy(int ms);
+    // External clock: with it on, the internal timer is off and only AdvanceBy moves the movie.
+    void SetExternalClock(bool on);
+    bool ExternalClock() const { return externalClock_; }
+    // Runs as many ticks as `ms` milliseconds of playback hold (the remainder carries over).
+    void AdvanceBy(int ms);
 
-  // Interval between ticks in milliseconds: the movie's rate, a rate of 0 treated as the cap.
-  double TickIntervalMs() const;
+    // Interval between ticks in milliseconds: the movie's rate, a rate of 0 treated as the cap.
+    double TickIntervalMs() const;
 
-  // The current frame drawn fitted into an opaque image of `size`.
-  QImage RenderFrame(QSize size);
+    // The current frame drawn fitted into an opaque image of `size`.
+    QImage RenderFrame(QSize size);
 
-  QSize sizeHint() const override { return {423, 316}; }
+    QSize sizeHint() const override { return {423, 316}; }
 
- protected:
-  void paintEvent(QPaintEvent *event) override;
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
- private:
-  void Unload();
-  void RunTicks(long long count);
-  void OnTimer();
-  void UpdateTimer();
-  void Changed();
+private:
+    void Unload();
+    void RunTicks(long long count);
+    void OnTimer();
+    void UpdateTimer();
+    void Changed();
 
-  QString moviePath_;
-  std::unique_ptr<swf::Player> player_;
-  std::unique_ptr<MovieRenderer> renderer_;
-  bool loop_ = true;
-  bool singleFramePlaying_ = false;
-  bool externalClock_ = false;
-  double carryMs_ = 0.0;
-  QTimer timer_;
-  QElapsedTimer clock_;
-  QImage cache_;
-  bool cacheValid_ = false;
+    QString moviePath_;
+    std::unique_ptr<swf::Player> player_;
+    std::unique_ptr<MovieRenderer> renderer_;
+    bool loop_ = true;
+    bool singleFramePlaying_ = false;
+    bool externalClock_ = false;
+    double carryMs_ = 0.0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    QImage cache_;
+    bool cacheValid_ = false;
 };
 
 }  // namespace fw

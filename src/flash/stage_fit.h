@@ -10,6 +10,6 @@ namespace fw {
 
 // Maps twips on the main timeline to device pixels of an area of `area` pixels.
 // `frameTwips` is the stage rectangle in twips (FrameSize). An empty stage maps to identity scaling.
-QTransform ShowAllTransform(const QRectF &frameTwips, const QSizeF &area);
+QTransform ShowAllTransform(const QRectF& frameTwips, const QSizeF& area);
 
 }  // namespace fw

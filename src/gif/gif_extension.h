@@ -18,19 +18,19 @@ enum class ExtensionKind : uint8_t { ControlBlock = 0, TextBlock = 1, AppBlock =
 uint8_t ExtensionLabel(ExtensionKind kind);
 
 class TExtension : public TPersistent {
- public:
-  explicit TExtension(ExtensionKind kind = ExtensionKind::ControlBlock) : Kind(kind) {}
-  std::string ClassName() const override { return "TExtension"; }
+public:
+    explicit TExtension(ExtensionKind kind = ExtensionKind::ControlBlock) : Kind(kind) {}
+    std::string ClassName() const override { return "TExtension"; }
 
-  ExtensionKind Kind;
-  // The data sub-blocks after the fixed part, one string per sub-block; for a comment its text.
-  // Absent and empty both write just the terminator.
-  std::optional<std::vector<std::string>> Lines;
-  // The fixed part as the file holds it after the label, starting with its block-size byte.
-  std::array<uint8_t, 13> Fixed{};
+    ExtensionKind Kind;
+    // The data sub-blocks after the fixed part, one string per sub-block; for a comment its text.
+    // Absent and empty both write just the terminator.
+    std::optional<std::vector<std::string>> Lines;
+    // The fixed part as the file holds it after the label, starting with its block-size byte.
+    std::array<uint8_t, 13> Fixed{};
 
-  // Takes Kind and Fixed, and the lines when the source has any; only from another TExtension.
-  void CopyFrom(const TPersistent* source) override;
+    // Takes Kind and Fixed, and the lines when the source has any; only from another TExtension.
+    void CopyFrom(const TPersistent* source) override;
 };
 
 using TExtensionList = std::vector<std::unique_ptr<TExtension>>;

@@ -27,105 +27,105 @@ class TStream;
 inline constexpr bool AcceptDamagedData = true;
 
 class TGIFFrame : public TPersistent {
- public:
-  // A frame hosted by `host`, in the state ResetFrame leaves, without bitmap and blocks.
-  explicit TGIFFrame(TGIFImage& host);
-  ~TGIFFrame() override;
+public:
+    // A frame hosted by `host`, in the state ResetFrame leaves, without bitmap and blocks.
+    explicit TGIFFrame(TGIFImage& host);
+    ~TGIFFrame() override;
 
-  std::string ClassName() const override { return "TGIFFrame"; }
+    std::string ClassName() const override { return "TGIFFrame"; }
 
-  TGIFImage& Host() const { return host_; }
+    TGIFImage& Host() const { return host_; }
 
-  // Drops the item for a new empty one and resets Origin, Damaged, IsGray, KeyColor (clNone),
-  // DelayMs, Disposal and OwnTable; the bitmap and the blocks stay.
-  void ResetFrame();
+    // Drops the item for a new empty one and resets Origin, Damaged, IsGray, KeyColor (clNone),
+    // DelayMs, Disposal and OwnTable; the bitmap and the blocks stay.
+    void ResetFrame();
 
-  // The frame's picture: the cached bitmap when it holds an image, otherwise one decoded from
-  // the encoded data (an empty bitmap when there is none). Never null; the frame keeps it.
-  // A failing decode raises and leaves an empty bitmap, so the next call tries again.
-  TBitmap* FrameBitmap() const;
-  // The same bitmap as a shared pointer, for holders that must keep it alive after the frame
-  // replaces or frees it.
-  std::shared_ptr<TBitmap> FrameBitmapShared() const;
-  // The cached bitmap as it is, without decoding; may be null.
-  const std::shared_ptr<TBitmap>& CachedBitmap() const { return cachedBitmap_; }
-  void SetCachedBitmap(std::shared_ptr<TBitmap> bitmap) { cachedBitmap_ = std::move(bitmap); }
+    // The frame's picture: the cached bitmap when it holds an image, otherwise one decoded from
+    // the encoded data (an empty bitmap when there is none). Never null; the frame keeps it.
+    // A failing decode raises and leaves an empty bitmap, so the next call tries again.
+    TBitmap* FrameBitmap() const;
+    // The same bitmap as a shared pointer, for holders that must keep it alive after the frame
+    // replaces or frees it.
+    std::shared_ptr<TBitmap> FrameBitmapShared() const;
+    // The cached bitmap as it is, without decoding; may be null.
+    const std::shared_ptr<TBitmap>& CachedBitmap() const { return cachedBitmap_; }
+    void SetCachedBitmap(std::shared_ptr<TBitmap> bitmap) { cachedBitmap_ = std::move(bitmap); }
 
-  // 0 when there is neither a bitmap nor encoded data; else the size of FrameBitmap.
-  int32_t FrameWidth() const;
-  int32_t FrameHeight() const;
+    // 0 when there is neither a bitmap nor encoded data; else the size of FrameBitmap.
+    int32_t FrameWidth() const;
+    int32_t FrameHeight() const;
 
-  // The shared record with colour table, extent and encoded data.
-  TGIFItem& Item() const { return *item_; }
-  // True when both frames hold the same item record.
-  bool SharesItemWith(const TGIFFrame& other) const { return item_.get() == other.item_.get(); }
-  // Gives the frame a new empty item, dropping its reference on the old one.
-  void RenewItem();
+    // The shared record with colour table, extent and encoded data.
+    TGIFItem& Item() const { return *item_; }
+    // True when both frames hold the same item record.
+    bool SharesItemWith(const TGIFFrame& other) const { return item_.Get() == other.item_.Get(); }
+    // Gives the frame a new empty item, dropping its reference on the old one.
+    void RenewItem();
 
-  // Display time in milliseconds. Setting a new value notifies the host; a non-zero one also
-  // makes the image GIF89a.
-  uint16_t DelayMs() const { return delayMs_; }
-  void SetDelayMs(uint16_t value);
-  // Colour written as the transparent colour; clNone = none. Setting a new value notifies the
-  // host; a value other than clNone also makes the image GIF89a.
-  TColor KeyColor() const { return keyColor_; }
-  void SetKeyColor(TColor value);
+    // Display time in milliseconds. Setting a new value notifies the host; a non-zero one also
+    // makes the image GIF89a.
+    uint16_t DelayMs() const { return delayMs_; }
+    void SetDelayMs(uint16_t value);
+    // Colour written as the transparent colour; clNone = none. Setting a new value notifies the
+    // host; a value other than clNone also makes the image GIF89a.
+    TColor KeyColor() const { return keyColor_; }
+    void SetKeyColor(TColor value);
 
-  // Left and top on the logical screen. Plain stores: the recorder never moves frames.
-  TPoint Origin() const { return origin_; }
-  void SetOrigin(TPoint value) { origin_ = value; }
-  // GIF disposal method 0..7 (plain store).
-  uint8_t Disposal() const { return disposal_; }
-  void SetDisposal(uint8_t value) { disposal_ = static_cast<uint8_t>(value & 7u); }
-  // Written with a local colour table (the item's Colors) instead of the global one.
-  bool OwnTable() const { return ownTable_; }
-  void SetOwnTable(bool value) { ownTable_ = value; }
-  // The frame has been turned into gray levels.
-  bool IsGray() const { return isGray_; }
-  void SetIsGray(bool value) { isGray_ = value; }
-  // The raster data was truncated or corrupt when decoded.
-  bool Damaged() const { return damaged_; }
+    // Left and top on the logical screen. Plain stores: the recorder never moves frames.
+    TPoint Origin() const { return origin_; }
+    void SetOrigin(TPoint value) { origin_ = value; }
+    // GIF disposal method 0..7 (plain store).
+    uint8_t Disposal() const { return disposal_; }
+    void SetDisposal(uint8_t value) { disposal_ = static_cast<uint8_t>(value & 7u); }
+    // Written with a local colour table (the item's Colors) instead of the global one.
+    bool OwnTable() const { return ownTable_; }
+    void SetOwnTable(bool value) { ownTable_ = value; }
+    // The frame has been turned into gray levels.
+    bool IsGray() const { return isGray_; }
+    void SetIsGray(bool value) { isGray_ = value; }
+    // The raster data was truncated or corrupt when decoded.
+    bool Damaged() const { return damaged_; }
 
-  // Extension blocks written before the image descriptor, in list order.
-  TExtensionList& Blocks() { return blocks_; }
-  const TExtensionList& Blocks() const { return blocks_; }
+    // Extension blocks written before the image descriptor, in list order.
+    TExtensionList& Blocks() { return blocks_; }
+    const TExtensionList& Blocks() const { return blocks_; }
 
-  // The lines of the frame's comment block. With create, a missing block (appended) and a
-  // missing line list are made; without, null when there is no block or it has no line list.
-  std::vector<std::string>* RemarkLines(bool create);
-  const std::vector<std::string>* RemarkLines() const;
+    // The lines of the frame's comment block. With create, a missing block (appended) and a
+    // missing line list are made; without, null when there is no block or it has no line list.
+    std::vector<std::string>* RemarkLines(bool create);
+    const std::vector<std::string>* RemarkLines() const;
 
-  // Null resets the frame and frees its bitmap; another frame is shared (item, bitmap copy,
-  // delay, key colour, disposal, flags, comment lines); an image gives its active frame (or
-  // frame 0); any other graphic is copied into a new bitmap. Not a graphic: assignment error.
-  // Every copy ends by updating the host's screen size.
-  void CopyFrom(const TPersistent* source) override;
-  // Frames and images take a copy of this frame; other graphics get FrameBitmap, and a bitmap
-  // also the key colour as its transparent colour.
-  void CopyTo(TPersistent& dest) const override;
+    // Null resets the frame and frees its bitmap; another frame is shared (item, bitmap copy,
+    // delay, key colour, disposal, flags, comment lines); an image gives its active frame (or
+    // frame 0); any other graphic is copied into a new bitmap. Not a graphic: assignment error.
+    // Every copy ends by updating the host's screen size.
+    void CopyFrom(const TPersistent* source) override;
+    // Frames and images take a copy of this frame; other graphics get FrameBitmap, and a bitmap
+    // also the key colour as its transparent colour.
+    void CopyTo(TPersistent& dest) const override;
 
-  // Draws FrameBitmap stretched into rect, leaving out KeyColor pixels when useKey is set.
-  void DrawFrame(TCanvas& canvas, const TRect& rect, bool useKey) const;
+    // Draws FrameBitmap stretched into rect, leaving out KeyColor pixels when useKey is set.
+    void DrawFrame(TCanvas& canvas, const TRect& rect, bool useKey) const;
 
-  // Writes a complete BMP file image of the encoded frame into target (emptied first; position
-  // 0 afterwards): bottom-up rows at 1, 4 or 8 bits, 2^bits palette entries.
-  void DecodeToDib(TStream& target) const;
+    // Writes a complete BMP file image of the encoded frame into target (emptied first; position
+    // 0 afterwards): bottom-up rows at 1, 4 or 8 bits, 2^bits palette entries.
+    void DecodeToDib(TStream& target) const;
 
-  // Turns the frame into gray levels; with force an unencoded frame is encoded at once.
-  void MakeGrayscale(bool force);
+    // Turns the frame into gray levels; with force an unencoded frame is encoded at once.
+    void MakeGrayscale(bool force);
 
- private:
-  TGIFImage& host_;
-  mutable std::shared_ptr<TBitmap> cachedBitmap_;
-  TSharedRef<TGIFItem> item_;
-  TExtensionList blocks_;
-  TPoint origin_;
-  mutable bool damaged_ = false;
-  bool isGray_ = false;
-  TColor keyColor_ = clNone;
-  uint16_t delayMs_ = 0;
-  uint8_t disposal_ = 0;
-  bool ownTable_ = false;
+private:
+    TGIFImage& host_;
+    mutable std::shared_ptr<TBitmap> cachedBitmap_;
+    TSharedRef<TGIFItem> item_;
+    TExtensionList blocks_;
+    TPoint origin_;
+    mutable bool damaged_ = false;
+    bool isGray_ = false;
+    TColor keyColor_ = clNone;
+    uint16_t delayMs_ = 0;
+    uint8_t disposal_ = 0;
+    bool ownTable_ = false;
 };
 
 }  // namespace fw

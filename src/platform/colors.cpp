@@ -41,8 +41,8 @@ constexpr std::array<TColor, kSystemColorCount> kSystemColors = {
 };
 
 struct NamedColor {
-  TColor color;
-  std::string_view name;
+    TColor color;
+    std::string_view name;
 };
 
 constexpr NamedColor kNames[] = {
@@ -103,18 +103,18 @@ constexpr NamedColor kNames[] = {
 }  // namespace
 
 TColor SystemColorValue(uint8_t index) {
-  return index < kSystemColors.size() ? kSystemColors[index] : clBlack;
+    return index < kSystemColors.size() ? kSystemColors[index] : clBlack;
 }
 
 TColor ColorToRGB(TColor color) {
-  return IsSystemColor(color) ? SystemColorValue(static_cast<uint8_t>(color & 0xFF)) : color;
+    return IsSystemColor(color) ? SystemColorValue(static_cast<uint8_t>(color & 0xFF)) : color;
 }
 
 std::string_view ColorName(TColor color) {
-  for (const NamedColor& entry : kNames) {
-    if (entry.color == color) return entry.name;
-  }
-  return {};
+    for (const NamedColor& entry : kNames) {
+        if (entry.color == color) return entry.name;
+    }
+    return {};
 }
 
 }  // namespace fw

@@ -70,7 +70,9 @@ constexpr TColor clMenuBar = clSystemColor | 30;
 // Number of entries of the system colour table (indexes 0..30; 25 is unused and black).
 constexpr int kSystemColorCount = 31;
 
-constexpr bool IsSystemColor(TColor color) { return (color & 0xFF000000u) == clSystemColor; }
+constexpr bool IsSystemColor(TColor color) {
+    return (color & 0xFF000000u) == clSystemColor;
+}
 
 // The classic Windows default value of a system colour index; black for an unknown index.
 TColor SystemColorValue(uint8_t index);
@@ -81,11 +83,18 @@ TColor ColorToRGB(TColor color);
 // The platform name of a colour ("clRed", "clBtnFace"), or an empty view when it has none.
 std::string_view ColorName(TColor color);
 
-constexpr uint8_t GetRValue(TColor color) { return static_cast<uint8_t>(color); }
-constexpr uint8_t GetGValue(TColor color) { return static_cast<uint8_t>(color >> 8); }
-constexpr uint8_t GetBValue(TColor color) { return static_cast<uint8_t>(color >> 16); }
+constexpr uint8_t GetRValue(TColor color) {
+    return static_cast<uint8_t>(color);
+}
+constexpr uint8_t GetGValue(TColor color) {
+    return static_cast<uint8_t>(color >> 8);
+}
+constexpr uint8_t GetBValue(TColor color) {
+    return static_cast<uint8_t>(color >> 16);
+}
 constexpr TColor RGB(uint8_t red, uint8_t green, uint8_t blue) {
-  return static_cast<TColor>(red) | (static_cast<TColor>(green) << 8) | (static_cast<TColor>(blue) << 16);
+    return static_cast<TColor>(red) | (static_cast<TColor>(green) << 8) |
+           (static_cast<TColor>(blue) << 16);
 }
 
 }  // namespace fw

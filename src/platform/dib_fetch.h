@@ -16,15 +16,15 @@ namespace fw {
 class TBitmap;
 
 struct BitmapObject {
-  int32_t bmWidth = 0;
-  int32_t bmHeight = 0;
-  int32_t bmWidthBytes = 0;  // stored row length
-  uint16_t bmPlanes = 1;
-  uint16_t bmBitsPixel = 0;
-  bool isDibSection = false;
-  // The section's own header when isDibSection (biSize 40; biHeight negative for a bitmap read from
-  // a top-down file; resolution and colour counts as read); all zero otherwise.
-  BITMAPINFOHEADER dsBmih{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t bmWidth = 0;
+    int32_t bmHeight = 0;
+    int32_t bmWidthBytes = 0;  // stored row length
+    uint16_t bmPlanes = 1;
+    uint16_t bmBitsPixel = 0;
+    bool isDibSection = false;
+    // The section's own header when isDibSection (biSize 40; biHeight negative for a bitmap read from
+    // a top-down file; resolution and colour counts as read); all zero otherwise.
+    BITMAPINFOHEADER dsBmih{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
 // The description of a bitmap; nothing for a bitmap without an image (no handle).
@@ -43,7 +43,7 @@ std::optional<BitmapObject> GetBitmapObject(const TBitmap& bitmap);
 // (halftone, 16-colour, black and white) with each pixel mapped to its nearest entry. 24 bits give
 // blue, green, red. Returns the number of rows delivered; 0 when the bitmap has no image or the
 // request does not fit (the buffers are then left as they were).
-int32_t GetDIBits(const TBitmap& bitmap, uint32_t startScan, uint32_t scanLines, std::span<uint8_t> bits,
-                  std::span<uint8_t> info);
+int32_t GetDIBits(const TBitmap& bitmap, uint32_t startScan, uint32_t scanLines,
+                  std::span<uint8_t> bits, std::span<uint8_t> info);
 
 }  // namespace fw

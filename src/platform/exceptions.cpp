@@ -12,7 +12,7 @@ EListError::EListError(int64_t index)
     : Exception("List index out of bounds (" + std::to_string(index) + ")") {}
 
 void RaiseAssignError(const std::string& sourceClass, const std::string& destClass) {
-  throw EConvertError("Cannot assign a " + sourceClass + " to a " + destClass);
+    throw EConvertError("Cannot assign a " + sourceClass + " to a " + destClass);
 }
 
 }  // namespace fw

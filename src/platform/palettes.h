@@ -49,46 +49,49 @@ const std::vector<RGBQuad>& FixedPalette(PixelDepth depth);
 uint8_t NearestIndex(std::span<const RGBQuad> palette, uint8_t red, uint8_t green, uint8_t blue);
 
 class NearestColorMap {
- public:
-  explicit NearestColorMap(std::span<const RGBQuad> palette);
-  // The shared map of a fixed palette (built once, on first use).
-  static const NearestColorMap& ForHalftone();
-  static const NearestColorMap& ForSystem16();
-  static const NearestColorMap& ForBlackWhite();
-  static const NearestColorMap& ForDepth(PixelDepth depth);
+public:
+    explicit NearestColorMap(std::span<const RGBQuad> palette);
+    // The shared map of a fixed palette (built once, on first use).
+    static const NearestColorMap& ForHalftone();
+    static const NearestColorMap& ForSystem16();
+    static const NearestColorMap& ForBlackWhite();
+    static const NearestColorMap& ForDepth(PixelDepth depth);
 
-  uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue) const {
-    const uint32_t cell = (static_cast<uint32_t>(red >> 2) << 12) | (static_cast<uint32_t>(green >> 2) << 6) |
-                          static_cast<uint32_t>(blue >> 2);
-    const uint32_t within = ((red & 3u) << 4) | ((green & 3u) << 2) | (blue & 3u);
-    return blocks_[cells_[cell] + within];
-  }
+    uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue) const {
+        const uint32_t cell = (static_cast<uint32_t>(red >> 2) << 12) |
+                              (static_cast<uint32_t>(green >> 2) << 6) |
+                              static_cast<uint32_t>(blue >> 2);
+        const uint32_t within = ((red & 3u) << 4) | ((green & 3u) << 2) | (blue & 3u);
+        return blocks_[cells_[cell] + within];
+    }
 
-  // Maps width pixels given as blue, green, red, x quadruples to one index byte each.
-  void MapRow(const uint8_t* bgrx, int width, uint8_t* indexes) const;
+    // Maps width pixels given as blue, green, red, x quadruples to one index byte each.
+    void MapRow(const uint8_t* bgrx, int width, uint8_t* indexes) const;
 
- private:
-  // Colours with each of red, green and blue between those of low and high. Kept ready for the
-  // comparison in MapRow: two blue, green, red, x pixels per word (x spans 0..255, so it never
-  // matters), each byte with its top bit flipped.
-  struct ColorBox {
-    uint64_t low;
-    uint64_t high;
-  };
-  static ColorBox MakeBox(const int low[3], const int high[3]);
-  static ColorBox EmptyBox();
+private:
+    // Colours with each of red, green and blue between those of low and high. Kept ready for the
+    // comparison in MapRow: two blue, green, red, x pixels per word (x spans 0..255, so it never
+    // matters), each byte with its top bit flipped.
+    struct ColorBox {
+        uint64_t low;
+        uint64_t high;
+    };
+    static ColorBox MakeBox(const int low[3], const int high[3]);
+    static ColorBox EmptyBox();
 
-  uint32_t AddBlock(int r, int g, int b, const std::vector<uint8_t>& candidates);
-  ColorBox GrowBox(uint8_t index) const;
+    uint32_t AddBlock(int r, int g, int b, const std::vector<uint8_t>& candidates);
+    ColorBox GrowBox(uint8_t index) const;
 
-  std::vector<RGBQuad> palette_;
-  std::vector<uint32_t> cells_;  // offset of each cell's block in blocks_
-  std::vector<uint8_t> blocks_;  // blocks of 64 entries, indexed by the low 2 bits of red, green, blue
-  std::unordered_multimap<uint64_t, uint32_t> knownBlocks_;  // while building: block hash -> offset
-  std::vector<ColorBox> boxes_;  // for each entry, colours that all map to it (256 boxes)
-  // For each cell of 8 x 8 x 8 colours: the entry all its colours map to, or kMixed.
-  std::vector<uint16_t> wideCells_;
-  static constexpr uint16_t kMixed = 0xFFFF;
+    std::vector<RGBQuad> palette_;
+    std::vector<uint32_t> cells_;  // offset of each cell's block in blocks_
+    std::vector<uint8_t>
+        blocks_;  // blocks of 64 entries, indexed by the low 2 bits of red, green, blue
+    std::unordered_multimap<uint64_t, uint32_t>
+        knownBlocks_;              // while building: block hash -> offset
+    std::vector<ColorBox> boxes_;  // for each entry, colours that all map to it (256 boxes)
+    // For each cell of 8 x 8 x 8 colours: the entry all its colours map to, or kMixed.
+    std::vector<uint16_t> wideCells_;
+    static constexpr uint16_t kMixed = 0xFFFF;
 };
 
 }  // namespace fw

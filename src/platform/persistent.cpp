@@ -5,10 +5,12 @@
 namespace fw {
 
 void TPersistent::CopyFrom(const TPersistent* source) {
-  if (source == nullptr) RaiseAssignError("nil", ClassName());
-  source->CopyTo(*this);
+    if (source == nullptr) RaiseAssignError("nil", ClassName());
+    source->CopyTo(*this);
 }
 
-void TPersistent::CopyTo(TPersistent& dest) const { RaiseAssignError(ClassName(), dest.ClassName()); }
+void TPersistent::CopyTo(TPersistent& dest) const {
+    RaiseAssignError(ClassName(), dest.ClassName());
+}
 
 }  // namespace fw

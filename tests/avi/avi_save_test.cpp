@@ -1,6 +1,6 @@
 // The final AVI file: layout, what ffprobe and ffmpeg read from it, the copied soundtrack,
 // OpenDML continuation and the failures of the save.
-#include "avi_save.h"
+#include "avi/avi_save.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "avi_file_errors.h"
-#include "byte_source.h"
-#include "riff_walk.h"
-#include "test_support.h"
+#include "avi/avi_file_errors.h"
+#include "avi/byte_source.h"
+#include "tests/avi/riff_walk.h"
+#include "tests/avi/test_support.h"
 
 namespace fw {
 namespace {
@@ -24,13 +24,14 @@ using test::WaveFormat;
 
 // A palette whose colours differ enough to survive decoding exactly.
 Bytes TestBitmapInfo(std::int32_t w, std::int32_t h) {
-    Bytes b = test::Concat({test::Le32(40), test::Le32(static_cast<std::uint32_t>(w)),
-                            test::Le32(static_cast<std::uint32_t>(h)), test::Le16(1), test::Le16(8), test::Le32(0),
-                            test::Le32(static_cast<std::uint32_t>(((w + 3) & ~3) * h)), Bytes(16, 0)});
+    Bytes b = test::Concat(
+        {test::Le32(40), test::Le32(static_cast<std::uint32_t>(w)),
+         test::Le32(static_cast<std::uint32_t>(h)), test::Le16(1), test::Le16(8), test::Le32(0),
+         test::Le32(static_cast<std::uint32_t>(((w + 3) & ~3) * h)), Bytes(16, 0)});
     for (int i = 0; i < 256; ++i) {
-        b.push_back(static_cast<std::uint8_t>(i * 7));        // blue
-        b.push_back(static_cast<std::uint8_t>(255 - i));      // green
-        b.push_back(static_cast<std::uint8_t>(i));            // red
+        b.push_back(static_cast<std::uint8_t>(i * 7));    // blue
+        b.push_back(static_cast<std::uint8_t>(255 - i));  // green
+        b.push_back(static_cast<std::uint8_t>(i));        // red
         b.push_back(0);
     }
     return b;
@@ -43,7 +44,8 @@ struct WorkVideo {
     VideoStreamData Video;
     std::vector<Bytes> Pixels;  // each frame's DIB rows, bottom-up
 
-    WorkVideo(test::ScratchDir& dir, std::int32_t w, std::int32_t h, int frames, std::uint32_t frameTime)
+    WorkVideo(test::ScratchDir& dir, std::int32_t w, std::int32_t h, int frames,
+              std::uint32_t frameTime)
         : Dir(dir) {
         File = FileHandle(::open(dir.File("work.avi").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
         Video.Format.Type = {'v', 'i', 'd', 's'};
@@ -58,7 +60,8 @@ struct WorkVideo {
         AviFileLayout layout{frameTime * 1000, Video.Width, Video.Height, {Video.Format}};
         AviFileWriter writer(File.Get(), layout);
         for (int i = 0; i < frames; ++i) {
-            Pixels.push_back(Pattern(static_cast<std::size_t>(((w + 3) & ~3) * h), static_cast<std::uint32_t>(i)));
+            Pixels.push_back(Pattern(static_cast<std::size_t>(((w + 3) & ~3) * h),
+                                     static_cast<std::uint32_t>(i)));
             writer.WriteChunk(0, Pixels.back());
         }
         writer.Finish();
@@ -72,8 +75,10 @@ struct WorkVideo {
         Bytes rgb;
         for (std::uint32_t y = 0; y < h; ++y)
             for (std::uint32_t x = 0; x < w; ++x) {
-                const std::uint8_t index = Pixels[static_cast<std::size_t>(i)][(h - 1 - y) * stride + x];
-                rgb.insert(rgb.end(), {index, static_cast<std::uint8_t>(255 - index), static_cast<std::uint8_t>(index * 7)});
+                const std::uint8_t index =
+                    Pixels[static_cast<std::size_t>(i)][(h - 1 - y) * stride + x];
+                rgb.insert(rgb.end(), {index, static_cast<std::uint8_t>(255 - index),
+                                       static_cast<std::uint8_t>(index * 7)});
             }
         return rgb;
     }
@@ -97,8 +102,9 @@ AudioStreamData OpenAudio(const std::string& path) {
 // Every video frame as ffmpeg decodes it; anything ffmpeg reports on the way fails the test.
 Bytes DecodeRgb(const std::string& file) {
     const std::string raw = file + ".rgb";
-    const test::CommandResult r = test::RunCapturingErrors("ffmpeg -nostdin -v error -y -i " + test::Quote(file) +
-                                                           " -map 0:v -f rawvideo -pix_fmt rgb24 " + test::Quote(raw));
+    const test::CommandResult r =
+        test::RunCapturingErrors("ffmpeg -nostdin -v error -y -i " + test::Quote(file) +
+                                 " -map 0:v -f rawvideo -pix_fmt rgb24 " + test::Quote(raw));
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
     return test::FileExists(raw) ? test::ReadFile(raw) : Bytes{};
@@ -107,7 +113,8 @@ Bytes DecodeRgb(const std::string& file) {
 std::vector<std::pair<std::string, std::uint32_t>> MoviChunks(const Bytes& file) {
     std::vector<std::pair<std::string, std::uint32_t>> chunks;
     for (const test::RiffNode& part : test::WalkRiff(file))
-        for (const test::RiffNode& c : part.Child("movi")->Children) chunks.emplace_back(c.Id, c.Size);
+        for (const test::RiffNode& c : part.Child("movi")->Children)
+            chunks.emplace_back(c.Id, c.Size);
     return chunks;
 }
 
@@ -123,16 +130,18 @@ TEST(AviSave, VideoAloneHasTheStatedHeadersAndDecodesToThePalettedPixels) {
     ASSERT_EQ(parts[0].Type, "AVI ");
     const test::RiffNode* hdrl = parts[0].Child("hdrl");
     const test::RiffNode* avih = hdrl->Child("avih");
-    EXPECT_EQ(test::U32At(file, avih->DataOffset + 0), 100000u);  // µs per frame
+    EXPECT_EQ(test::U32At(file, avih->DataOffset + 0), 100000u);        // µs per frame
     EXPECT_EQ(test::U32At(file, avih->DataOffset + 12) & 0x10, 0x10u);  // has index
     EXPECT_EQ(test::U32At(file, avih->DataOffset + 16), 5u);
     EXPECT_EQ(test::U32At(file, avih->DataOffset + 24), 1u);
     EXPECT_EQ(test::U32At(file, avih->DataOffset + 32), 37u);
     EXPECT_EQ(test::U32At(file, avih->DataOffset + 36), 23u);
     const test::RiffNode* strh = hdrl->Child("strl")->Child("strh");
-    EXPECT_EQ(std::string(file.begin() + static_cast<long>(strh->DataOffset), file.begin() + static_cast<long>(strh->DataOffset) + 4), "vids");
-    EXPECT_EQ(test::U32At(file, strh->DataOffset + 4), 0u);     // uncompressed
-    EXPECT_EQ(test::U32At(file, strh->DataOffset + 20), 100u);  // dwScale = frame time
+    EXPECT_EQ(std::string(file.begin() + static_cast<long>(strh->DataOffset),
+                          file.begin() + static_cast<long>(strh->DataOffset) + 4),
+              "vids");
+    EXPECT_EQ(test::U32At(file, strh->DataOffset + 4), 0u);      // uncompressed
+    EXPECT_EQ(test::U32At(file, strh->DataOffset + 20), 100u);   // dwScale = frame time
     EXPECT_EQ(test::U32At(file, strh->DataOffset + 24), 1000u);  // dwRate
     EXPECT_EQ(test::U32At(file, strh->DataOffset + 32), 5u);     // dwLength
     EXPECT_EQ(test::U16At(file, strh->DataOffset + 52), 37u);    // rcFrame right
@@ -146,7 +155,9 @@ TEST(AviSave, VideoAloneHasTheStatedHeadersAndDecodesToThePalettedPixels) {
     ASSERT_EQ(idx1->Size, 5u * 16);
     for (std::uint32_t i = 0; i < 5; ++i) {
         const std::uint64_t e = idx1->DataOffset + 16 * i;
-        EXPECT_EQ(std::string(file.begin() + static_cast<long>(e), file.begin() + static_cast<long>(e) + 4), "00db");
+        EXPECT_EQ(std::string(file.begin() + static_cast<long>(e),
+                              file.begin() + static_cast<long>(e) + 4),
+                  "00db");
         EXPECT_EQ(test::U32At(file, e + 4), 0x10u);  // key frame
         EXPECT_EQ(test::U32At(file, e + 8) + movi->Offset + 8, movi->Children[i].Offset);
         EXPECT_EQ(test::U32At(file, e + 12), 40u * 23);
@@ -179,17 +190,24 @@ std::vector<SoundCase> SoundCases(double seconds) {
     // 8-bit mono with an odd number of bytes: chunks and the data need their pad bytes.
     cases.push_back({"PCM 8-bit mono", RiffWave({{"fmt ", WaveFormat(1, 1, 11025, 11025, 1, 8)},
                                                  {"data", Pattern(bytes(11025, 1) | 1, 1)}})});
-    cases.push_back({"PCM 16-bit stereo", RiffWave({{"fmt ", WaveFormat(1, 2, 44100, 176400, 4, 16)},
-                                                    {"data", Pattern(bytes(176400, 4), 2)}})});
+    cases.push_back(
+        {"PCM 16-bit stereo", RiffWave({{"fmt ", WaveFormat(1, 2, 44100, 176400, 4, 16)},
+                                        {"data", Pattern(bytes(176400, 4), 2)}})});
     const std::size_t imaBlocks = static_cast<std::size_t>(seconds * 22050 / 1017) + 1;
-    cases.push_back({"IMA ADPCM", RiffWave({{"fmt ", WaveFormat(0x11, 1, 22050, 11100, 512, 4, true, test::Le16(1017))},
-                                            {"data", test::ImaAdpcmData(imaBlocks, 512, 1)},
-                                            {"fact", test::Le32(static_cast<std::uint32_t>(imaBlocks * 1017))}})});
-    cases.push_back({"extra chunks around the data",
-                     RiffWave({{"LIST", Pattern(21, 3)}, {"fmt ", WaveFormat(1, 1, 22050, 44100, 2, 16)},
-                               {"bext", Pattern(33, 4)}, {"data", Pattern(bytes(44100, 2), 5)}, {"id3 ", Pattern(9, 6)}})});
-    cases.push_back({"extensible 24-bit stereo", RiffWave({{"fmt ", test::ExtensiblePcmFormat(2, 48000, 24)},
-                                                           {"data", Pattern(bytes(288000, 6), 7)}})});
+    cases.push_back(
+        {"IMA ADPCM",
+         RiffWave({{"fmt ", WaveFormat(0x11, 1, 22050, 11100, 512, 4, true, test::Le16(1017))},
+                   {"data", test::ImaAdpcmData(imaBlocks, 512, 1)},
+                   {"fact", test::Le32(static_cast<std::uint32_t>(imaBlocks * 1017))}})});
+    cases.push_back(
+        {"extra chunks around the data", RiffWave({{"LIST", Pattern(21, 3)},
+                                                   {"fmt ", WaveFormat(1, 1, 22050, 44100, 2, 16)},
+                                                   {"bext", Pattern(33, 4)},
+                                                   {"data", Pattern(bytes(44100, 2), 5)},
+                                                   {"id3 ", Pattern(9, 6)}})});
+    cases.push_back(
+        {"extensible 24-bit stereo", RiffWave({{"fmt ", test::ExtensiblePcmFormat(2, 48000, 24)},
+                                               {"data", Pattern(bytes(288000, 6), 7)}})});
     return cases;
 }
 
@@ -214,10 +232,12 @@ TEST(AviSave, SoundtrackIsCopiedUnchangedAndInterleaved) {
             EXPECT_EQ(streams[0]["codec_type"], "video");
             EXPECT_EQ(streams[0]["nb_read_packets"], "12");
             EXPECT_EQ(streams[1]["codec_type"], "audio");
-            for (const char* key : {"codec_name", "sample_rate", "channels", "sample_fmt", "bits_per_sample", "block_align"})
+            for (const char* key : {"codec_name", "sample_rate", "channels", "sample_fmt",
+                                    "bits_per_sample", "block_align"})
                 EXPECT_EQ(streams[1][key], wavStreams[0][key]) << key;
             // Decoded samples and the copied bytes both equal the WAV's.
-            const test::DecodeReport fromAvi = test::DecodeAll(out, true), fromWav = test::DecodeAll(wav, false);
+            const test::DecodeReport fromAvi = test::DecodeAll(out, true),
+                                     fromWav = test::DecodeAll(wav, false);
             EXPECT_EQ(fromAvi.Errors, "");
             EXPECT_EQ(fromAvi.DecodedAudioMd5, fromWav.DecodedAudioMd5);
             EXPECT_EQ(fromAvi.CopiedAudioMd5, fromWav.CopiedAudioMd5);
@@ -234,7 +254,8 @@ TEST(AviSave, SoundtrackIsCopiedUnchangedAndInterleaved) {
                     continue;
                 }
                 ASSERT_EQ(id, "00db");
-                EXPECT_EQ(audioBlocks, AudioBlocksBefore(audio.Info, 250 * (frame + 1))) << "frame " << frame;
+                EXPECT_EQ(audioBlocks, AudioBlocksBefore(audio.Info, 250 * (frame + 1)))
+                    << "frame " << frame;
                 ++frame;
             }
             EXPECT_EQ(audioBlocks, blocks);
@@ -247,7 +268,8 @@ TEST(AviSave, LongRecordingContinuesInOpenDmlParts) {
     test::ScratchDir dir;
     WorkVideo work(dir, 160, 120, 30, 40);  // 19200 bytes a frame
     const std::string wav = dir.File("sound.wav");
-    test::WriteFile(wav, RiffWave({{"fmt ", WaveFormat(1, 1, 8000, 16000, 2, 16)}, {"data", Pattern(16000, 9)}}));
+    test::WriteFile(wav, RiffWave({{"fmt ", WaveFormat(1, 1, 8000, 16000, 2, 16)},
+                                   {"data", Pattern(16000, 9)}}));
     AudioStreamData audio = OpenAudio(wav);
     const std::string out = dir.File("long.avi");
     const std::uint64_t limit = 64 * 1024;
@@ -342,7 +364,8 @@ TEST(AviSave, SoundFileShrinkingBeforeTheSaveIsAReadError) {
     test::ScratchDir dir;
     WorkVideo work(dir, 8, 8, 4, 500);
     const std::string wav = dir.File("sound.wav");
-    test::WriteFile(wav, RiffWave({{"fmt ", WaveFormat(1, 1, 8000, 8000, 1, 8)}, {"data", Pattern(16000, 1)}}));
+    test::WriteFile(
+        wav, RiffWave({{"fmt ", WaveFormat(1, 1, 8000, 8000, 1, 8)}, {"data", Pattern(16000, 1)}}));
     AudioStreamData audio = OpenAudio(wav);
     ASSERT_EQ(::truncate(wav.c_str(), 5000), 0);
     const std::string out = dir.File("out.avi");

@@ -1,6 +1,6 @@
 // TAviWriter end to end: its properties, its messages, and the files it writes read back by
 // ffprobe and ffmpeg.
-#include "avi_writer.h"
+#include "avi/avi_writer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "avi_errors.h"
+#include "avi/avi_errors.h"
+#include "avi/work_file.h"
 #include "platform/palettes.h"
-#include "riff_walk.h"
-#include "test_support.h"
-#include "work_file.h"
+#include "tests/avi/riff_walk.h"
+#include "tests/avi/test_support.h"
 
 namespace fw {
 namespace {
@@ -23,7 +23,8 @@ using test::Bytes;
 
 // Colours of the halftone cube (levels 0, 51, ..., 255): they pass the 8-bit mapping exactly.
 TColor CubeColour(int r, int g, int b) {
-    return static_cast<TColor>(r * 51) | (static_cast<TColor>(g * 51) << 8) | (static_cast<TColor>(b * 51) << 16);
+    return static_cast<TColor>(r * 51) | (static_cast<TColor>(g * 51) << 8) |
+           (static_cast<TColor>(b * 51) << 16);
 }
 
 // A bitmap whose pixel (x, y) has a cube colour that depends on x, y and seed.
@@ -32,13 +33,15 @@ std::shared_ptr<TBitmap> PatternBitmap(int w, int h, int seed, int cell = 1) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int cx = x / cell, cy = y / cell;
-            bitmap->SetPixel(x, y, CubeColour((cx + seed) % 6, (cy * 2 + seed) % 6, (cx + cy + seed / 6) % 6));
+            bitmap->SetPixel(
+                x, y, CubeColour((cx + seed) % 6, (cy * 2 + seed) % 6, (cx + cy + seed / 6) % 6));
         }
     return bitmap;
 }
 
 std::array<std::uint8_t, 3> Rgb(TColor c) {
-    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16)};
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+            static_cast<std::uint8_t>(c >> 16)};
 }
 
 // What the decoded frame must show: colour(x, y) for every pixel, rows top-down.
@@ -55,8 +58,9 @@ Bytes ExpectedFrame(int w, int h, ColourAt colour) {
 
 Bytes DecodeFrames(const std::string& file) {
     const std::string raw = file + ".rgb";
-    const test::CommandResult r = test::RunCapturingErrors("ffmpeg -nostdin -v error -y -i " + test::Quote(file) +
-                                                           " -map 0:v -f rawvideo -pix_fmt rgb24 " + test::Quote(raw));
+    const test::CommandResult r =
+        test::RunCapturingErrors("ffmpeg -nostdin -v error -y -i " + test::Quote(file) +
+                                 " -map 0:v -f rawvideo -pix_fmt rgb24 " + test::Quote(raw));
     EXPECT_EQ(r.Out, "");
     return test::FileExists(raw) ? test::ReadFile(raw) : Bytes{};
 }
@@ -82,7 +86,8 @@ protected:
         EXPECT_FALSE(test::FileExists(writer.WorkFileName()));
         EXPECT_FALSE(test::FileExists(out));
         for (const std::string& name : test::ListDir(dir.Path()))
-            EXPECT_TRUE(name.rfind("frameweld-", 0) == 0 || name.find(".wav") != std::string::npos || name == "in")
+            EXPECT_TRUE(name.rfind("frameweld-", 0) == 0 ||
+                        name.find(".wav") != std::string::npos || name == "in")
                 << "left behind: " << name;
     }
 };
@@ -141,7 +146,8 @@ TEST(AviWriterWavName, AcceptsOnlyTheWavExtension) {
 TEST_F(AviWriterTest, RefusesABadListBeforeTouchingAnyFile) {
     EXPECT_EQ(MessageOf(writer), "No bitmaps on the Bitmaps list");
     ExpectNothingLeft();
-    for (int i = 0; i < 7; ++i) writer.Bitmaps().push_back(i == 3 || i == 5 ? nullptr : PatternBitmap(4, 4, i));
+    for (int i = 0; i < 7; ++i)
+        writer.Bitmaps().push_back(i == 3 || i == 5 ? nullptr : PatternBitmap(4, 4, i));
     EXPECT_EQ(MessageOf(writer), "Bitmaps[3] is not a TBitmap");
     ExpectNothingLeft();
     writer.Bitmaps()[3] = PatternBitmap(4, 4, 3);
@@ -170,7 +176,8 @@ TEST_F(AviWriterTest, StretchedFramesAreKeyFramesOfTheHalftoneMapping) {
     ASSERT_EQ(frames.size(), 25u);
     for (const test::RiffNode* f : frames) EXPECT_EQ(f->Size, 7904u);
     const test::RiffNode* idx1 = parts[0].Child("idx1");
-    for (std::uint32_t i = 0; i < 25; ++i) EXPECT_EQ(test::U32At(file, idx1->DataOffset + 16 * i + 4), 0x10u);
+    for (std::uint32_t i = 0; i < 25; ++i)
+        EXPECT_EQ(test::U32At(file, idx1->DataOffset + 16 * i + 4), 0x10u);
 
     FW_REQUIRE_FFMPEG();
     auto streams = test::ProbeStreams(out);
@@ -183,7 +190,9 @@ TEST_F(AviWriterTest, StretchedFramesAreKeyFramesOfTheHalftoneMapping) {
     EXPECT_EQ(streams[0]["nb_read_packets"], "25");
     Bytes expected;
     for (int i = 0; i < 25; ++i) {
-        const Bytes f = ExpectedFrame(102, 76, [&](int x, int y) { return writer.Bitmaps()[static_cast<std::size_t>(i)]->GetPixel(x / 2, y / 2); });
+        const Bytes f = ExpectedFrame(102, 76, [&](int x, int y) {
+            return writer.Bitmaps()[static_cast<std::size_t>(i)]->GetPixel(x / 2, y / 2);
+        });
         expected.insert(expected.end(), f.begin(), f.end());
     }
     EXPECT_EQ(DecodeFrames(out), expected);
@@ -200,9 +209,12 @@ TEST_F(AviWriterTest, UnstretchedFramesSitTopLeftOnTheirCornerColour) {
     writer.WriteAvi();
 
     FW_REQUIRE_FFMPEG();
-    const Bytes expected = test::Concat(
-        {ExpectedFrame(40, 30, [&](int x, int y) { return x < 25 && y < 20 ? small->GetPixel(x, y) : clRed; }),
-         ExpectedFrame(40, 30, [&](int x, int y) { return large->GetPixel(x, y); })});
+    const Bytes expected =
+        test::Concat({ExpectedFrame(40, 30,
+                                    [&](int x, int y) {
+                                        return x < 25 && y < 20 ? small->GetPixel(x, y) : clRed;
+                                    }),
+                      ExpectedFrame(40, 30, [&](int x, int y) { return large->GetPixel(x, y); })});
     EXPECT_EQ(DecodeFrames(out), expected);
 }
 
@@ -216,11 +228,13 @@ TEST_F(AviWriterTest, FramesOfTheFrameSizeShareOneColourTable) {
     auto palettised = std::make_shared<TBitmap>(30, 20, PixelDepth::Bits8);
     std::vector<RGBQuad> reversed;
     for (int i = 215; i >= 0; --i)
-        reversed.push_back(RGBQuad{static_cast<std::uint8_t>(i % 6 * 51), static_cast<std::uint8_t>(i / 6 % 6 * 51),
+        reversed.push_back(RGBQuad{static_cast<std::uint8_t>(i % 6 * 51),
+                                   static_cast<std::uint8_t>(i / 6 % 6 * 51),
                                    static_cast<std::uint8_t>(i / 36 * 51), 0});
     palettised->SetPalette(reversed);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 30; ++x) palettised->ScanLine(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 216);
+        for (int x = 0; x < 30; ++x)
+            palettised->ScanLine(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 216);
     auto last = PatternBitmap(30, 20, 9);
     writer.Bitmaps() = {first, palettised, last};
     writer.WriteAvi();
@@ -231,14 +245,17 @@ TEST_F(AviWriterTest, FramesOfTheFrameSizeShareOneColourTable) {
     const std::vector<RGBQuad>& halftone = HalftonePalette();
     for (std::size_t i = 0; i < 256; ++i) {
         const std::uint64_t at = strf->DataOffset + 40 + 4 * i;
-        ASSERT_EQ((RGBQuad{file[at], file[at + 1], file[at + 2], file[at + 3]}), halftone[i]) << "entry " << i;
+        ASSERT_EQ((RGBQuad{file[at], file[at + 1], file[at + 2], file[at + 3]}), halftone[i])
+            << "entry " << i;
     }
     FW_REQUIRE_FFMPEG();
-    const Bytes expected = test::Concat({ExpectedFrame(30, 20, [&](int x, int y) { return first->GetPixel(x, y); }),
-                                         ExpectedFrame(30, 20, [&](int x, int y) { return palettised->GetPixel(x, y); }),
-                                         ExpectedFrame(30, 20, [&](int x, int y) { return last->GetPixel(x, y); })});
+    const Bytes expected = test::Concat(
+        {ExpectedFrame(30, 20, [&](int x, int y) { return first->GetPixel(x, y); }),
+         ExpectedFrame(30, 20, [&](int x, int y) { return palettised->GetPixel(x, y); }),
+         ExpectedFrame(30, 20, [&](int x, int y) { return last->GetPixel(x, y); })});
     EXPECT_EQ(DecodeFrames(out), expected);
-    EXPECT_EQ(first->GetPixelDepth(), PixelDepth::Device);  // the recorded frames are left as they were
+    EXPECT_EQ(first->GetPixelDepth(),
+              PixelDepth::Device);  // the recorded frames are left as they were
     EXPECT_TRUE(std::equal(reversed.begin(), reversed.end(), palettised->Palette().begin()));
 }
 
@@ -276,7 +293,8 @@ TEST_F(AviWriterTest, SoundFileFailuresLeaveNothingAndCanBeRetried) {
         {dir.File("missing.wav"), "A disk error occurred while opening the audio file."},
         {dir.File("folder.wav"), "A disk error occurred while opening the audio file."},
         {dir.File("fifo.wav"), "A disk error occurred while opening the audio file."},
-        {dir.File("mp3.wav"), "The file could not be read, indicating a corrupt file or an unrecognized format."},
+        {dir.File("mp3.wav"),
+         "The file could not be read, indicating a corrupt file or an unrecognized format."},
         {dir.File("cut.wav"), "A disk error occurred while reading the audio file."},
     };
     for (const auto& [wav, message] : cases) {
@@ -287,7 +305,8 @@ TEST_F(AviWriterTest, SoundFileFailuresLeaveNothingAndCanBeRetried) {
     }
     // Another WAV file, and the same list is written.
     const std::string good = dir.File("good.wav");
-    test::WriteFile(good, test::RiffWave({{"fmt ", test::WaveFormat(1, 1, 8000, 8000, 1, 8)}, {"data", test::Pattern(9001, 2)}}));
+    test::WriteFile(good, test::RiffWave({{"fmt ", test::WaveFormat(1, 1, 8000, 8000, 1, 8)},
+                                          {"data", test::Pattern(9001, 2)}}));
     writer.SetWavFileName(good);
     writer.WriteAvi();
     EXPECT_TRUE(test::FileExists(out));
@@ -341,7 +360,9 @@ TEST_F(AviWriterTest, LongRecordingGoesOnInOpenDmlParts) {
     EXPECT_EQ(streams[0]["r_frame_rate"], "25/1");
     Bytes expected;
     for (int i = 0; i < 40; ++i) {
-        const Bytes f = ExpectedFrame(102, 76, [&](int x, int y) { return writer.Bitmaps()[static_cast<std::size_t>(i)]->GetPixel(x / 3, y / 4); });
+        const Bytes f = ExpectedFrame(102, 76, [&](int x, int y) {
+            return writer.Bitmaps()[static_cast<std::size_t>(i)]->GetPixel(x / 3, y / 4);
+        });
         expected.insert(expected.end(), f.begin(), f.end());
     }
     EXPECT_EQ(DecodeFrames(out), expected);

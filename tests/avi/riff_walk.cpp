@@ -1,4 +1,4 @@
-#include "riff_walk.h"
+#include "tests/avi/riff_walk.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,8 @@ namespace fw::test {
 
 std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::uint64_t at) {
     if (at + 4 > b.size()) throw std::out_of_range("U32At");
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 std::uint16_t U16At(const std::vector<std::uint8_t>& b, std::uint64_t at) {
     if (at + 2 > b.size()) throw std::out_of_range("U16At");
@@ -14,7 +15,8 @@ std::uint16_t U16At(const std::vector<std::uint8_t>& b, std::uint64_t at) {
 }
 
 namespace {
-std::vector<RiffNode> WalkRange(const std::vector<std::uint8_t>& file, std::uint64_t pos, std::uint64_t end) {
+std::vector<RiffNode> WalkRange(const std::vector<std::uint8_t>& file, std::uint64_t pos,
+                                std::uint64_t end) {
     std::vector<RiffNode> nodes;
     while (pos + 8 <= end) {
         RiffNode n;
@@ -39,7 +41,9 @@ std::vector<RiffNode> WalkRange(const std::vector<std::uint8_t>& file, std::uint
 }
 }  // namespace
 
-std::vector<RiffNode> WalkRiff(const std::vector<std::uint8_t>& file) { return WalkRange(file, 0, file.size()); }
+std::vector<RiffNode> WalkRiff(const std::vector<std::uint8_t>& file) {
+    return WalkRange(file, 0, file.size());
+}
 
 const RiffNode* RiffNode::Child(const std::string& name, int n) const {
     for (const RiffNode& c : Children)

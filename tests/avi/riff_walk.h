@@ -7,8 +7,8 @@
 namespace fw::test {
 
 struct RiffNode {
-    std::string Id;    // chunk id, or "RIFF"/"LIST"
-    std::string Type;  // list type ("AVI ", "movi", ...) for RIFF and LIST
+    std::string Id;                // chunk id, or "RIFF"/"LIST"
+    std::string Type;              // list type ("AVI ", "movi", ...) for RIFF and LIST
     std::uint64_t Offset = 0;      // of the chunk header
     std::uint64_t DataOffset = 0;  // of the payload (after the list type for lists)
     std::uint32_t Size = 0;        // the size field

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "tests/avi/test_support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +26,10 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-    if (hadTmpdir_) ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (hadTmpdir_)
+        ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
@@ -35,7 +37,8 @@ ScratchDir::~ScratchDir() {
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
@@ -52,15 +55,18 @@ bool FileExists(const std::string& path) {
 
 std::vector<std::string> ListDir(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-Bytes Le16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+Bytes Le16(std::uint16_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 Bytes Le32(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -90,7 +96,8 @@ Bytes WaveFormat(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, 
 Bytes ExtensiblePcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
     const std::uint16_t align = static_cast<std::uint16_t>(channels * (bits / 8));
     // KSDATAFORMAT_SUBTYPE_PCM 00000001-0000-0010-8000-00aa00389b71
-    const Bytes guid{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const Bytes guid{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                     0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     const std::uint32_t mask = channels == 1 ? 0x4 : channels == 2 ? 0x3 : 0x3F;
     return WaveFormat(0xFFFE, channels, rate, rate * align, align, bits, true,
                       Concat({Le16(bits), Le32(mask), guid}));
@@ -139,7 +146,9 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-bool HaveTool(const std::string& name) { return Run("command -v " + name + " >/dev/null").Status == 0; }
+bool HaveTool(const std::string& name) {
+    return Run("command -v " + name + " >/dev/null").Status == 0;
+}
 
 CommandResult RunCapturingErrors(const std::string& command) {
     CommandResult r;
@@ -160,7 +169,8 @@ std::vector<StreamFields> ProbeStreams(const std::string& file) {
     for (std::string line; std::getline(lines, line);) {
         if (line == "[STREAM]") streams.emplace_back();
         const auto eq = line.find('=');
-        if (eq != std::string::npos && !streams.empty()) streams.back()[line.substr(0, eq)] = line.substr(eq + 1);
+        if (eq != std::string::npos && !streams.empty())
+            streams.back()[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return streams;
 }

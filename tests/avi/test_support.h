@@ -44,7 +44,8 @@ Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes RiffWave(const std::vector<RiffChunk>& chunks);
 // A WAVEFORMATEX of 16 bytes, or 18 + extra.size() with cbSize when withCbSize.
 Bytes WaveFormat(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint32_t avg,
-                 std::uint16_t align, std::uint16_t bits, bool withCbSize = false, const Bytes& extra = {});
+                 std::uint16_t align, std::uint16_t bits, bool withCbSize = false,
+                 const Bytes& extra = {});
 // WAVEFORMATEXTENSIBLE (40 bytes) for PCM.
 Bytes ExtensiblePcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
 // Deterministic bytes that are not all alike.
@@ -75,10 +76,10 @@ struct DecodeReport {
 };
 DecodeReport DecodeAll(const std::string& file, bool hasVideo);
 
-#define FW_REQUIRE_FFMPEG()                                                      \
-    do {                                                                         \
-        if (!::fw::test::HaveTool("ffprobe") || !::fw::test::HaveTool("ffmpeg")) \
-            GTEST_SKIP() << "ffmpeg/ffprobe not installed";                      \
+#define FW_REQUIRE_FFMPEG()                                                                        \
+    do {                                                                                           \
+        if (!::fw::test::HaveTool("ffprobe") || !::fw::test::HaveTool("ffmpeg"))                   \
+            GTEST_SKIP() << "ffmpeg/ffprobe not installed";                                        \
     } while (0)
 
 }  // namespace fw::test

@@ -1,4 +1,4 @@
-#include "work_file.h"
+#include "avi/work_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/avi/test_support.h"
 
 namespace fw {
 namespace {
@@ -59,11 +59,13 @@ TEST(WorkFile, RefusesUnsafePlaces) {
         void (*Prepare)(const std::string& dir, const std::string& file);
     };
     const Case cases[] = {
-        {"directory open to others", [](const std::string& dir, const std::string&) { ::mkdir(dir.c_str(), 0755); }},
+        {"directory open to others",
+         [](const std::string& dir, const std::string&) { ::mkdir(dir.c_str(), 0755); }},
         {"directory of another user",
          [](const std::string& dir, const std::string&) {
              ::mkdir(dir.c_str(), 0700);
-             if (::chown(dir.c_str(), 65534, 65534) != 0) ::chmod(dir.c_str(), 0777);  // not root: make it unsafe anyway
+             if (::chown(dir.c_str(), 65534, 65534) != 0)
+                 ::chmod(dir.c_str(), 0777);  // not root: make it unsafe anyway
          }},
         {"directory is a link",
          [](const std::string& dir, const std::string&) {

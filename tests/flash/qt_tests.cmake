@@ -1,5 +1,6 @@
 # Tests of the Qt half of the SWF player (renderer, control, samples score); they need Qt.
 add_library(fw_flash_render_support STATIC ${CMAKE_CURRENT_LIST_DIR}/render_test_support.cpp)
+target_include_directories(fw_flash_render_support PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(fw_flash_render_support PUBLIC fw_flash GTest::gtest)
 frameweld_warnings(fw_flash_render_support)
 

@@ -4,15 +4,16 @@
 
 #include <memory>
 
-#include "movie_renderer.h"
-#include "swf/movie.h"
-#include "swf/player.h"
+#include "flash/movie_renderer.h"
+#include "flash/swf/movie.h"
+#include "flash/swf/player.h"
 
 namespace fw::test {
 
 // A rectangle outline of fill style 1 (and line style `line`, 0 for none), twips.
-swf::Shape RectShape(std::uint16_t id, int x, int y, int w, int h, std::vector<swf::FillStyle> fills,
-                     std::vector<swf::LineStyle> lines = {}, std::uint32_t line = 0);
+swf::Shape RectShape(std::uint16_t id, int x, int y, int w, int h,
+                     std::vector<swf::FillStyle> fills, std::vector<swf::LineStyle> lines = {},
+                     std::uint32_t line = 0);
 
 swf::FillStyle Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
 
@@ -20,13 +21,15 @@ swf::FillStyle Solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_
 std::shared_ptr<swf::Movie> StageMovie(int w, int h, std::vector<swf::Character> characters);
 
 // Places `id` at `depth` of `list`.
-swf::DisplayObject &Place(swf::DisplayList &list, const swf::Movie &movie, std::uint16_t depth, std::uint16_t id,
-                          swf::Matrix matrix = {});
+swf::DisplayObject& Place(swf::DisplayList& list, const swf::Movie& movie, std::uint16_t depth,
+                          std::uint16_t id, swf::Matrix matrix = {});
 
 // Renders `list` at the stage size of `movie` (or `size`).
-QImage RenderList(const std::shared_ptr<swf::Movie> &movie, const swf::DisplayList &list, QSize size = {});
+QImage RenderList(const std::shared_ptr<swf::Movie>& movie, const swf::DisplayList& list,
+                  QSize size = {});
 
 // True when every channel of the pixel is within `tolerance` of `expected`.
-::testing::AssertionResult PixelNear(const QImage &image, int x, int y, QColor expected, int tolerance = 3);
+::testing::AssertionResult PixelNear(const QImage& image, int x, int y, QColor expected,
+                                     int tolerance = 3);
 
 }  // namespace fw::test

@@ -5,9 +5,9 @@
 #include <memory>
 #include <sstream>
 
-#include "swf/player.h"
-#include "swf/reader.h"
-#include "swf_writer.h"
+#include "flash/swf/player.h"
+#include "flash/swf/reader.h"
+#include "tests/flash/support/swf_writer.h"
 
 using namespace fw::swf;
 using namespace fw::swftest;
@@ -15,18 +15,19 @@ using namespace fw::swftest;
 namespace {
 
 // Shapes 1..4 are plain rectangles used as placeable characters.
-SwfWriter movieWithShapes() {
+SwfWriter MovieWithShapes() {
     SwfWriter w;
-    for (std::uint16_t id = 1; id <= 4; ++id) w.defineShape(rectangleShape(id, {0, 100, 0, 100}, solidFill({})));
+    for (std::uint16_t id = 1; id <= 4; ++id)
+        w.DefineShape(RectangleShape(id, {0, 100, 0, 100}, SolidFill({})));
     return w;
 }
 
-Player load(const SwfWriter& w) {
-    return Player(std::make_shared<const Movie>(readMovie(w.bytes())));
+Player Load(const SwfWriter& w) {
+    return Player(std::make_shared<const Movie>(ReadMovie(w.FileBytes())));
 }
 
 // "depth:character@x" per object, sprites followed by their frame and children in brackets.
-std::string describe(const DisplayList& list) {
+std::string Describe(const DisplayList& list) {
     std::ostringstream out;
     bool first = true;
     for (const auto& [depth, obj] : list) {
@@ -35,16 +36,16 @@ std::string describe(const DisplayList& list) {
         out << depth << ':' << obj.characterId;
         if (obj.matrix.translateX != 0) out << '@' << obj.matrix.translateX;
         if (obj.state && obj.state->timeline) out << '#' << obj.state->currentFrame;
-        if (obj.state) out << '[' << describe(obj.children()) << ']';
+        if (obj.state) out << '[' << Describe(obj.Children()) << ']';
     }
     return out.str();
 }
 
-std::string describe(const Player& p) {
-    return describe(p.displayList());
+std::string Describe(const Player& p) {
+    return Describe(p.GetDisplayList());
 }
 
-PlaceObject replaceCharacter(std::uint16_t depth, std::uint16_t id) {
+PlaceObject ReplaceCharacter(std::uint16_t depth, std::uint16_t id) {
     PlaceObject p;
     p.depth = depth;
     p.move = true;
@@ -52,34 +53,38 @@ PlaceObject replaceCharacter(std::uint16_t depth, std::uint16_t id) {
     return p;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SwfPlayer, PlaceMoveReplaceAndRemove) {
-    SwfWriter w = movieWithShapes();
-    w.placeNew(1, 1).placeNew(2, 2, translation(5, 0)).showFrame();           // 0
-    w.move(1, translation(100, 0)).showFrame();                               // 1: modify keeps character
-    w.place(replaceCharacter(1, 3)).showFrame();                              // 2: replace keeps matrix
-    w.remove(1).removeObject1(2, 2).placeNew(3, 4).showFrame();               // 3
-    w.placeNew(3, 1).move(9, translation(1, 0)).remove(7).showFrame();        // 4: occupied depth, empty depths
+    SwfWriter w = MovieWithShapes();
+    w.PlaceNew(1, 1).PlaceNew(2, 2, Translation(5, 0)).ShowFrame();  // 0
+    w.Move(1, Translation(100, 0)).ShowFrame();                      // 1: modify keeps character
+    w.Place(ReplaceCharacter(1, 3)).ShowFrame();                     // 2: replace keeps matrix
+    w.Remove(1).RemoveObject1(2, 2).PlaceNew(3, 4).ShowFrame();      // 3
+    w.PlaceNew(3, 1)
+        .Move(9, Translation(1, 0))
+        .Remove(7)
+        .ShowFrame();  // 4: occupied depth, empty depths
     PlaceObject po1;
     po1.version = 1;
     po1.depth = 2;
     po1.characterId = 2;
-    po1.matrix = translation(30, 0);
-    w.place(po1).showFrame();                                                 // 5
-    Player p = load(w);
-    const char* expected[] = {"1:1 2:2@5", "1:1@100 2:2@5", "1:3@100 2:2@5", "3:4", "3:1", "2:2@30 3:1"};
+    po1.matrix = Translation(30, 0);
+    w.Place(po1).ShowFrame();  // 5
+    Player p = Load(w);
+    const char* expected[] = {"1:1 2:2@5", "1:1@100 2:2@5", "1:3@100 2:2@5",
+                              "3:4",       "3:1",           "2:2@30 3:1"};
     for (int f = 0; f < 6; ++f) {
-        EXPECT_EQ(p.currentFrame(), f);
-        EXPECT_EQ(describe(p), expected[f]) << "frame " << f;
-        p.tick();
+        EXPECT_EQ(p.CurrentFrame(), f);
+        EXPECT_EQ(Describe(p), expected[f]) << "frame " << f;
+        p.Tick();
     }
-    EXPECT_EQ(p.currentFrame(), 0) << "the main timeline loops";
-    EXPECT_EQ(describe(p), "1:1 2:2@5");
+    EXPECT_EQ(p.CurrentFrame(), 0) << "the main timeline loops";
+    EXPECT_EQ(Describe(p), "1:1 2:2@5");
 }
 
 TEST(SwfPlayer, PlacementFieldsReachTheDisplayList) {
-    SwfWriter w = movieWithShapes();
+    SwfWriter w = MovieWithShapes();
     PlaceObject p;
     p.version = 3;
     p.depth = 1;
@@ -92,26 +97,26 @@ TEST(SwfPlayer, PlacementFieldsReachTheDisplayList) {
     p.colorTransform = ct;
     p.blendMode = 3;
     p.visible = false;
-    w.place(p).showFrame();
+    w.Place(p).ShowFrame();
     PlaceObject modify;
     modify.depth = 1;
     modify.move = true;
     modify.ratio = 2000;
-    modify.clipDepth = 9; // ignored: clip depth and name are fixed at creation
+    modify.clipDepth = 9;  // ignored: clip depth and name are fixed at creation
     modify.name = "other";
-    w.place(modify).showFrame();
-    Player player = load(w);
-    const DisplayObject& obj = player.displayList().at(1);
+    w.Place(modify).ShowFrame();
+    Player player = Load(w);
+    const DisplayObject& obj = player.GetDisplayList().at(1);
     EXPECT_EQ(obj.clipDepth, 5);
-    EXPECT_TRUE(obj.isMask());
+    EXPECT_TRUE(obj.IsMask());
     EXPECT_EQ(obj.ratio, 1000);
     EXPECT_EQ(obj.name, "mask");
     EXPECT_EQ(obj.colorTransform.alphaMult, 128);
     EXPECT_EQ(obj.blendMode, 3);
     EXPECT_FALSE(obj.visible);
-    ASSERT_NE(obj.as<Shape>(), nullptr);
-    player.tick();
-    const DisplayObject& after = player.displayList().at(1);
+    ASSERT_NE(obj.As<Shape>(), nullptr);
+    player.Tick();
+    const DisplayObject& after = player.GetDisplayList().at(1);
     EXPECT_EQ(after.ratio, 2000);
     EXPECT_EQ(after.clipDepth, 5);
     EXPECT_EQ(after.name, "mask");
@@ -120,69 +125,75 @@ TEST(SwfPlayer, PlacementFieldsReachTheDisplayList) {
 
 TEST(SwfPlayer, SpritesPlayAndLoopOnTheirOwn) {
     TimelineWriter s;
-    s.placeNew(1, 1).showFrame().move(1, translation(10, 0)).showFrame().move(1, translation(20, 0)).showFrame();
-    SwfWriter w = movieWithShapes();
-    w.defineSprite(10, s);
-    w.placeNew(1, 10).doAction({act::stop()}).showFrame().showFrame();
-    Player p = load(w);
-    EXPECT_FALSE(p.isPlaying());
-    EXPECT_EQ(describe(p), "1:10#0[1:1]");
+    s.PlaceNew(1, 1)
+        .ShowFrame()
+        .Move(1, Translation(10, 0))
+        .ShowFrame()
+        .Move(1, Translation(20, 0))
+        .ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.PlaceNew(1, 10).DoAction({act::Stop()}).ShowFrame().ShowFrame();
+    Player p = Load(w);
+    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_EQ(Describe(p), "1:10#0[1:1]");
     const char* expected[] = {"1:10#1[1:1@10]", "1:10#2[1:1@20]", "1:10#0[1:1]", "1:10#1[1:1@10]"};
     for (const char* e : expected) {
-        p.tick();
-        EXPECT_EQ(describe(p), e);
-        EXPECT_EQ(p.currentFrame(), 0) << "a stopped main timeline does not stop its sprites";
+        p.Tick();
+        EXPECT_EQ(Describe(p), e);
+        EXPECT_EQ(p.CurrentFrame(), 0) << "a stopped main timeline does not stop its sprites";
     }
 }
 
 TEST(SwfPlayer, NewInstancesStartAtTheirFirstFrameAndWaitOneTick) {
     TimelineWriter s;
-    s.placeNew(1, 1).showFrame().placeNew(2, 2).showFrame();
-    SwfWriter w = movieWithShapes();
-    w.defineSprite(10, s);
-    w.showFrame().placeNew(1, 10).showFrame().showFrame();
-    Player p = load(w);
-    EXPECT_EQ(describe(p), "");
-    p.tick();
-    EXPECT_EQ(describe(p), "1:10#0[1:1]") << "created this tick: shows frame 1 without advancing";
-    p.tick();
-    EXPECT_EQ(describe(p), "1:10#1[1:1 2:2]");
+    s.PlaceNew(1, 1).ShowFrame().PlaceNew(2, 2).ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.ShowFrame().PlaceNew(1, 10).ShowFrame().ShowFrame();
+    Player p = Load(w);
+    EXPECT_EQ(Describe(p), "");
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10#0[1:1]") << "created this tick: shows frame 1 without advancing";
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10#1[1:1 2:2]");
 }
 
 TEST(SwfPlayer, LoopingBackKeepsSurvivingSpritesAndRebuildsTheRest) {
     // Depth 1: a sprite for the whole timeline. Depth 2: shape 1 in frame 0 replaced by shape 2 in
     // frame 1 (so the loop must restore shape 1). Depth 3: placed in frame 1 only.
     TimelineWriter s;
-    for (int f = 0; f < 5; ++f) s.showFrame();
-    SwfWriter w = movieWithShapes();
-    w.defineSprite(10, s);
-    w.placeNew(1, 10).placeNew(2, 1, translation(7, 0)).showFrame();
-    w.remove(2).placeNew(2, 2).placeNew(3, 3).move(1, translation(50, 0)).showFrame();
-    Player p = load(w);
-    p.tick();
-    EXPECT_EQ(describe(p), "1:10@50#1[] 2:2 3:3");
-    p.tick();
-    EXPECT_EQ(p.currentFrame(), 0);
-    EXPECT_EQ(describe(p), "1:10#2[] 2:1@7") << "the sprite keeps its playhead, its matrix is rebuilt";
+    for (int f = 0; f < 5; ++f) s.ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.PlaceNew(1, 10).PlaceNew(2, 1, Translation(7, 0)).ShowFrame();
+    w.Remove(2).PlaceNew(2, 2).PlaceNew(3, 3).Move(1, Translation(50, 0)).ShowFrame();
+    Player p = Load(w);
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10@50#1[] 2:2 3:3");
+    p.Tick();
+    EXPECT_EQ(p.CurrentFrame(), 0);
+    EXPECT_EQ(Describe(p), "1:10#2[] 2:1@7")
+        << "the sprite keeps its playhead, its matrix is rebuilt";
 }
 
 TEST(SwfPlayer, JumpsBackwardRebuildFromTheFirstFrame) {
-    SwfWriter w = movieWithShapes();
-    w.placeNew(1, 1).showFrame();
-    w.move(1, translation(10, 0)).placeNew(2, 2).showFrame();
-    w.remove(1).showFrame();
-    w.placeNew(3, 3).showFrame();
-    Player p = load(w);
-    p.gotoFrame(3);
-    EXPECT_EQ(describe(p), "2:2 3:3");
-    p.gotoFrame(1);
-    EXPECT_EQ(describe(p), "1:1@10 2:2");
-    p.gotoFrame(0);
-    EXPECT_EQ(describe(p), "1:1");
-    p.gotoFrame(99);
-    EXPECT_EQ(p.currentFrame(), 3) << "clamped";
-    p.gotoFrame(-5);
-    EXPECT_EQ(p.currentFrame(), 0);
+    SwfWriter w = MovieWithShapes();
+    w.PlaceNew(1, 1).ShowFrame();
+    w.Move(1, Translation(10, 0)).PlaceNew(2, 2).ShowFrame();
+    w.Remove(1).ShowFrame();
+    w.PlaceNew(3, 3).ShowFrame();
+    Player p = Load(w);
+    p.GotoFrame(3);
+    EXPECT_EQ(Describe(p), "2:2 3:3");
+    p.GotoFrame(1);
+    EXPECT_EQ(Describe(p), "1:1@10 2:2");
+    p.GotoFrame(0);
+    EXPECT_EQ(Describe(p), "1:1");
+    p.GotoFrame(99);
+    EXPECT_EQ(p.CurrentFrame(), 3) << "clamped";
+    p.GotoFrame(-5);
+    EXPECT_EQ(p.CurrentFrame(), 0);
 }
 
 TEST(SwfPlayer, FrameActions) {
@@ -194,98 +205,104 @@ TEST(SwfPlayer, FrameActions) {
         bool playingAfterLoad;
         int frameAfterTick;
     } cases[] = {
-        {"stop", {act::stop()}, 0, false, 0},
-        {"play after stop", {act::stop(), act::play()}, 0, true, 1},
-        {"gotoFrame stops", {act::gotoFrame(2)}, 2, false, 2},
-        {"gotoAndPlay", {act::gotoFrame(1), act::play()}, 1, true, 2},
-        {"target's actions run after the block", {act::gotoFrame(3), act::play()}, 3, false, 3},
-        {"gotoLabel ignores case", {act::gotoLabel("C")}, 2, false, 2},
-        {"unknown label", {act::gotoLabel("zz")}, 0, true, 1},
-        {"nextFrame", {act::nextFrame()}, 1, false, 1},
-        {"prevFrame at the first frame does nothing", {act::previousFrame()}, 0, true, 1},
-        {"gotoFrame2 number", {act::push(3.0), act::gotoFrame2(false)}, 2, false, 2},
-        {"gotoFrame2 number and play", {act::push(2.0), act::gotoFrame2(true)}, 1, true, 2},
-        {"gotoFrame2 label", {act::push(std::string("e")), act::gotoFrame2(false)}, 4, false, 4},
-        {"gotoFrame2 digits", {act::push(std::string("2")), act::gotoFrame2(false)}, 1, false, 1},
-        {"gotoFrame2 scene bias", {act::push(1.0), act::gotoFrame2(false, 2)}, 2, false, 2},
-        {"gotoFrame2 zero is ignored", {act::push(0.0), act::gotoFrame2(false)}, 0, true, 1},
+        {"stop", {act::Stop()}, 0, false, 0},
+        {"play after stop", {act::Stop(), act::Play()}, 0, true, 1},
+        {"gotoFrame stops", {act::GotoFrame(2)}, 2, false, 2},
+        {"gotoAndPlay", {act::GotoFrame(1), act::Play()}, 1, true, 2},
+        {"target's actions run after the block", {act::GotoFrame(3), act::Play()}, 3, false, 3},
+        {"gotoLabel ignores case", {act::GotoLabel("C")}, 2, false, 2},
+        {"unknown label", {act::GotoLabel("zz")}, 0, true, 1},
+        {"nextFrame", {act::NextFrame()}, 1, false, 1},
+        {"prevFrame at the first frame does nothing", {act::PreviousFrame()}, 0, true, 1},
+        {"gotoFrame2 number", {act::Push(3.0), act::GotoFrame2(false)}, 2, false, 2},
+        {"gotoFrame2 number and play", {act::Push(2.0), act::GotoFrame2(true)}, 1, true, 2},
+        {"gotoFrame2 label", {act::Push(std::string("e")), act::GotoFrame2(false)}, 4, false, 4},
+        {"gotoFrame2 digits", {act::Push(std::string("2")), act::GotoFrame2(false)}, 1, false, 1},
+        {"gotoFrame2 scene bias", {act::Push(1.0), act::GotoFrame2(false, 2)}, 2, false, 2},
+        {"gotoFrame2 zero is ignored", {act::Push(0.0), act::GotoFrame2(false)}, 0, true, 1},
         // Frame 4 is shown without its actions; the loop to frame 0 runs the jump again.
-        {"beyond the end: last frame, its actions skipped", {act::gotoFrame(40), act::play()}, 4, true, 4},
-        {"unsupported action ends the block", {act::raw(0x47), act::stop()}, 0, true, 1},
+        {"beyond the end: last frame, its actions skipped",
+         {act::GotoFrame(40), act::Play()},
+         4,
+         true,
+         4},
+        {"unsupported action ends the block", {act::Raw(0x47), act::Stop()}, 0, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SwfWriter w = movieWithShapes();
-        w.label("a").doAction(c.actions).showFrame();
-        w.label("b").showFrame().label("c").showFrame();
-        w.label("d").doAction({act::stop()}).showFrame();
-        w.label("e").doAction({act::stop()}).showFrame();
-        Player p = load(w);
-        EXPECT_EQ(p.currentFrame(), c.frameAfterLoad);
-        EXPECT_EQ(p.isPlaying(), c.playingAfterLoad);
-        p.tick();
-        EXPECT_EQ(p.currentFrame(), c.frameAfterTick);
+        SwfWriter w = MovieWithShapes();
+        w.Label("a").DoAction(c.actions).ShowFrame();
+        w.Label("b").ShowFrame().Label("c").ShowFrame();
+        w.Label("d").DoAction({act::Stop()}).ShowFrame();
+        w.Label("e").DoAction({act::Stop()}).ShowFrame();
+        Player p = Load(w);
+        EXPECT_EQ(p.CurrentFrame(), c.frameAfterLoad);
+        EXPECT_EQ(p.IsPlaying(), c.playingAfterLoad);
+        p.Tick();
+        EXPECT_EQ(p.CurrentFrame(), c.frameAfterTick);
     }
 }
 
 TEST(SwfPlayer, ActionsOfASpriteActOnTheSprite) {
     TimelineWriter s;
-    s.showFrame().doAction({act::stop()}).showFrame().showFrame();
-    SwfWriter w = movieWithShapes();
-    w.defineSprite(10, s);
-    w.placeNew(1, 10).showFrame().showFrame().showFrame();
-    Player p = load(w);
-    p.tick();
-    p.tick();
-    p.tick();
-    EXPECT_EQ(describe(p), "1:10#1[]") << "the sprite stopped itself";
-    EXPECT_TRUE(p.isPlaying());
-    EXPECT_EQ(p.currentFrame(), 0);
+    s.ShowFrame().DoAction({act::Stop()}).ShowFrame().ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.PlaceNew(1, 10).ShowFrame().ShowFrame().ShowFrame();
+    Player p = Load(w);
+    p.Tick();
+    p.Tick();
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10#1[]") << "the sprite stopped itself";
+    EXPECT_TRUE(p.IsPlaying());
+    EXPECT_EQ(p.CurrentFrame(), 0);
 }
 
 TEST(SwfPlayer, SetTargetAddressesNamedSprites) {
     TimelineWriter s;
-    s.showFrame().showFrame().showFrame();
-    SwfWriter w = movieWithShapes();
-    w.defineSprite(10, s);
-    w.placeNew(1, 10, {}, std::nullopt, "clip").placeNew(2, 10, {}, std::nullopt, "other").showFrame();
-    w.doAction({act::setTarget("clip"), act::gotoFrame(2), act::setTarget(""), act::stop(), act::setTarget("missing"),
-                act::play()})
-        .showFrame();
-    Player p = load(w);
-    p.tick();
-    EXPECT_EQ(describe(p), "1:10#2[] 2:10#1[]");
-    EXPECT_FALSE(p.isPlaying()) << "stop() after the target was reset acts on the main timeline";
-    p.tick();
-    EXPECT_EQ(describe(p), "1:10#2[] 2:10#2[]") << "the missing target swallowed play()";
+    s.ShowFrame().ShowFrame().ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.PlaceNew(1, 10, {}, std::nullopt, "clip")
+        .PlaceNew(2, 10, {}, std::nullopt, "other")
+        .ShowFrame();
+    w.DoAction({act::SetTarget("clip"), act::GotoFrame(2), act::SetTarget(""), act::Stop(),
+                act::SetTarget("missing"), act::Play()})
+        .ShowFrame();
+    Player p = Load(w);
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10#2[] 2:10#1[]");
+    EXPECT_FALSE(p.IsPlaying()) << "stop() after the target was reset acts on the main timeline";
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10#2[] 2:10#2[]") << "the missing target swallowed play()";
 }
 
 TEST(SwfPlayer, HostControls) {
-    SwfWriter w = movieWithShapes();
-    w.placeNew(1, 1).showFrame().showFrame().doAction({act::stop()}).showFrame().showFrame();
-    Player p = load(w);
-    EXPECT_EQ(p.frameCount(), 4);
-    p.stop();
-    p.tick();
-    EXPECT_EQ(p.currentFrame(), 0);
-    p.gotoFrame(1);
-    EXPECT_EQ(p.currentFrame(), 1);
-    EXPECT_FALSE(p.isPlaying()) << "goto keeps the playing flag";
-    p.play();
-    p.tick();
-    EXPECT_EQ(p.currentFrame(), 2);
-    EXPECT_FALSE(p.isPlaying()) << "frame 2 stops";
-    p.play();
-    p.setLoop(false);
-    p.tick();
-    EXPECT_EQ(p.currentFrame(), 3);
-    EXPECT_TRUE(p.isPlaying());
-    p.tick();
-    EXPECT_EQ(p.currentFrame(), 3) << "without looping the movie halts on its last frame";
-    EXPECT_FALSE(p.isPlaying());
-    p.rewind();
-    EXPECT_EQ(p.currentFrame(), 0);
-    EXPECT_EQ(describe(p), "1:1");
+    SwfWriter w = MovieWithShapes();
+    w.PlaceNew(1, 1).ShowFrame().ShowFrame().DoAction({act::Stop()}).ShowFrame().ShowFrame();
+    Player p = Load(w);
+    EXPECT_EQ(p.FrameCount(), 4);
+    p.Stop();
+    p.Tick();
+    EXPECT_EQ(p.CurrentFrame(), 0);
+    p.GotoFrame(1);
+    EXPECT_EQ(p.CurrentFrame(), 1);
+    EXPECT_FALSE(p.IsPlaying()) << "goto keeps the playing flag";
+    p.Play();
+    p.Tick();
+    EXPECT_EQ(p.CurrentFrame(), 2);
+    EXPECT_FALSE(p.IsPlaying()) << "frame 2 stops";
+    p.Play();
+    p.SetLoop(false);
+    p.Tick();
+    EXPECT_EQ(p.CurrentFrame(), 3);
+    EXPECT_TRUE(p.IsPlaying());
+    p.Tick();
+    EXPECT_EQ(p.CurrentFrame(), 3) << "without looping the movie halts on its last frame";
+    EXPECT_FALSE(p.IsPlaying());
+    p.Rewind();
+    EXPECT_EQ(p.CurrentFrame(), 0);
+    EXPECT_EQ(Describe(p), "1:1");
 }
 
 TEST(SwfPlayer, ButtonsShowTheirUpState) {
@@ -307,24 +324,24 @@ TEST(SwfPlayer, ButtonsShowTheirUpState) {
     hit.hitTest = true;
     hit.characterId = 3;
     b.records = {up, over, hit};
-    SwfWriter w = movieWithShapes();
-    w.defineButton(b).placeNew(1, 20).showFrame();
-    Player p = load(w);
-    EXPECT_EQ(describe(p), "1:20[1:1]");
-    EXPECT_EQ(p.displayList().at(1).children().at(1).colorTransform.redMult, 0);
+    SwfWriter w = MovieWithShapes();
+    w.DefineButton(b).PlaceNew(1, 20).ShowFrame();
+    Player p = Load(w);
+    EXPECT_EQ(Describe(p), "1:20[1:1]");
+    EXPECT_EQ(p.GetDisplayList().at(1).Children().at(1).colorTransform.redMult, 0);
 }
 
 TEST(SwfPlayer, RunawayContentStaysBounded) {
     // A sprite that contains itself, and two frames that jump to each other forever.
     TimelineWriter s;
-    s.placeNew(1, 10).placeNew(2, 10).showFrame();
-    SwfWriter w = movieWithShapes();
-    w.defineSprite(10, s);
-    w.placeNew(1, 10).doAction({act::gotoFrame(1), act::play()}).showFrame();
-    w.doAction({act::gotoFrame(0), act::play()}).showFrame();
-    Player p = load(w);
-    p.tick();
-    p.tick();
+    s.PlaceNew(1, 10).PlaceNew(2, 10).ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.PlaceNew(1, 10).DoAction({act::GotoFrame(1), act::Play()}).ShowFrame();
+    w.DoAction({act::GotoFrame(0), act::Play()}).ShowFrame();
+    Player p = Load(w);
+    p.Tick();
+    p.Tick();
     // Nesting stops at the limit; the instance cap bounds the doubling tree.
     std::size_t count = 0;
     int deepest = 0;
@@ -332,18 +349,18 @@ TEST(SwfPlayer, RunawayContentStaysBounded) {
         for (const auto& [depth, obj] : list) {
             ++count;
             deepest = std::max(deepest, level);
-            self(self, obj.children(), level + 1);
+            self(self, obj.Children(), level + 1);
         }
     };
-    walk(walk, p.displayList(), 1);
+    walk(walk, p.GetDisplayList(), 1);
     EXPECT_LE(count, kMaxInstances);
     EXPECT_LE(deepest, kMaxNesting + 1);
 }
 
 TEST(SwfPlayer, ActionScript3MoviesPlayWithoutActions) {
-    SwfWriter w = movieWithShapes();
-    w.fileAttributes(0x08).doAction({act::stop()}).showFrame().showFrame();
-    Player p = load(w);
-    p.tick();
-    EXPECT_EQ(p.currentFrame(), 1);
+    SwfWriter w = MovieWithShapes();
+    w.FileAttributes(0x08).DoAction({act::Stop()}).ShowFrame().ShowFrame();
+    Player p = Load(w);
+    p.Tick();
+    EXPECT_EQ(p.CurrentFrame(), 1);
 }

@@ -2,21 +2,21 @@
 // compression, and the byte-level repairs (JPEG markers, tables) produce decodable streams.
 #include <gtest/gtest.h>
 
-#include "swf/error.h"
-#include "swf/reader.h"
-#include "swf_writer.h"
+#include "flash/swf/error.h"
+#include "flash/swf/reader.h"
+#include "tests/flash/support/swf_writer.h"
 
 using namespace fw::swf;
 using namespace fw::swftest;
 
 namespace {
 
-Movie roundTrip(const SwfWriter& w, Compression c = Compression::None) {
-    const Bytes file = w.bytes(c);
-    return readMovie(file);
+Movie RoundTrip(const SwfWriter& w, Compression c = Compression::None) {
+    const Bytes file = w.FileBytes(c);
+    return ReadMovie(file);
 }
 
-Matrix scaledMatrix() {
+Matrix ScaledMatrix() {
     Matrix m;
     m.scaleX = 1.5;
     m.scaleY = -0.25;
@@ -27,7 +27,7 @@ Matrix scaledMatrix() {
     return m;
 }
 
-void expectSameShape(const Shape& a, const Shape& b) {
+void ExpectSameShape(const Shape& a, const Shape& b) {
     EXPECT_EQ(a.id, b.id);
     EXPECT_EQ(a.version, b.version);
     EXPECT_EQ(a.bounds, b.bounds);
@@ -37,25 +37,29 @@ void expectSameShape(const Shape& a, const Shape& b) {
 }
 
 // A shape using every record kind and style kind its version allows.
-Shape richShape(std::uint8_t version) {
+Shape RichShape(std::uint8_t version) {
     Shape s;
     s.id = 7;
     s.version = version;
     s.bounds = {-100, 2000, -50, 1500};
     s.edgeBounds = s.bounds;
     const Rgba alpha = version >= 3 ? Rgba{10, 20, 30, 128} : Rgba{10, 20, 30, 255};
-    s.fillStyles.push_back(solidFill(alpha));
-    s.fillStyles.push_back(gradientFill(FillType::LinearGradient, scaledMatrix(), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
-    s.fillStyles.push_back(gradientFill(FillType::RadialGradient, translation(100, 100), {{0, alpha}, {128, {1, 2, 3, 255}}, {255, {0, 0, 0, 255}}}));
-    s.fillStyles.push_back(bitmapFill(3, scaledMatrix(), FillType::RepeatingBitmapHard));
-    s.lineStyles.push_back(lineStyle(20, {0, 128, 0, 255}));
+    s.fillStyles.push_back(SolidFill(alpha));
+    s.fillStyles.push_back(GradientFill(FillType::LinearGradient, ScaledMatrix(),
+                                        {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
+    s.fillStyles.push_back(
+        GradientFill(FillType::RadialGradient, Translation(100, 100),
+                     {{0, alpha}, {128, {1, 2, 3, 255}}, {255, {0, 0, 0, 255}}}));
+    s.fillStyles.push_back(BitmapFill(3, ScaledMatrix(), FillType::RepeatingBitmapHard));
+    s.lineStyles.push_back(MakeLineStyle(20, {0, 128, 0, 255}));
     if (version == 4) {
-        FillStyle focal = gradientFill(FillType::FocalRadialGradient, {}, {{0, alpha}, {255, alpha}});
+        FillStyle focal =
+            GradientFill(FillType::FocalRadialGradient, {}, {{0, alpha}, {255, alpha}});
         focal.gradient.focalPoint = -0.5;
         focal.gradient.spread = SpreadMode::Reflect;
         focal.gradient.interpolation = InterpolationMode::LinearRgb;
         s.fillStyles.push_back(focal);
-        LineStyle l = lineStyle(0, {1, 2, 3, 4});
+        LineStyle l = MakeLineStyle(0, {1, 2, 3, 4});
         l.startCap = CapStyle::None;
         l.endCap = CapStyle::Square;
         l.join = JoinStyle::Miter;
@@ -64,13 +68,13 @@ Shape richShape(std::uint8_t version) {
         l.noClose = true;
         l.pixelHinting = true;
         s.lineStyles.push_back(l);
-        LineStyle filled = lineStyle(60, {});
-        filled.fill = solidFill({9, 8, 7, 6});
+        LineStyle filled = MakeLineStyle(60, {});
+        filled.fill = SolidFill({9, 8, 7, 6});
         filled.join = JoinStyle::Bevel;
         s.lineStyles.push_back(filled);
         s.usesFillWindingRule = true;
     }
-    s.records = rectangleRecords({0, 1000, 0, 800}, 1, 1);
+    s.records = RectangleRecords({0, 1000, 0, 800}, 1, 1);
     StyleChangeRecord swap;
     swap.fillStyle0 = 2;
     swap.fillStyle1 = 0;
@@ -79,11 +83,11 @@ Shape richShape(std::uint8_t version) {
     s.records.push_back(CurvedEdgeRecord{100, -200, 300, 40000});
     s.records.push_back(StraightEdgeRecord{-5, 0});
     s.records.push_back(StraightEdgeRecord{0, 60000});
-    StyleChangeRecord fresh; // new style arrays in the middle of the records
+    StyleChangeRecord fresh;  // new style arrays in the middle of the records
     fresh.hasNewStyles = true;
-    fresh.newFillStyles = {solidFill({1, 1, 1, 255})};
+    fresh.newFillStyles = {SolidFill({1, 1, 1, 255})};
     fresh.newLineStyles = {};
-    fresh.fillStyle0 = 0; // the kept selector 2 would not exist in the new array
+    fresh.fillStyle0 = 0;  // the kept selector 2 would not exist in the new array
     fresh.fillStyle1 = 1;
     fresh.moveX = -100;
     fresh.moveY = -50;
@@ -92,18 +96,18 @@ Shape richShape(std::uint8_t version) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SwfReader, ShapesOfEveryVersionRoundTrip) {
     for (std::uint8_t version = 1; version <= 4; ++version) {
         SCOPED_TRACE(int(version));
         SwfWriter w;
-        const Shape shape = richShape(version);
-        w.defineShape(shape).showFrame();
-        const Movie m = roundTrip(w);
-        const Shape* read = m.find<Shape>(7);
+        const Shape shape = RichShape(version);
+        w.DefineShape(shape).ShowFrame();
+        const Movie m = RoundTrip(w);
+        const Shape* read = m.Find<Shape>(7);
         ASSERT_NE(read, nullptr);
-        expectSameShape(*read, shape);
+        ExpectSameShape(*read, shape);
         EXPECT_EQ(read->usesFillWindingRule, version == 4);
         EXPECT_TRUE(m.warnings.empty());
     }
@@ -113,32 +117,32 @@ TEST(SwfReader, StyleIndicesBeyondTheArraysMeanNone) {
     // One fill and one line style, but selectors written with room for bigger values: fill0 = 3,
     // fill1 = 1, line = 2. Then new empty arrays: the kept fill1 = 1 no longer exists either.
     BitWriter b;
-    b.u16(1);
-    b.rect({0, 100, 0, 100});
-    b.u8(1);
-    b.u8(0x00);
-    b.rgba({1, 2, 3, 255});
-    b.u8(1);
-    b.u16(20);
-    b.rgba({4, 5, 6, 255});
-    b.ub(4, 2); // fill bits
-    b.ub(4, 2); // line bits
-    b.ub(1, 0); // style change: line, fill1, fill0
-    b.ub(5, 0x08 | 0x04 | 0x02);
-    b.ub(2, 3);
-    b.ub(2, 1);
-    b.ub(2, 2);
-    b.ub(1, 0); // style change: new styles only
-    b.ub(5, 0x10);
-    b.u8(0);
-    b.u8(0);
-    b.ub(4, 0);
-    b.ub(4, 0);
-    b.ub(6, 0);
+    b.U16(1);
+    b.PutRect({0, 100, 0, 100});
+    b.U8(1);
+    b.U8(0x00);
+    b.PutRgba({1, 2, 3, 255});
+    b.U8(1);
+    b.U16(20);
+    b.PutRgba({4, 5, 6, 255});
+    b.Ub(4, 2);  // fill bits
+    b.Ub(4, 2);  // line bits
+    b.Ub(1, 0);  // style change: line, fill1, fill0
+    b.Ub(5, 0x08 | 0x04 | 0x02);
+    b.Ub(2, 3);
+    b.Ub(2, 1);
+    b.Ub(2, 2);
+    b.Ub(1, 0);  // style change: new styles only
+    b.Ub(5, 0x10);
+    b.U8(0);
+    b.U8(0);
+    b.Ub(4, 0);
+    b.Ub(4, 0);
+    b.Ub(6, 0);
     SwfWriter w;
-    w.rawTag(32, b.data()).showFrame();
-    const Movie m = roundTrip(w);
-    const Shape* read = m.find<Shape>(1);
+    w.RawTag(32, b.Data()).ShowFrame();
+    const Movie m = RoundTrip(w);
+    const Shape* read = m.Find<Shape>(1);
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->records.size(), 2u);
     const auto& first = std::get<StyleChangeRecord>(read->records[0]);
@@ -153,32 +157,37 @@ TEST(SwfReader, StyleIndicesBeyondTheArraysMeanNone) {
 
 TEST(SwfReader, EveryCompressionGivesTheSameMovie) {
     SwfWriter w(10, {0, 11000, 0, 8000}, 24.5);
-    w.backgroundColor({1, 2, 3, 255});
-    w.defineShape(richShape(3));
-    for (int f = 0; f < 30; ++f) w.placeNew(1, 7, translation(f * 10, 0)).showFrame();
+    w.BackgroundColor({1, 2, 3, 255});
+    w.DefineShape(RichShape(3));
+    for (int f = 0; f < 30; ++f) w.PlaceNew(1, 7, Translation(f * 10, 0)).ShowFrame();
     for (Compression c : {Compression::None, Compression::Zlib, Compression::Lzma}) {
         SCOPED_TRACE(int(c));
-        const Bytes file = w.bytes(c);
-        const Movie m = readMovie(file);
+        const Bytes file = w.FileBytes(c);
+        const Movie m = ReadMovie(file);
         EXPECT_EQ(m.compression, c);
         EXPECT_EQ(m.version, 10);
         EXPECT_EQ(m.frameSize, (Rect{0, 11000, 0, 8000}));
-        EXPECT_DOUBLE_EQ(m.frameRate(), 24.5);
+        EXPECT_DOUBLE_EQ(m.FrameRate(), 24.5);
         EXPECT_EQ(m.declaredFrameCount, 30);
         EXPECT_EQ(m.root.frames.size(), 30u);
         EXPECT_EQ(m.backgroundColor, (Rgba{1, 2, 3, 255}));
-        ASSERT_NE(m.find<Shape>(7), nullptr);
-        const auto decompressed = decompressSwf(file);
-        EXPECT_EQ(decompressed, w.bytes(Compression::None));
+        ASSERT_NE(m.Find<Shape>(7), nullptr);
+        const auto decompressed = DecompressSwf(file);
+        EXPECT_EQ(decompressed, w.FileBytes(Compression::None));
     }
 }
 
 TEST(SwfReader, LosslessBitmapsOfEveryFormatDecodeToPremultipliedArgb) {
     // 3 x 2 pixels, premultiplied; the 15-bit format keeps 5 bits per channel.
-    const std::vector<std::uint32_t> opaque = {0xFF000000, 0xFFFFFFFF, 0xFF804020, 0xFF102030, 0xFF00FF00, 0xFF0000FF};
-    const std::vector<std::uint32_t> translucent = {0x00000000, 0x80808080, 0x80402010, 0xFF102030, 0x40004000, 0x10000010};
+    const std::vector<std::uint32_t> opaque = {0xFF000000, 0xFFFFFFFF, 0xFF804020,
+                                               0xFF102030, 0xFF00FF00, 0xFF0000FF};
+    const std::vector<std::uint32_t> translucent = {0x00000000, 0x80808080, 0x80402010,
+                                                    0xFF102030, 0x40004000, 0x10000010};
     auto to15 = [](std::uint32_t p) {
-        auto c = [](std::uint32_t v) { v = (v >> 3) & 31; return (v << 3) | (v >> 2); };
+        auto c = [](std::uint32_t v) {
+            v = (v >> 3) & 31;
+            return (v << 3) | (v >> 2);
+        };
         return 0xFF000000u | (c(p >> 16) << 16) | (c(p >> 8) << 8) | c(p);
     };
     std::vector<std::uint32_t> opaque15;
@@ -197,9 +206,9 @@ TEST(SwfReader, LosslessBitmapsOfEveryFormatDecodeToPremultipliedArgb) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.format));
         SwfWriter w;
-        w.defineBitsLossless(5, 3, 2, c.pixels, c.format).showFrame();
-        const Movie m = roundTrip(w);
-        const Bitmap* b = m.find<Bitmap>(5);
+        w.DefineBitsLossless(5, 3, 2, c.pixels, c.format).ShowFrame();
+        const Movie m = RoundTrip(w);
+        const Bitmap* b = m.Find<Bitmap>(5);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->format, Bitmap::Format::Pixels);
         EXPECT_EQ(b->width, 3u);
@@ -211,16 +220,17 @@ TEST(SwfReader, LosslessBitmapsOfEveryFormatDecodeToPremultipliedArgb) {
 TEST(SwfReader, LosslessColoursAboveAlphaAreClamped) {
     // Stored ARGB (0x40, 0xFF, 0x80, 0x10) is not a valid premultiplied colour.
     SwfWriter w;
-    w.defineBitsLossless(5, 1, 1, {0x40FF8010}, LosslessFormat::Argb32).showFrame();
-    const Movie m = roundTrip(w);
-    EXPECT_EQ(m.find<Bitmap>(5)->pixels, std::vector<std::uint32_t>{0x40404010});
+    w.DefineBitsLossless(5, 1, 1, {0x40FF8010}, LosslessFormat::Argb32).ShowFrame();
+    const Movie m = RoundTrip(w);
+    EXPECT_EQ(m.Find<Bitmap>(5)->pixels, std::vector<std::uint32_t>{0x40404010});
 }
 
 TEST(SwfReader, JpegMarkersAreRepaired) {
     // SOI, APP0-like segment, the stray EOI+SOI seam, DQT, SOF0 (8 x 4), SOS + scan data.
     const Bytes app = {0xFF, 0xE0, 0x00, 0x04, 0xAA, 0xBB};
     const Bytes dqt = {0xFF, 0xDB, 0x00, 0x03, 0x01};
-    const Bytes sof = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x04, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+    const Bytes sof = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x04,
+                       0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
     const Bytes scan = {0xFF, 0xDA, 0x00, 0x02, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD9};
     auto cat = [](std::initializer_list<Bytes> parts) {
         Bytes out;
@@ -238,37 +248,41 @@ TEST(SwfReader, JpegMarkersAreRepaired) {
         {"erroneous prefix", cat({eoi, soi, app, dqt, sof, scan}), clean},
         {"seam between tables and image", cat({soi, app, eoi, soi, dqt, sof, scan}), clean},
         {"fill bytes before a marker", cat({soi, {0xFF}, app, dqt, sof, scan}), clean},
-        {"missing end marker", cat({soi, app, dqt, sof, Bytes(scan.begin(), scan.end() - 2)}), clean},
-        {"garbage after the header is kept", cat({soi, {0x12, 0x34}}), cat({soi, {0x12, 0x34}, eoi})},
-        {"segment longer than the data", cat({soi, {0xFF, 0xE0, 0x40, 0x00, 0x01}}), cat({soi, {0xFF, 0xE0, 0x40, 0x00, 0x01}, eoi})},
+        {"missing end marker", cat({soi, app, dqt, sof, Bytes(scan.begin(), scan.end() - 2)}),
+         clean},
+        {"garbage after the header is kept", cat({soi, {0x12, 0x34}}),
+         cat({soi, {0x12, 0x34}, eoi})},
+        {"segment longer than the data", cat({soi, {0xFF, 0xE0, 0x40, 0x00, 0x01}}),
+         cat({soi, {0xFF, 0xE0, 0x40, 0x00, 0x01}, eoi})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fw::swf::repairJpeg(c.input), c.expected);
+        EXPECT_EQ(fw::swf::RepairJpeg(c.input), c.expected);
     }
 
     // DefineBits is glued to the JPEGTables body; DefineBitsJPEG3 keeps its alpha plane.
     SwfWriter w;
-    w.jpegTables(cat({soi, dqt, eoi}));
-    w.defineBits(1, cat({soi, app, sof, scan}));
-    w.defineBitsJpeg2(2, cat({eoi, soi, app, dqt, sof, scan}));
+    w.JpegTables(cat({soi, dqt, eoi}));
+    w.DefineBits(1, cat({soi, app, sof, scan}));
+    w.DefineBitsJpeg2(2, cat({eoi, soi, app, dqt, sof, scan}));
     Bytes alpha(8 * 4, 0x80);
-    w.defineBitsJpeg3(3, clean, alpha);
-    w.defineBitsJpeg3(4, clean, Bytes(5, 1)); // wrong size: opaque
-    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 9, 0, 0, 0, 7};
-    w.defineBitsJpeg2(5, png);
-    w.showFrame();
-    const Movie m = roundTrip(w);
-    const Bitmap* b1 = m.find<Bitmap>(1);
+    w.DefineBitsJpeg3(3, clean, alpha);
+    w.DefineBitsJpeg3(4, clean, Bytes(5, 1));  // wrong size: opaque
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                       'I',  'H', 'D', 'R', 0,    0,    0,    9,    0, 0, 0, 7};
+    w.DefineBitsJpeg2(5, png);
+    w.ShowFrame();
+    const Movie m = RoundTrip(w);
+    const Bitmap* b1 = m.Find<Bitmap>(1);
     ASSERT_NE(b1, nullptr);
     EXPECT_EQ(b1->format, Bitmap::Format::Jpeg);
     EXPECT_EQ(b1->encoded, cat({soi, dqt, app, sof, scan}));
     EXPECT_EQ(b1->width, 8u);
     EXPECT_EQ(b1->height, 4u);
-    EXPECT_EQ(m.find<Bitmap>(2)->encoded, clean);
-    EXPECT_EQ(m.find<Bitmap>(3)->alpha, alpha);
-    EXPECT_TRUE(m.find<Bitmap>(4)->alpha.empty());
-    const Bitmap* b5 = m.find<Bitmap>(5);
+    EXPECT_EQ(m.Find<Bitmap>(2)->encoded, clean);
+    EXPECT_EQ(m.Find<Bitmap>(3)->alpha, alpha);
+    EXPECT_TRUE(m.Find<Bitmap>(4)->alpha.empty());
+    const Bitmap* b5 = m.Find<Bitmap>(5);
     EXPECT_EQ(b5->format, Bitmap::Format::Png);
     EXPECT_EQ(b5->encoded, png);
     EXPECT_EQ(b5->width, 9u);
@@ -289,8 +303,8 @@ TEST(SwfReader, MorphShapesRoundTripAndInterpolate) {
     m.fillStyles.push_back(solid);
     MorphFillStyle grad;
     grad.type = FillType::FocalRadialGradient;
-    grad.startMatrix = translation(0, 0);
-    grad.endMatrix = translation(200, 400);
+    grad.startMatrix = Translation(0, 0);
+    grad.endMatrix = Translation(200, 400);
     grad.stops = {{0, 255, {0, 0, 0, 255}, {255, 255, 255, 255}}};
     grad.startFocalPoint = -1.0;
     grad.endFocalPoint = 1.0;
@@ -303,18 +317,18 @@ TEST(SwfReader, MorphShapesRoundTripAndInterpolate) {
     line.join = JoinStyle::Miter;
     line.miterLimit = 4;
     m.lineStyles.push_back(line);
-    m.startRecords = rectangleRecords({0, 100, 0, 100}, 1, 1);
-    std::vector<ShapeRecord> end = rectangleRecords({0, 300, 0, 200}, 0, 0);
+    m.startRecords = RectangleRecords({0, 100, 0, 100}, 1, 1);
+    std::vector<ShapeRecord> end = RectangleRecords({0, 300, 0, 200}, 0, 0);
     auto& move = std::get<StyleChangeRecord>(end[0]);
     move.fillStyle1.reset();
     move.lineStyle.reset();
-    end[2] = CurvedEdgeRecord{50, 100, -50, 100}; // straight on one side, curved on the other
+    end[2] = CurvedEdgeRecord{50, 100, -50, 100};  // straight on one side, curved on the other
     m.endRecords = end;
 
     SwfWriter w;
-    w.defineMorphShape(m).showFrame();
-    const Movie movie = roundTrip(w);
-    const MorphShape* read = movie.find<MorphShape>(9);
+    w.DefineMorphShape(m).ShowFrame();
+    const Movie movie = RoundTrip(w);
+    const MorphShape* read = movie.Find<MorphShape>(9);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->startRecords, m.startRecords);
     EXPECT_EQ(read->endRecords, m.endRecords);
@@ -325,25 +339,25 @@ TEST(SwfReader, MorphShapesRoundTripAndInterpolate) {
 
     // Ratio 0 is the start shape, 65535 the end, halfway in between.
     // A straight edge paired with a curve becomes a curve with its control at the midpoint.
-    const Shape start = interpolateMorph(*read, 0);
+    const Shape start = InterpolateMorph(*read, 0);
     std::vector<ShapeRecord> expectedStart = m.startRecords;
     expectedStart[2] = CurvedEdgeRecord{0, 50, 0, 50};
     EXPECT_EQ(start.records, expectedStart);
     EXPECT_EQ(start.fillStyles[0].color, (Rgba{255, 0, 0, 255}));
-    const Shape endShape = interpolateMorph(*read, 65535);
+    const Shape endShape = InterpolateMorph(*read, 65535);
     EXPECT_EQ(endShape.fillStyles[0].color, (Rgba{0, 0, 255, 55}));
     EXPECT_EQ(endShape.lineStyles[0].width, 60);
     EXPECT_EQ(endShape.fillStyles[1].matrix.translateY, 400);
     EXPECT_EQ(endShape.records[1], ShapeRecord(StraightEdgeRecord{300, 0}));
     EXPECT_EQ(endShape.records[2], m.endRecords[2]);
-    const Shape half = interpolateMorph(*read, 32768);
+    const Shape half = InterpolateMorph(*read, 32768);
     EXPECT_EQ(half.lineStyles[0].width, 40);
     EXPECT_EQ(half.records[1], ShapeRecord(StraightEdgeRecord{200, 0}));
     EXPECT_NEAR(half.fillStyles[1].gradient.focalPoint, 0.0, 1e-4);
     // Edges form a closed outline at every ratio: the deltas sum to zero.
     for (std::uint16_t ratio : {0, 1000, 32768, 65535}) {
         std::int64_t x = 0, y = 0;
-        for (const ShapeRecord& r : interpolateMorph(*read, ratio).records) {
+        for (const ShapeRecord& r : InterpolateMorph(*read, ratio).records) {
             if (const auto* e = std::get_if<StraightEdgeRecord>(&r)) x += e->deltaX, y += e->deltaY;
             if (const auto* c = std::get_if<CurvedEdgeRecord>(&r))
                 x += c->controlDeltaX + c->anchorDeltaX, y += c->controlDeltaY + c->anchorDeltaY;
@@ -373,7 +387,7 @@ TEST(SwfReader, FontsAndTextsRoundTrip) {
             Glyph g;
             g.shape.id = 3;
             g.shape.fillStyles = {FillStyle{}};
-            g.shape.records = rectangleRecords({0, 500, -700, 0}, 1);
+            g.shape.records = RectangleRecords({0, 500, -700, 0}, 1);
             if (version > 1) {
                 g.code = code;
                 g.advance = 600;
@@ -385,7 +399,7 @@ TEST(SwfReader, FontsAndTextsRoundTrip) {
         t.id = 4;
         t.version = version == 3 ? 2 : 1;
         t.bounds = {0, 4000, 0, 1000};
-        t.matrix = translation(100, 200);
+        t.matrix = Translation(100, 200);
         TextRecord r;
         r.fontId = 3;
         r.color = {10, 20, 30, 255};
@@ -399,9 +413,9 @@ TEST(SwfReader, FontsAndTextsRoundTrip) {
         t.records.push_back(r);
 
         SwfWriter w;
-        w.defineFont(f).defineText(t).showFrame();
-        const Movie m = roundTrip(w);
-        const Font* font = m.find<Font>(3);
+        w.DefineFont(f).DefineText(t).ShowFrame();
+        const Movie m = RoundTrip(w);
+        const Font* font = m.Find<Font>(3);
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->emSquare, version == 3 ? 20480.0 : 1024.0);
         ASSERT_EQ(font->glyphs.size(), 3u);
@@ -416,9 +430,9 @@ TEST(SwfReader, FontsAndTextsRoundTrip) {
         EXPECT_EQ(font->leading, f.leading);
         EXPECT_EQ(font->kerning.size(), f.kerning.size());
         if (version > 1) {
-            EXPECT_EQ(font->glyphForCode(0x416), 2);
+            EXPECT_EQ(font->GlyphForCode(0x416), 2);
         }
-        const Text* text = m.find<Text>(4);
+        const Text* text = m.Find<Text>(4);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->matrix, t.matrix);
         ASSERT_EQ(text->records.size(), 2u);
@@ -440,33 +454,33 @@ TEST(SwfReader, FontsAndTextsRoundTrip) {
 TEST(SwfReader, TextStateCarriesOverBetweenRecords) {
     // Second record gives only a glyph: font, colour, height and y carry over, x continues.
     BitWriter b;
-    b.u16(4);
-    b.rect({0, 100, 0, 100});
-    b.matrix({});
-    b.u8(2); // glyph bits
-    b.u8(8); // advance bits
-    b.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
-    b.u16(3);
-    b.rgb({1, 2, 3, 255});
-    b.u16(50);
-    b.u16(60);
-    b.u16(200);
-    b.u8(2);
-    b.ub(2, 1);
-    b.sb(8, 100);
-    b.ub(2, 2);
-    b.sb(8, -20);
-    b.align();
-    b.u8(0x80);
-    b.u8(1);
-    b.ub(2, 3);
-    b.sb(8, 7);
-    b.align();
-    b.u8(0);
+    b.U16(4);
+    b.PutRect({0, 100, 0, 100});
+    b.PutMatrix({});
+    b.U8(2);  // glyph bits
+    b.U8(8);  // advance bits
+    b.U8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
+    b.U16(3);
+    b.PutRgb({1, 2, 3, 255});
+    b.U16(50);
+    b.U16(60);
+    b.U16(200);
+    b.U8(2);
+    b.Ub(2, 1);
+    b.Sb(8, 100);
+    b.Ub(2, 2);
+    b.Sb(8, -20);
+    b.Align();
+    b.U8(0x80);
+    b.U8(1);
+    b.Ub(2, 3);
+    b.Sb(8, 7);
+    b.Align();
+    b.U8(0);
     SwfWriter w;
-    w.rawTag(11, b.data()).showFrame();
-    const Movie m = roundTrip(w);
-    const Text* t = m.find<Text>(4);
+    w.RawTag(11, b.Data()).ShowFrame();
+    const Movie m = RoundTrip(w);
+    const Text* t = m.Find<Text>(4);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->records.size(), 2u);
     const TextRecord& second = t->records[1];
@@ -502,7 +516,7 @@ TEST(SwfReader, EditTextButtonsAndControlTagsRoundTrip) {
     up.up = true;
     up.characterId = 7;
     up.depth = 1;
-    up.matrix = translation(20, 40);
+    up.matrix = Translation(20, 40);
     up.colorTransform.redMult = 128;
     ButtonRecord hit = up;
     hit.up = false;
@@ -516,12 +530,12 @@ TEST(SwfReader, EditTextButtonsAndControlTagsRoundTrip) {
     b2.records[0].blendMode = 3;
 
     SwfWriter w;
-    w.defineEditText(e).defineButton(b1).defineButton(b2);
+    w.DefineEditText(e).DefineButton(b1).DefineButton(b2);
     PlaceObject p3;
     p3.version = 3;
     p3.depth = 4;
     p3.characterId = 7;
-    p3.matrix = scaledMatrix();
+    p3.matrix = ScaledMatrix();
     ColorTransform ct;
     ct.alphaMult = 100;
     ct.redAdd = -255;
@@ -532,20 +546,21 @@ TEST(SwfReader, EditTextButtonsAndControlTagsRoundTrip) {
     p3.blendMode = 12;
     p3.visible = false;
     p3.className = "flash.display.Sprite";
-    w.place(p3).label("start").doAction({act::stop(), act::gotoFrame(3), act::gotoLabel("x"), act::push(std::string("2")),
-                                         act::push(3.5), act::gotoFrame2(true, 2), act::raw(0x47)});
+    w.Place(p3).Label("start").DoAction({act::Stop(), act::GotoFrame(3), act::GotoLabel("x"),
+                                         act::Push(std::string("2")), act::Push(3.5),
+                                         act::GotoFrame2(true, 2), act::Raw(0x47)});
     PlaceObject p1;
     p1.version = 1;
     p1.depth = 2;
     p1.characterId = 7;
-    p1.matrix = translation(5, 6);
+    p1.matrix = Translation(5, 6);
     p1.colorTransform = ColorTransform{};
     p1.colorTransform->greenMult = 0;
-    w.place(p1).showFrame();
-    w.removeObject1(7, 2).remove(4).showFrame();
+    w.Place(p1).ShowFrame();
+    w.RemoveObject1(7, 2).Remove(4).ShowFrame();
 
-    const Movie m = roundTrip(w);
-    const EditText* edit = m.find<EditText>(5);
+    const Movie m = RoundTrip(w);
+    const EditText* edit = m.Find<EditText>(5);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->bounds, e.bounds);
     EXPECT_EQ(edit->fontId, e.fontId);
@@ -559,13 +574,14 @@ TEST(SwfReader, EditTextButtonsAndControlTagsRoundTrip) {
     EXPECT_EQ(edit->initialText, "<p>Hello</p>");
 
     for (const Button* original : {&b1, &b2}) {
-        const Button* read = m.find<Button>(original->id);
+        const Button* read = m.Find<Button>(original->id);
         ASSERT_NE(read, nullptr);
         ASSERT_EQ(read->records.size(), 2u);
         EXPECT_TRUE(read->records[0].up);
         EXPECT_TRUE(read->records[1].hitTest);
         EXPECT_EQ(read->records[0].matrix, up.matrix);
-        EXPECT_EQ(read->records[0].colorTransform, original->records[0].colorTransform) << "button " << original->id;
+        EXPECT_EQ(read->records[0].colorTransform, original->records[0].colorTransform)
+            << "button " << original->id;
         EXPECT_EQ(read->records[0].blendMode, original->records[0].blendMode);
     }
 
@@ -608,30 +624,35 @@ TEST(SwfReader, EditTextButtonsAndControlTagsRoundTrip) {
 
 TEST(SwfReader, SpritesKeepTheirOwnFramesAndTrustShowFrames) {
     TimelineWriter sprite;
-    sprite.placeNew(1, 7).showFrame().move(1, translation(10, 0)).label("two").showFrame().showFrame();
-    sprite.placeNew(2, 7); // after the last ShowFrame: belongs to no frame
+    sprite.PlaceNew(1, 7)
+        .ShowFrame()
+        .Move(1, Translation(10, 0))
+        .Label("two")
+        .ShowFrame()
+        .ShowFrame();
+    sprite.PlaceNew(2, 7);  // after the last ShowFrame: belongs to no frame
     SwfWriter w;
-    w.defineShape(rectangleShape(7, {0, 100, 0, 100}, solidFill({})));
-    w.defineSprite(20, sprite, 10).placeNew(1, 20).showFrame();
-    const Movie m = roundTrip(w);
-    const Sprite* s = m.find<Sprite>(20);
+    w.DefineShape(RectangleShape(7, {0, 100, 0, 100}, SolidFill({})));
+    w.DefineSprite(20, sprite, 10).PlaceNew(1, 20).ShowFrame();
+    const Movie m = RoundTrip(w);
+    const Sprite* s = m.Find<Sprite>(20);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->timeline.declaredFrameCount, 10);
     ASSERT_EQ(s->timeline.frames.size(), 3u);
-    EXPECT_EQ(s->timeline.frameCount(), 3);
-    EXPECT_EQ(s->timeline.findLabel("TWO"), 1);
-    EXPECT_EQ(s->timeline.findLabel("three"), -1);
+    EXPECT_EQ(s->timeline.FrameCount(), 3);
+    EXPECT_EQ(s->timeline.FindLabel("TWO"), 1);
+    EXPECT_EQ(s->timeline.FindLabel("three"), -1);
     EXPECT_TRUE(s->timeline.frames[2].displayTags.empty());
 }
 
 TEST(SwfReader, FirstDefinitionOfAnIdWinsAndActionScript3DropsActions) {
     SwfWriter w;
-    w.fileAttributes(0x08);
-    w.defineShape(rectangleShape(7, {0, 100, 0, 100}, solidFill({1, 1, 1, 255})));
-    w.defineShape(rectangleShape(7, {0, 100, 0, 100}, solidFill({2, 2, 2, 255})));
-    w.doAction({act::stop()}).showFrame();
-    const Movie m = roundTrip(w);
+    w.FileAttributes(0x08);
+    w.DefineShape(RectangleShape(7, {0, 100, 0, 100}, SolidFill({1, 1, 1, 255})));
+    w.DefineShape(RectangleShape(7, {0, 100, 0, 100}, SolidFill({2, 2, 2, 255})));
+    w.DoAction({act::Stop()}).ShowFrame();
+    const Movie m = RoundTrip(w);
     EXPECT_TRUE(m.actionScript3);
-    EXPECT_EQ(m.find<Shape>(7)->fillStyles[0].color, (Rgba{1, 1, 1, 255}));
+    EXPECT_EQ(m.Find<Shape>(7)->fillStyles[0].color, (Rgba{1, 1, 1, 255}));
     EXPECT_TRUE(m.root.frames[0].actions.empty());
 }

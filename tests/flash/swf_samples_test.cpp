@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "swf/reader.h"
+#include "flash/swf/reader.h"
 
 namespace fs = std::filesystem;
 using namespace fw::swf;
@@ -17,12 +17,12 @@ namespace {
 
 // The shared folder lies next to the project: FRAMEWELD_SHARED when the environment names it,
 // else ../shared from the project root.
-fs::path samplesDir() {
+fs::path SamplesDir() {
     const char* shared = std::getenv("FRAMEWELD_SHARED");
     return fs::path(shared ? shared : FRAMEWELD_SOURCE_DIR "/../shared") / "swf-samples";
 }
 
-std::map<std::string, std::string> readMeta(const fs::path& file) {
+std::map<std::string, std::string> ReadMeta(const fs::path& file) {
     std::map<std::string, std::string> meta;
     std::ifstream in(file);
     std::string line;
@@ -39,10 +39,10 @@ std::map<std::string, std::string> readMeta(const fs::path& file) {
     return meta;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SwfSamples, EverySampleLoads) {
-    const fs::path dir = samplesDir();
+    const fs::path dir = SamplesDir();
     if (!fs::is_directory(dir)) GTEST_SKIP() << "sample folder " << dir << " is absent";
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -50,17 +50,18 @@ TEST(SwfSamples, EverySampleLoads) {
         SCOPED_TRACE(entry.path().string());
         ++files;
         Movie movie;
-        ASSERT_NO_THROW(movie = readMovieFile(entry.path()));
+        ASSERT_NO_THROW(movie = ReadMovieFile(entry.path()));
         // meta.txt: "stage: W x H px (twips xmin,xmax,ymin,ymax = a,b,c,d)" and
         // "frame_count: N (header), M root ShowFrame".
-        const auto meta = readMeta(entry.path().parent_path() / "meta.txt");
+        const auto meta = ReadMeta(entry.path().parent_path() / "meta.txt");
         const std::string& stage = meta.at("stage");
         Rect expected;
-        ASSERT_EQ(std::sscanf(stage.c_str() + stage.find('=') + 1, "%d,%d,%d,%d", &expected.xMin, &expected.xMax,
-                              &expected.yMin, &expected.yMax),
+        ASSERT_EQ(std::sscanf(stage.c_str() + stage.find('=') + 1, "%d,%d,%d,%d", &expected.xMin,
+                              &expected.xMax, &expected.yMin, &expected.yMax),
                   4);
         int header = 0, shown = 0;
-        ASSERT_EQ(std::sscanf(meta.at("frame_count").c_str(), "%d (header), %d", &header, &shown), 2);
+        ASSERT_EQ(std::sscanf(meta.at("frame_count").c_str(), "%d (header), %d", &header, &shown),
+                  2);
         EXPECT_EQ(movie.frameSize, expected);
         EXPECT_EQ(movie.declaredFrameCount, header);
         EXPECT_EQ(static_cast<int>(movie.root.frames.size()), shown);

@@ -14,11 +14,11 @@ namespace fw::test {
 // A device-depth bitmap whose pixel (x, y) is colorAt(x, y).
 template <class F>
 std::shared_ptr<TBitmap> PaintedBitmap(int32_t width, int32_t height, F colorAt) {
-  auto bitmap = std::make_shared<TBitmap>(width, height, PixelDepth::Device);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) bitmap->SetPixel(x, y, colorAt(x, y));
-  }
-  return bitmap;
+    auto bitmap = std::make_shared<TBitmap>(width, height, PixelDepth::Device);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) bitmap->SetPixel(x, y, colorAt(x, y));
+    }
+    return bitmap;
 }
 
 // A bitmap of one colour.

@@ -10,24 +10,24 @@
 namespace fw::test {
 
 struct ReadFrame {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool localTable = false;
-  int tableSize = 0;        // entries of the table the frame uses
-  int delayCs = 0;          // -1 without a graphic control extension
-  int transparentIndex = -1;
-  int disposal = 0;
-  std::vector<uint8_t> indexes;  // width * height, rows top-down
-  std::vector<TColor> colors;    // the same pixels through the frame's table
-  std::vector<TColor> table;     // the entries of the table the frame uses
+    int left = 0, top = 0, width = 0, height = 0;
+    bool localTable = false;
+    int tableSize = 0;  // entries of the table the frame uses
+    int delayCs = 0;    // -1 without a graphic control extension
+    int transparentIndex = -1;
+    int disposal = 0;
+    std::vector<uint8_t> indexes;  // width * height, rows top-down
+    std::vector<TColor> colors;    // the same pixels through the frame's table
+    std::vector<TColor> table;     // the entries of the table the frame uses
 };
 
 struct ReadGif {
-  bool decoded = false;  // giflib read the whole file
-  int screenWidth = 0, screenHeight = 0;
-  int globalTableSize = 0;
-  int loopCount = -1;  // -1 without a NETSCAPE2.0 extension
-  std::vector<std::string> comments;
-  std::vector<ReadFrame> frames;
+    bool decoded = false;  // giflib read the whole file
+    int screenWidth = 0, screenHeight = 0;
+    int globalTableSize = 0;
+    int loopCount = -1;  // -1 without a NETSCAPE2.0 extension
+    std::vector<std::string> comments;
+    std::vector<ReadFrame> frames;
 };
 
 // Decodes the bytes with giflib's DGifSlurp; a decode error fails the calling test (and gives an

@@ -18,7 +18,7 @@ struct Bitmap {
     };
 
     std::uint16_t id = 0;
-    std::uint16_t tagCode = 0; // defining tag (6, 20, 21, 35, 36, 90)
+    std::uint16_t tagCode = 0;  // defining tag (6, 20, 21, 35, 36, 90)
     Format format = Format::Invalid;
     // Pixel size: from the lossless header, or read from the encoded image's header (0 when unknown).
     std::uint32_t width = 0, height = 0;
@@ -31,7 +31,7 @@ struct Bitmap {
     // when its size equals the decoded width*height; otherwise the image is opaque. JPEG colours
     // are then taken as premultiplied and clamped to alpha.
     std::vector<std::uint8_t> alpha;
-    double deblock = 0.0; // DefineBitsJPEG4 deblocking strength, informational
+    double deblock = 0.0;  // DefineBitsJPEG4 deblocking strength, informational
 };
 
 // Hard cap on width*height of any bitmap we decode or accept (matches common players).
@@ -39,6 +39,6 @@ inline constexpr std::uint64_t kMaxBitmapPixels = (std::uint64_t{1} << 27) - 1;
 
 // JPEG data as SWF files store it made decodable: before the scan, every SOI but the first and
 // every EOI (the seam of tables and image) is dropped; an EOI is appended when missing.
-std::vector<std::uint8_t> repairJpeg(std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> RepairJpeg(std::span<const std::uint8_t> data);
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "swf/tag_parsers.h"
+#include "flash/swf/tag_parsers.h"
 
 namespace fw::swf {
 
@@ -13,7 +13,8 @@ namespace {
 // Inflates a zlib stream into at most limit bytes, growing the buffer with the output so that
 // a header promising a big image costs nothing until the data is really there. Returns what
 // came out before an error or the end of the stream.
-std::vector<std::uint8_t> inflateLimited(std::span<const std::uint8_t> in, std::size_t limit, ParseContext& ctx) {
+std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> in, std::size_t limit,
+                                         ParseContext& ctx) {
     std::vector<std::uint8_t> out;
     if (limit == 0 || in.empty()) return out;
     z_stream zs{};
@@ -36,24 +37,25 @@ std::vector<std::uint8_t> inflateLimited(std::span<const std::uint8_t> in, std::
     }
     inflateEnd(&zs);
     out.resize(used);
-    ctx.chargeRecord(used, "bitmap data");
+    ctx.ChargeRecord(used, "bitmap data");
     return out;
 }
 
-bool startsWith(std::span<const std::uint8_t> data, std::initializer_list<std::uint8_t> prefix) {
+bool StartsWith(std::span<const std::uint8_t> data, std::initializer_list<std::uint8_t> prefix) {
     return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
 }
 
-std::uint32_t be16(const std::uint8_t* p) {
+std::uint32_t Be16(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 8) | p[1];
 }
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 // Pixel size from the frame header of a JPEG stream (0, 0 when there is none).
-void jpegSize(std::span<const std::uint8_t> d, std::uint32_t& w, std::uint32_t& h) {
+void JpegSize(std::span<const std::uint8_t> d, std::uint32_t& w, std::uint32_t& h) {
     std::size_t i = 0;
     while (i + 1 < d.size()) {
         if (d[i] != 0xFF) return;
@@ -67,12 +69,12 @@ void jpegSize(std::span<const std::uint8_t> d, std::uint32_t& w, std::uint32_t& 
             continue;
         }
         if (i + 4 > d.size()) return;
-        const std::size_t len = be16(&d[i + 2]);
+        const std::size_t len = Be16(&d[i + 2]);
         const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
         if (frame) {
             if (i + 9 > d.size()) return;
-            h = be16(&d[i + 5]);
-            w = be16(&d[i + 7]);
+            h = Be16(&d[i + 5]);
+            w = Be16(&d[i + 7]);
             return;
         }
         if (m == 0xDA || len < 2) return;
@@ -81,15 +83,16 @@ void jpegSize(std::span<const std::uint8_t> d, std::uint32_t& w, std::uint32_t& 
 }
 
 // Sniffs the image kind and reads its pixel size.
-void classify(Bitmap& b) {
+void Classify(Bitmap& b) {
     const auto& d = b.encoded;
-    if (startsWith(d, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
+    if (StartsWith(d, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
         b.format = Bitmap::Format::Png;
         if (d.size() >= 24) {
-            b.width = be32(&d[16]);
-            b.height = be32(&d[20]);
+            b.width = Be32(&d[16]);
+            b.height = Be32(&d[20]);
         }
-    } else if (startsWith(d, {'G', 'I', 'F', '8', '9', 'a'}) || startsWith(d, {'G', 'I', 'F', '8', '7', 'a'})) {
+    } else if (StartsWith(d, {'G', 'I', 'F', '8', '9', 'a'}) ||
+               StartsWith(d, {'G', 'I', 'F', '8', '7', 'a'})) {
         b.format = Bitmap::Format::Gif;
         if (d.size() >= 10) {
             b.width = d[6] | (d[7] << 8);
@@ -97,7 +100,7 @@ void classify(Bitmap& b) {
         }
     } else {
         b.format = Bitmap::Format::Jpeg;
-        jpegSize(d, b.width, b.height);
+        JpegSize(d, b.width, b.height);
     }
     if (std::uint64_t{b.width} * b.height > kMaxBitmapPixels) {
         b.format = Bitmap::Format::Invalid;
@@ -105,47 +108,52 @@ void classify(Bitmap& b) {
     }
 }
 
-std::vector<std::uint8_t> encodedImage(std::span<const std::uint8_t> data, ParseContext& ctx) {
-    ctx.charge(data.size() + 2);
-    const bool png = startsWith(data, {0x89, 'P', 'N', 'G'});
-    const bool gif = startsWith(data, {'G', 'I', 'F', '8'});
+std::vector<std::uint8_t> EncodedImage(std::span<const std::uint8_t> data, ParseContext& ctx) {
+    ctx.Charge(data.size() + 2);
+    const bool png = StartsWith(data, {0x89, 'P', 'N', 'G'});
+    const bool gif = StartsWith(data, {'G', 'I', 'F', '8'});
     if (png || gif) return {data.begin(), data.end()};
-    return repairJpeg(data);
+    return RepairJpeg(data);
 }
 
-std::uint32_t premultipliedPixel(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::uint32_t PremultipliedPixel(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     r = std::min(r, a);
     g = std::min(g, a);
     b = std::min(b, a);
     return (std::uint32_t{a} << 24) | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
 }
 
-void decodeLossless(Bitmap& b, ByteReader& r, ParseContext& ctx) {
+void DecodeLossless(Bitmap& b, ByteReader& r, ParseContext& ctx) {
     const bool withAlpha = b.tagCode == tag::DefineBitsLossless2;
-    const std::uint8_t format = r.u8();
-    const std::uint32_t w = r.u16();
-    const std::uint32_t h = r.u16();
+    const std::uint8_t format = r.U8();
+    const std::uint32_t w = r.U16();
+    const std::uint32_t h = r.U16();
     if (format != 3 && format != 5 && !(format == 4 && !withAlpha))
-        throw SwfError("bitmap " + std::to_string(b.id) + ": unknown lossless format " + std::to_string(format));
-    const std::size_t paletteSize = format == 3 ? std::size_t{r.u8()} + 1 : 0;
+        throw SwfError("bitmap " + std::to_string(b.id) + ": unknown lossless format " +
+                       std::to_string(format));
+    const std::size_t paletteSize = format == 3 ? std::size_t{r.U8()} + 1 : 0;
     if (w == 0 || h == 0 || std::uint64_t{w} * h > kMaxBitmapPixels)
-        throw SwfError("bitmap " + std::to_string(b.id) + ": unusable size " + std::to_string(w) + "x" + std::to_string(h));
+        throw SwfError("bitmap " + std::to_string(b.id) + ": unusable size " + std::to_string(w) +
+                       "x" + std::to_string(h));
     const std::size_t paletteBytes = paletteSize * (withAlpha ? 4 : 3);
-    const std::size_t stride = format == 3 ? (w + 3) & ~std::size_t{3} : format == 4 ? (2 * w + 3) & ~std::size_t{3} : 4 * w;
+    const std::size_t stride = format == 3   ? (w + 3) & ~std::size_t{3}
+                               : format == 4 ? (2 * w + 3) & ~std::size_t{3}
+                                             : 4 * w;
     const std::size_t expected = paletteBytes + stride * h;
-    const std::vector<std::uint8_t> data = inflateLimited(r.rest(), expected, ctx);
+    const std::vector<std::uint8_t> data = InflateLimited(r.Rest(), expected, ctx);
     // Short data is a damaged bitmap (its fills draw nothing); it also keeps a few bytes of
     // input from making us allocate a huge picture.
     if (data.size() < expected)
         throw SwfError("bitmap " + std::to_string(b.id) + ": pixel data ends early");
-    ctx.chargeRecord(std::size_t{w} * h * 4, "bitmap " + std::to_string(b.id));
+    ctx.ChargeRecord(std::size_t{w} * h * 4, "bitmap " + std::to_string(b.id));
 
     std::vector<std::uint32_t> palette(paletteSize);
     for (std::size_t i = 0; i < paletteSize; ++i) {
         const std::uint8_t* p = &data[i * (withAlpha ? 4 : 3)];
-        palette[i] = withAlpha ? premultipliedPixel(p[3], p[0], p[1], p[2]) : premultipliedPixel(255, p[0], p[1], p[2]);
+        palette[i] = withAlpha ? PremultipliedPixel(p[3], p[0], p[1], p[2])
+                               : PremultipliedPixel(255, p[0], p[1], p[2]);
     }
-    const std::uint32_t missing = withAlpha ? 0u : 0xFF000000u; // index beyond the palette
+    const std::uint32_t missing = withAlpha ? 0u : 0xFF000000u;  // index beyond the palette
     b.width = w;
     b.height = h;
     b.pixels.assign(std::size_t{w} * h, 0);
@@ -159,34 +167,39 @@ void decodeLossless(Bitmap& b, ByteReader& r, ParseContext& ctx) {
                 out = index < paletteSize ? palette[index] : missing;
             } else if (format == 4) {
                 if (rowStart + 2 * x + 1 >= data.size()) break;
-                const std::uint32_t v = (std::uint32_t{data[rowStart + 2 * x]} << 8) | data[rowStart + 2 * x + 1];
-                auto expand = [](std::uint32_t c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); };
-                out = premultipliedPixel(255, expand((v >> 10) & 31), expand((v >> 5) & 31), expand(v & 31));
+                const std::uint32_t v =
+                    (std::uint32_t{data[rowStart + 2 * x]} << 8) | data[rowStart + 2 * x + 1];
+                auto expand = [](std::uint32_t c) {
+                    return static_cast<std::uint8_t>((c << 3) | (c >> 2));
+                };
+                out = PremultipliedPixel(255, expand((v >> 10) & 31), expand((v >> 5) & 31),
+                                         expand(v & 31));
             } else {
                 if (rowStart + 4 * x + 3 >= data.size()) break;
                 const std::uint8_t* p = &data[rowStart + 4 * x];
-                out = withAlpha ? premultipliedPixel(p[0], p[1], p[2], p[3]) : premultipliedPixel(255, p[1], p[2], p[3]);
+                out = withAlpha ? PremultipliedPixel(p[0], p[1], p[2], p[3])
+                                : PremultipliedPixel(255, p[1], p[2], p[3]);
             }
         }
     }
     b.format = Bitmap::Format::Pixels;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<std::uint8_t> repairJpeg(std::span<const std::uint8_t> in) {
+std::vector<std::uint8_t> RepairJpeg(std::span<const std::uint8_t> in) {
     std::vector<std::uint8_t> out;
     out.reserve(in.size() + 2);
     const std::size_t n = in.size();
     std::size_t i = 0;
     bool haveSoi = false;
     while (i < n) {
-        std::size_t j = i; // first of the FF bytes before the marker code
+        std::size_t j = i;  // first of the FF bytes before the marker code
         if (in[j] != 0xFF) break;
         while (j + 1 < n && in[j + 1] == 0xFF) ++j;
         if (j + 1 >= n) break;
         const std::uint8_t m = in[j + 1];
-        if (m == 0x00) break; // not a marker: not header structure any more
+        if (m == 0x00) break;  // not a marker: not header structure any more
         if (m == 0xD8) {
             if (!haveSoi) out.insert(out.end(), {0xFF, 0xD8});
             haveSoi = true;
@@ -207,7 +220,7 @@ std::vector<std::uint8_t> repairJpeg(std::span<const std::uint8_t> in) {
             break;
         }
         if (j + 4 > n) break;
-        const std::size_t len = be16(&in[j + 2]);
+        const std::size_t len = Be16(&in[j + 2]);
         if (len < 2 || j + 2 + len > n) {
             i = j;
             break;
@@ -217,47 +230,48 @@ std::vector<std::uint8_t> repairJpeg(std::span<const std::uint8_t> in) {
         i = j + 2 + len;
     }
     out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(std::min(i, n)), in.end());
-    if (out.size() < 2 || out[out.size() - 2] != 0xFF || out.back() != 0xD9) out.insert(out.end(), {0xFF, 0xD9});
+    if (out.size() < 2 || out[out.size() - 2] != 0xFF || out.back() != 0xD9)
+        out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 
-Bitmap readBitmap(std::span<const std::uint8_t> body, std::uint16_t code, ParseContext& ctx) {
+Bitmap ReadBitmap(std::span<const std::uint8_t> body, std::uint16_t code, ParseContext& ctx) {
     ByteReader r(body);
     Bitmap b;
     b.tagCode = code;
-    b.id = r.u16();
+    b.id = r.U16();
     switch (code) {
     case tag::DefineBits: {
         std::vector<std::uint8_t> joined = ctx.jpegTables;
-        const auto data = r.rest();
+        const auto data = r.Rest();
         joined.insert(joined.end(), data.begin(), data.end());
-        b.encoded = encodedImage(joined, ctx);
-        classify(b);
+        b.encoded = EncodedImage(joined, ctx);
+        Classify(b);
         break;
     }
     case tag::DefineBitsJpeg2:
-        b.encoded = encodedImage(r.rest(), ctx);
-        classify(b);
+        b.encoded = EncodedImage(r.Rest(), ctx);
+        Classify(b);
         break;
     case tag::DefineBitsJpeg3:
     case tag::DefineBitsJpeg4: {
-        const std::uint32_t imageSize = r.u32();
-        if (code == tag::DefineBitsJpeg4) b.deblock = r.u16() / 256.0;
-        const std::size_t take = std::min<std::size_t>(imageSize, r.remaining());
-        b.encoded = encodedImage(r.bytes(take), ctx);
-        classify(b);
+        const std::uint32_t imageSize = r.U32();
+        if (code == tag::DefineBitsJpeg4) b.deblock = r.U16() / 256.0;
+        const std::size_t take = std::min<std::size_t>(imageSize, r.Remaining());
+        b.encoded = EncodedImage(r.Bytes(take), ctx);
+        Classify(b);
         if (b.format == Bitmap::Format::Jpeg && b.width > 0 && b.height > 0) {
             const std::size_t planeSize = std::size_t{b.width} * b.height;
-            b.alpha = inflateLimited(r.rest(), planeSize, ctx);
+            b.alpha = InflateLimited(r.Rest(), planeSize, ctx);
             if (b.alpha.size() != planeSize) b.alpha.clear();
         }
         break;
     }
     default:
-        decodeLossless(b, r, ctx);
+        DecodeLossless(b, r, ctx);
         break;
     }
     return b;
 }
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "swf/types.h"
+#include "flash/swf/types.h"
 
 namespace fw::swf {
 
@@ -12,15 +12,15 @@ struct ButtonRecord {
     std::uint16_t characterId = 0;
     std::uint16_t depth = 0;
     Matrix matrix;
-    ColorTransform colorTransform; // DefineButton2 records, or DefineButtonCxform for DefineButton
+    ColorTransform colorTransform;  // DefineButton2 records, or DefineButtonCxform for DefineButton
     std::uint8_t blendMode = 0;
 };
 
 struct Button {
     std::uint16_t id = 0;
-    std::uint8_t version = 1; // 1 = DefineButton, 2 = DefineButton2
+    std::uint8_t version = 1;  // 1 = DefineButton, 2 = DefineButton2
     bool trackAsMenu = false;
-    std::vector<ButtonRecord> records; // in file order
+    std::vector<ButtonRecord> records;  // in file order
 };
 
-} // namespace fw::swf
+}  // namespace fw::swf

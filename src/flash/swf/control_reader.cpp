@@ -1,160 +1,204 @@
 // PlaceObject 1-3, frame actions and buttons.
-#include "swf/tag_parsers.h"
+#include "flash/swf/tag_parsers.h"
 
 namespace fw::swf {
 
 namespace {
 
 // Steps over a FILTERLIST; an unknown filter makes the rest of the record unreadable.
-void skipFilters(ByteReader& r) {
-    const unsigned count = r.u8();
+void SkipFilters(ByteReader& r) {
+    const unsigned count = r.U8();
     for (unsigned i = 0; i < count; ++i) {
-        const std::uint8_t id = r.u8();
+        const std::uint8_t id = r.U8();
         switch (id) {
-        case 0: r.skip(23); break;
-        case 1: r.skip(9); break;
-        case 2: r.skip(15); break;
-        case 3: r.skip(27); break;
+        case 0:
+            r.Skip(23);
+            break;
+        case 1:
+            r.Skip(9);
+            break;
+        case 2:
+            r.Skip(15);
+            break;
+        case 3:
+            r.Skip(27);
+            break;
         case 4:
         case 7: {
-            const unsigned n = r.u8();
-            r.skip(19 + 5 * n);
+            const unsigned n = r.U8();
+            r.Skip(19 + 5 * n);
             break;
         }
         case 5: {
-            const unsigned cols = r.u8();
-            const unsigned rows = r.u8();
-            r.skip(13 + 4 * cols * rows);
+            const unsigned cols = r.U8();
+            const unsigned rows = r.U8();
+            r.Skip(13 + 4 * cols * rows);
             break;
         }
-        case 6: r.skip(80); break;
-        default: throw SwfError("unknown filter " + std::to_string(id));
+        case 6:
+            r.Skip(80);
+            break;
+        default:
+            throw SwfError("unknown filter " + std::to_string(id));
         }
     }
 }
 
-} // namespace
+}  // namespace
 
-PlaceObject readPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx) {
+PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx) {
     PlaceObject p;
     if (code == tag::PlaceObject) {
         p.version = 1;
-        p.characterId = r.u16();
-        p.depth = r.u16();
-        p.matrix = r.matrix();
-        if (r.remaining() > 0) {
+        p.characterId = r.U16();
+        p.depth = r.U16();
+        p.matrix = r.ReadMatrix();
+        if (r.Remaining() > 0) {
             try {
-                p.colorTransform = r.colorTransform(false);
-            } catch (const TruncatedData&) {
-            }
+                p.colorTransform = r.ReadColorTransform(false);
+            } catch (const TruncatedData&) {}
         }
         return p;
     }
     p.version = code == tag::PlaceObject3 ? 3 : 2;
-    const std::uint8_t f1 = r.u8();
-    const std::uint8_t f2 = p.version == 3 ? r.u8() : 0;
-    p.depth = r.u16();
+    const std::uint8_t f1 = r.U8();
+    const std::uint8_t f2 = p.version == 3 ? r.U8() : 0;
+    p.depth = r.U16();
     p.move = (f1 & 0x01) != 0;
     const bool hasCharacter = (f1 & 0x02) != 0;
     const bool hasImage = (f2 & 0x10) != 0;
-    if ((f2 & 0x08) || (hasImage && !hasCharacter)) p.className = r.string();
-    if (hasCharacter) p.characterId = r.u16();
-    if (f1 & 0x04) p.matrix = r.matrix();
-    if (f1 & 0x08) p.colorTransform = r.colorTransform(true);
-    if (f1 & 0x10) p.ratio = r.u16();
-    if (f1 & 0x20) p.name = r.string();
-    if (f1 & 0x40) p.clipDepth = r.u16();
-    if (p.name) ctx.charge(p.name->size());
+    if ((f2 & 0x08) || (hasImage && !hasCharacter)) p.className = r.String();
+    if (hasCharacter) p.characterId = r.U16();
+    if (f1 & 0x04) p.matrix = r.ReadMatrix();
+    if (f1 & 0x08) p.colorTransform = r.ReadColorTransform(true);
+    if (f1 & 0x10) p.ratio = r.U16();
+    if (f1 & 0x20) p.name = r.String();
+    if (f1 & 0x40) p.clipDepth = r.U16();
+    if (p.name) ctx.Charge(p.name->size());
     if (p.version == 3) {
         // Optional tail: files end the tag early, and an unknown filter hides the rest.
         try {
             if (f2 & 0x01) {
                 p.hasFilters = true;
-                skipFilters(r);
+                SkipFilters(r);
             }
-            if (f2 & 0x02) p.blendMode = r.u8();
+            if (f2 & 0x02) p.blendMode = r.U8();
             if (f2 & 0x04) {
                 p.hasCacheAsBitmap = true;
-                r.u8();
+                r.U8();
             }
-            if (f2 & 0x20) p.visible = r.u8() != 0;
-        } catch (const SwfError&) {
-        }
+            if (f2 & 0x20) p.visible = r.U8() != 0;
+        } catch (const SwfError&) {}
     }
     return p;
 }
 
 namespace {
 
-Action parseAction(std::uint8_t code, std::span<const std::uint8_t> payload, ParseContext& ctx) {
+Action ParseAction(std::uint8_t code, std::span<const std::uint8_t> payload, ParseContext& ctx) {
     Action a;
     a.code = code;
     ByteReader p(payload);
     try {
         switch (code) {
-        case 0x04: a.op = ActionOp::NextFrame; break;
-        case 0x05: a.op = ActionOp::PreviousFrame; break;
-        case 0x06: a.op = ActionOp::Play; break;
-        case 0x07: a.op = ActionOp::Stop; break;
+        case 0x04:
+            a.op = ActionOp::NextFrame;
+            break;
+        case 0x05:
+            a.op = ActionOp::PreviousFrame;
+            break;
+        case 0x06:
+            a.op = ActionOp::Play;
+            break;
+        case 0x07:
+            a.op = ActionOp::Stop;
+            break;
         case 0x08:
-        case 0x09: a.op = ActionOp::Ignored; break;
-        case 0x17: a.op = ActionOp::Pop; break;
-        case 0x20: a.op = ActionOp::SetTarget2; break;
+        case 0x09:
+            a.op = ActionOp::Ignored;
+            break;
+        case 0x17:
+            a.op = ActionOp::Pop;
+            break;
+        case 0x20:
+            a.op = ActionOp::SetTarget2;
+            break;
         case 0x81:
-            a.frame = p.u16();
+            a.frame = p.U16();
             a.op = ActionOp::GotoFrame;
             break;
         case 0x83:
             a.op = ActionOp::GetUrl;
             break;
         case 0x8A:
-            a.frame = p.u16();
+            a.frame = p.U16();
             a.op = ActionOp::WaitForFrame;
             break;
         case 0x8B:
-            a.text = p.string();
+            a.text = p.String();
             a.op = ActionOp::SetTarget;
             break;
         case 0x8C:
-            a.text = p.string();
+            a.text = p.String();
             a.op = ActionOp::GotoLabel;
             break;
         case 0x8D:
             a.op = ActionOp::WaitForFrame2;
             break;
         case 0x88: {
-            const unsigned count = p.u16();
+            const unsigned count = p.U16();
             for (unsigned i = 0; i < count; ++i) {
-                a.pool.push_back(p.string());
-                ctx.charge(sizeof(std::string) + a.pool.back().size());
+                a.pool.push_back(p.String());
+                ctx.Charge(sizeof(std::string) + a.pool.back().size());
             }
             a.op = ActionOp::ConstantPool;
             break;
         }
         case 0x96:
-            while (!p.atEnd()) {
-                ctx.charge(sizeof(PushValue));
-                const std::uint8_t type = p.u8();
+            while (!p.AtEnd()) {
+                ctx.Charge(sizeof(PushValue));
+                const std::uint8_t type = p.U8();
                 switch (type) {
-                case 0: a.values.emplace_back(p.string()); break;
-                case 1: a.values.emplace_back(static_cast<double>(p.f32())); break;
-                case 2: a.values.emplace_back(PushNull{}); break;
-                case 3: a.values.emplace_back(PushUndefined{}); break;
-                case 4: a.values.emplace_back(PushRegister{p.u8()}); break;
-                case 5: a.values.emplace_back(p.u8() != 0); break;
-                case 6: a.values.emplace_back(p.f64SwappedHalves()); break;
-                case 7: a.values.emplace_back(static_cast<double>(p.s32())); break;
-                case 8: a.values.emplace_back(PushConstant{p.u8()}); break;
-                case 9: a.values.emplace_back(PushConstant{p.u16()}); break;
-                default: return a; // unknown push type: leave as unsupported
+                case 0:
+                    a.values.emplace_back(p.String());
+                    break;
+                case 1:
+                    a.values.emplace_back(static_cast<double>(p.F32()));
+                    break;
+                case 2:
+                    a.values.emplace_back(PushNull{});
+                    break;
+                case 3:
+                    a.values.emplace_back(PushUndefined{});
+                    break;
+                case 4:
+                    a.values.emplace_back(PushRegister{p.U8()});
+                    break;
+                case 5:
+                    a.values.emplace_back(p.U8() != 0);
+                    break;
+                case 6:
+                    a.values.emplace_back(p.F64SwappedHalves());
+                    break;
+                case 7:
+                    a.values.emplace_back(static_cast<double>(p.S32()));
+                    break;
+                case 8:
+                    a.values.emplace_back(PushConstant{p.U8()});
+                    break;
+                case 9:
+                    a.values.emplace_back(PushConstant{p.U16()});
+                    break;
+                default:
+                    return a;  // unknown push type: leave as unsupported
                 }
             }
             a.op = ActionOp::Push;
             break;
         case 0x9F: {
-            const std::uint8_t flags = p.u8();
+            const std::uint8_t flags = p.U8();
             a.play = (flags & 0x01) != 0;
-            if (flags & 0x02) a.sceneBias = p.u16();
+            if (flags & 0x02) a.sceneBias = p.U16();
             a.op = ActionOp::GotoFrame2;
             break;
         }
@@ -167,18 +211,18 @@ Action parseAction(std::uint8_t code, std::span<const std::uint8_t> payload, Par
     return a;
 }
 
-} // namespace
+}  // namespace
 
-ActionList readActions(ByteReader& r, ParseContext& ctx) {
+ActionList ReadActions(ByteReader& r, ParseContext& ctx) {
     ActionList list;
     try {
-        while (!r.atEnd()) {
-            const std::uint8_t code = r.u8();
+        while (!r.AtEnd()) {
+            const std::uint8_t code = r.U8();
             if (code == 0) break;
             std::span<const std::uint8_t> payload;
-            if (code >= 0x80) payload = r.bytes(r.u16());
-            ctx.charge(sizeof(Action));
-            list.push_back(parseAction(code, payload, ctx));
+            if (code >= 0x80) payload = r.Bytes(r.U16());
+            ctx.Charge(sizeof(Action));
+            list.push_back(ParseAction(code, payload, ctx));
         }
     } catch (const TruncatedData&) {
         // a damaged action ends its block; what came before still runs
@@ -189,51 +233,51 @@ ActionList readActions(ByteReader& r, ParseContext& ctx) {
     return list;
 }
 
-void readButtonRecords(ByteReader& r, Button& b, ParseContext& ctx);
+void ReadButtonRecords(ByteReader& r, Button& b, ParseContext& ctx);
 
-Button readButton(ByteReader& r, std::uint16_t code, ParseContext& ctx) {
+Button ReadButton(ByteReader& r, std::uint16_t code, ParseContext& ctx) {
     Button b;
     b.version = code == tag::DefineButton2 ? 2 : 1;
-    b.id = r.u16();
+    b.id = r.U16();
     if (b.version == 2) {
-        b.trackAsMenu = (r.u8() & 0x01) != 0;
-        r.u16(); // offset of the condition actions, which a drawing-only player ignores
+        b.trackAsMenu = (r.U8() & 0x01) != 0;
+        r.U16();  // offset of the condition actions, which a drawing-only player ignores
     }
     try {
-        readButtonRecords(r, b, ctx);
+        ReadButtonRecords(r, b, ctx);
     } catch (const SwfError&) {
-        ctx.warn("button " + std::to_string(b.id) + ": records end early");
+        ctx.Warn("button " + std::to_string(b.id) + ": records end early");
     }
     return b;
 }
 
-void readButtonRecords(ByteReader& r, Button& b, ParseContext& ctx) {
+void ReadButtonRecords(ByteReader& r, Button& b, ParseContext& ctx) {
     for (;;) {
-        const std::uint8_t flags = r.u8();
+        const std::uint8_t flags = r.U8();
         if (flags == 0) break;
         ButtonRecord rec;
         rec.up = flags & 0x01;
         rec.over = flags & 0x02;
         rec.down = flags & 0x04;
         rec.hitTest = flags & 0x08;
-        rec.characterId = r.u16();
-        rec.depth = r.u16();
-        rec.matrix = r.matrix();
+        rec.characterId = r.U16();
+        rec.depth = r.U16();
+        rec.matrix = r.ReadMatrix();
         if (b.version == 2) {
-            rec.colorTransform = r.colorTransform(true);
-            if (flags & 0x10) skipFilters(r);
-            if (flags & 0x20) rec.blendMode = r.u8();
+            rec.colorTransform = r.ReadColorTransform(true);
+            if (flags & 0x10) SkipFilters(r);
+            if (flags & 0x20) rec.blendMode = r.U8();
         }
-        ctx.charge(sizeof rec);
+        ctx.Charge(sizeof rec);
         b.records.push_back(rec);
     }
 }
 
-void applyButtonCxform(Button& button, ByteReader& r) {
+void ApplyButtonCxform(Button& button, ByteReader& r) {
     for (ButtonRecord& rec : button.records) {
-        if (r.atEnd()) break;
-        rec.colorTransform = r.colorTransform(false);
+        if (r.AtEnd()) break;
+        rec.colorTransform = r.ReadColorTransform(false);
     }
 }
 
-} // namespace fw::swf
+}  // namespace fw::swf

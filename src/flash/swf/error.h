@@ -12,4 +12,4 @@ public:
     explicit SwfError(const std::string& message) : std::runtime_error(message) {}
 };
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "swf/shape.h"
+#include "flash/swf/shape.h"
 
 namespace fw::swf {
 
@@ -37,7 +37,7 @@ struct MorphLineStyle {
 
 struct MorphShape {
     std::uint16_t id = 0;
-    std::uint8_t version = 1; // 1 = DefineMorphShape, 2 = DefineMorphShape2
+    std::uint8_t version = 1;  // 1 = DefineMorphShape, 2 = DefineMorphShape2
     Rect startBounds, endBounds, startEdgeBounds, endEdgeBounds;
     bool usesNonScalingStrokes = false, usesScalingStrokes = false;
     std::vector<MorphFillStyle> fillStyles;
@@ -51,6 +51,6 @@ struct MorphShape {
 // The ordinary shape the morph shows at ratio (0 = start, 65535 = end): styles and geometry
 // interpolated, edge coordinates rounded to whole twips. Never throws on damaged edge lists:
 // pairing stops where either side runs out.
-Shape interpolateMorph(const MorphShape& morph, std::uint16_t ratio);
+Shape InterpolateMorph(const MorphShape& morph, std::uint16_t ratio);
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -6,13 +6,13 @@
 #include <variant>
 #include <vector>
 
-#include "swf/bitmap.h"
-#include "swf/button.h"
-#include "swf/font.h"
-#include "swf/morph.h"
-#include "swf/shape.h"
-#include "swf/timeline.h"
-#include "swf/types.h"
+#include "flash/swf/bitmap.h"
+#include "flash/swf/button.h"
+#include "flash/swf/font.h"
+#include "flash/swf/morph.h"
+#include "flash/swf/shape.h"
+#include "flash/swf/timeline.h"
+#include "flash/swf/types.h"
 
 namespace fw::swf {
 
@@ -23,24 +23,24 @@ enum class Compression : std::uint8_t { None, Zlib, Lzma };
 struct Movie {
     std::uint8_t version = 0;
     Compression compression = Compression::None;
-    std::uint32_t declaredFileLength = 0; // header's FileLength
-    Rect frameSize;                      // the stage in twips
-    std::uint16_t frameRateRaw = 0;      // 8.8 fixed point as stored
+    std::uint32_t declaredFileLength = 0;  // header's FileLength
+    Rect frameSize;                        // the stage in twips
+    std::uint16_t frameRateRaw = 0;        // 8.8 fixed point as stored
     std::uint16_t declaredFrameCount = 0;
-    Rgba backgroundColor{255, 255, 255, 255}; // first SetBackgroundColor, white without one
+    Rgba backgroundColor{255, 255, 255, 255};  // first SetBackgroundColor, white without one
     bool hasBackgroundColor = false;
-    bool actionScript3 = false;          // FileAttributes: DoAction contents must be ignored
+    bool actionScript3 = false;  // FileAttributes: DoAction contents must be ignored
     Timeline root;
-    std::unordered_map<std::uint16_t, Character> dictionary; // first definition of an id wins
-    std::vector<std::string> warnings;   // damaged tags that were dropped (bounded)
+    std::unordered_map<std::uint16_t, Character> dictionary;  // first definition of an id wins
+    std::vector<std::string> warnings;  // damaged tags that were dropped (bounded)
 
-    double frameRate() const { return frameRateRaw / 256.0; }
-    const Character* character(std::uint16_t id) const;
+    double FrameRate() const { return frameRateRaw / 256.0; }
+    const Character* FindCharacter(std::uint16_t id) const;
     template <class T>
-    const T* find(std::uint16_t id) const {
-        const Character* c = character(id);
+    const T* Find(std::uint16_t id) const {
+        const Character* c = FindCharacter(id);
         return c ? std::get_if<T>(c) : nullptr;
     }
 };
 
-} // namespace fw::swf
+}  // namespace fw::swf

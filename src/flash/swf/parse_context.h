@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "swf/error.h"
+#include "flash/swf/error.h"
 
 namespace fw::swf {
 
@@ -22,29 +22,30 @@ public:
 class ParseContext {
 public:
     ParseContext(std::uint8_t version, std::size_t bodySize)
-        : version_(version),
-          budget_(std::min<std::size_t>(std::size_t{1} << 30, (std::size_t{64} << 20) + 16 * bodySize)) {}
+        : version_(version), budget_(std::min<std::size_t>(
+                                 std::size_t{1} << 30, (std::size_t{64} << 20) + 16 * bodySize)) {}
 
-    std::uint8_t version() const { return version_; }
+    std::uint8_t Version() const { return version_; }
 
     // Accounts for memory about to be allocated for records of the file.
-    void charge(std::size_t bytes) {
+    void Charge(std::size_t bytes) {
         if (bytes > budget_ - used_)
-            throw BudgetExceeded("SWF file is too complex: its records need more than " + std::to_string(budget_ >> 20) +
-                           " MiB");
+            throw BudgetExceeded("SWF file is too complex: its records need more than " +
+                                 std::to_string(budget_ >> 20) + " MiB");
         used_ += bytes;
     }
     // Like charge, but only the record at hand is given up when the budget is short.
-    void chargeRecord(std::size_t bytes, const std::string& what) {
-        if (bytes > budget_ - used_) throw SwfError(what + " needs more memory than the file justifies");
+    void ChargeRecord(std::size_t bytes, const std::string& what) {
+        if (bytes > budget_ - used_)
+            throw SwfError(what + " needs more memory than the file justifies");
         used_ += bytes;
     }
-    std::size_t remainingBudget() const { return budget_ - used_; }
+    std::size_t RemainingBudget() const { return budget_ - used_; }
 
-    void warn(std::string message) {
+    void Warn(std::string message) {
         if (warnings_.size() < kMaxWarnings) warnings_.push_back(std::move(message));
     }
-    std::vector<std::string> takeWarnings() { return std::move(warnings_); }
+    std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
 
     std::vector<std::uint8_t> jpegTables;
     bool actionScript3 = false;
@@ -57,4 +58,4 @@ private:
     std::vector<std::string> warnings_;
 };
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -1,5 +1,5 @@
 // Timeline playback: display lists, the tick, jumps with rebuild, and the frame-action subset.
-#include "swf/player.h"
+#include "flash/swf/player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 namespace fw::swf {
 
-const DisplayList& DisplayObject::children() const {
+const DisplayList& DisplayObject::Children() const {
     static const DisplayList empty;
     return state ? state->displayList : empty;
 }
@@ -20,31 +20,34 @@ namespace {
 constexpr std::size_t kMaxActionsPerTick = 10000;
 constexpr std::size_t kMaxStack = 1024;
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; };
+        auto lower = [](char ch) {
+            return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
 }
 
-int frameCountOf(const TimelineState& tl) {
-    return tl.timeline ? tl.timeline->frameCount() : 1;
+int FrameCountOf(const TimelineState& tl) {
+    return tl.timeline ? tl.timeline->FrameCount() : 1;
 }
 
-const Frame* frameOf(const TimelineState& tl, int frame) {
-    if (!tl.timeline || frame < 0 || frame >= static_cast<int>(tl.timeline->frames.size())) return nullptr;
+const Frame* FrameOf(const TimelineState& tl, int frame) {
+    if (!tl.timeline || frame < 0 || frame >= static_cast<int>(tl.timeline->frames.size()))
+        return nullptr;
     return &tl.timeline->frames[static_cast<std::size_t>(frame)];
 }
 
-} // namespace
+}  // namespace
 
 struct Player::Impl {
     const Movie& movie;
     const std::uint64_t& ticks;
     TimelineState root;
-    std::unordered_map<std::uint64_t, TimelineState*> live; // by serial
+    std::unordered_map<std::uint64_t, TimelineState*> live;  // by serial
     std::uint64_t nextSerial = 1;
     std::size_t instances = 0;
 
@@ -56,10 +59,10 @@ struct Player::Impl {
 
     Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(t) {
         root.timeline = &movie.root;
-        registerState(root, 0, 0);
+        RegisterState(root, 0, 0);
     }
 
-    void registerState(TimelineState& tl, std::uint64_t parent, int nesting) {
+    void RegisterState(TimelineState& tl, std::uint64_t parent, int nesting) {
         tl.serial = nextSerial++;
         tl.parentSerial = parent;
         tl.nesting = nesting;
@@ -67,52 +70,54 @@ struct Player::Impl {
         live[tl.serial] = &tl;
     }
 
-    TimelineState* find(std::uint64_t serial) {
+    TimelineState* Find(std::uint64_t serial) {
         auto it = live.find(serial);
         return it == live.end() ? nullptr : it->second;
     }
 
     // Forgets an instance and everything below it before it is destroyed.
-    void release(DisplayObject& obj) {
+    void Release(DisplayObject& obj) {
         --instances;
         if (!obj.state) return;
-        for (auto& [depth, child] : obj.state->displayList) release(child);
+        for (auto& [depth, child] : obj.state->displayList) Release(child);
         live.erase(obj.state->serial);
         obj.state.reset();
     }
 
-    void erase(TimelineState& tl, DisplayList::iterator it) {
-        release(it->second);
+    void Erase(TimelineState& tl, DisplayList::iterator it) {
+        Release(it->second);
         tl.displayList.erase(it);
     }
 
     // Gives a fresh instance of a sprite or button its own state and first frame.
-    void instantiate(TimelineState& parent, DisplayObject& obj) {
+    void Instantiate(TimelineState& parent, DisplayObject& obj) {
         if (!obj.character || parent.nesting + 1 > kMaxNesting) return;
         if (const auto* sprite = std::get_if<Sprite>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->timeline = &sprite->timeline;
-            registerState(*obj.state, parent.serial, parent.nesting + 1);
-            enterFrame(*obj.state, 0, true);
+            RegisterState(*obj.state, parent.serial, parent.nesting + 1);
+            EnterFrame(*obj.state, 0, true);
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
-            registerState(*obj.state, parent.serial, parent.nesting + 1);
+            RegisterState(*obj.state, parent.serial, parent.nesting + 1);
             for (const ButtonRecord& rec : button->records) {
-                if (!rec.up || obj.state->displayList.count(rec.depth) || instances >= kMaxInstances) continue;
+                if (!rec.up || obj.state->displayList.count(rec.depth) ||
+                    instances >= kMaxInstances)
+                    continue;
                 DisplayObject& child = obj.state->displayList[rec.depth];
                 ++instances;
                 child.depth = rec.depth;
                 child.characterId = rec.characterId;
-                child.character = movie.character(rec.characterId);
+                child.character = movie.FindCharacter(rec.characterId);
                 child.matrix = rec.matrix;
                 child.colorTransform = rec.colorTransform;
                 child.blendMode = rec.blendMode;
-                instantiate(*obj.state, child);
+                Instantiate(*obj.state, child);
             }
         }
     }
 
-    static void applyFields(DisplayObject& obj, const PlaceObject& p, bool creating) {
+    static void ApplyFields(DisplayObject& obj, const PlaceObject& p, bool creating) {
         if (p.matrix) obj.matrix = *p.matrix;
         if (p.colorTransform) obj.colorTransform = *p.colorTransform;
         if (p.ratio) obj.ratio = *p.ratio;
@@ -126,32 +131,32 @@ struct Player::Impl {
 
     // Applies one PlaceObject to a list. With live == false the list is a plan of a rebuild:
     // nothing is instantiated and nothing is counted.
-    void place(TimelineState& tl, DisplayList& list, const PlaceObject& p, bool isLive) {
+    void Place(TimelineState& tl, DisplayList& list, const PlaceObject& p, bool isLive) {
         auto it = list.find(p.depth);
         if (!p.characterId) {
-            if (p.move && it != list.end()) applyFields(it->second, p, false);
+            if (p.move && it != list.end()) ApplyFields(it->second, p, false);
             return;
         }
-        if (p.move && it != list.end()) { // replace the character, keep the rest
+        if (p.move && it != list.end()) {  // replace the character, keep the rest
             DisplayObject& obj = it->second;
             if (obj.characterId != *p.characterId) {
                 if (isLive && obj.state) {
-                    for (auto& [depth, child] : obj.state->displayList) release(child);
+                    for (auto& [depth, child] : obj.state->displayList) Release(child);
                     live.erase(obj.state->serial);
                     obj.state.reset();
                 }
                 obj.characterId = *p.characterId;
-                obj.character = movie.character(*p.characterId);
-                applyFields(obj, p, false);
-                if (isLive) instantiate(tl, obj);
+                obj.character = movie.FindCharacter(*p.characterId);
+                ApplyFields(obj, p, false);
+                if (isLive) Instantiate(tl, obj);
             } else {
-                applyFields(obj, p, false);
+                ApplyFields(obj, p, false);
             }
             return;
         }
         if (it != list.end()) {
             if (isLive)
-                erase(tl, it);
+                Erase(tl, it);
             else
                 list.erase(it);
         }
@@ -159,61 +164,61 @@ struct Player::Impl {
         DisplayObject& obj = list[p.depth];
         obj.depth = p.depth;
         obj.characterId = *p.characterId;
-        obj.character = movie.character(*p.characterId);
-        applyFields(obj, p, true);
+        obj.character = movie.FindCharacter(*p.characterId);
+        ApplyFields(obj, p, true);
         if (isLive) {
             ++instances;
-            instantiate(tl, obj);
+            Instantiate(tl, obj);
         }
     }
 
-    void applyDisplayTags(TimelineState& tl, DisplayList& list, const Frame& frame, bool isLive) {
+    void ApplyDisplayTags(TimelineState& tl, DisplayList& list, const Frame& frame, bool isLive) {
         for (const DisplayTag& t : frame.displayTags) {
             if (const auto* p = std::get_if<PlaceObject>(&t)) {
-                place(tl, list, *p, isLive);
+                Place(tl, list, *p, isLive);
             } else {
                 const auto depth = std::get<RemoveObject>(t).depth;
                 auto it = list.find(depth);
                 if (it == list.end()) continue;
                 if (isLive)
-                    erase(tl, it);
+                    Erase(tl, it);
                 else
                     list.erase(it);
             }
         }
     }
 
-    void queueActions(TimelineState& tl, int frame) {
+    void QueueActions(TimelineState& tl, int frame) {
         if (movie.actionScript3) return;
-        if (const Frame* f = frameOf(tl, frame))
+        if (const Frame* f = FrameOf(tl, frame))
             for (const ActionList& list : f->actions) queue.push_back({tl.serial, &list});
     }
 
-    void enterFrame(TimelineState& tl, int frame, bool withActions) {
+    void EnterFrame(TimelineState& tl, int frame, bool withActions) {
         tl.currentFrame = frame;
-        if (const Frame* f = frameOf(tl, frame)) applyDisplayTags(tl, tl.displayList, *f, true);
-        if (withActions) queueActions(tl, frame);
+        if (const Frame* f = FrameOf(tl, frame)) ApplyDisplayTags(tl, tl.displayList, *f, true);
+        if (withActions) QueueActions(tl, frame);
     }
 
     // Jump within one timeline; runActions == false shows the frame without queueing its actions.
-    void jump(TimelineState& tl, int target, bool runActions = true) {
-        const int count = frameCountOf(tl);
+    void Jump(TimelineState& tl, int target, bool runActions = true) {
+        const int count = FrameCountOf(tl);
         target = std::clamp(target, 0, count - 1);
         if (target == tl.currentFrame) return;
         if (target > tl.currentFrame) {
-            for (int f = tl.currentFrame + 1; f <= target; ++f) enterFrame(tl, f, false);
+            for (int f = tl.currentFrame + 1; f <= target; ++f) EnterFrame(tl, f, false);
         } else {
-            rebuild(tl, target);
+            Rebuild(tl, target);
         }
-        if (runActions) queueActions(tl, target);
+        if (runActions) QueueActions(tl, target);
     }
 
     // Backward jump: the list frames 0..target describe, reconciled with the current one so that
     // instances of the same character at the same depth survive with their own state.
-    void rebuild(TimelineState& tl, int target) {
+    void Rebuild(TimelineState& tl, int target) {
         DisplayList plan;
         for (int f = 0; f <= target; ++f)
-            if (const Frame* frame = frameOf(tl, f)) applyDisplayTags(tl, plan, *frame, false);
+            if (const Frame* frame = FrameOf(tl, f)) ApplyDisplayTags(tl, plan, *frame, false);
         for (auto it = tl.displayList.begin(); it != tl.displayList.end();) {
             auto planned = plan.find(it->first);
             if (planned != plan.end() && planned->second.characterId == it->second.characterId) {
@@ -227,7 +232,7 @@ struct Player::Impl {
                 ++it;
             } else {
                 auto next = std::next(it);
-                erase(tl, it);
+                Erase(tl, it);
                 it = next;
             }
         }
@@ -236,32 +241,32 @@ struct Player::Impl {
             DisplayObject& obj = tl.displayList[depth];
             obj = std::move(planned);
             ++instances;
-            instantiate(tl, obj);
+            Instantiate(tl, obj);
         }
         tl.currentFrame = target;
     }
 
     // One tick of one timeline, then of its children that existed before this tick.
-    void advance(TimelineState& tl, bool isRoot, bool loop) {
+    void Advance(TimelineState& tl, bool isRoot, bool loop) {
         if (tl.createdAtTick == ticks && !isRoot) return;
         if (tl.playing && tl.timeline) {
-            const int count = frameCountOf(tl);
+            const int count = FrameCountOf(tl);
             if (tl.currentFrame + 1 < count) {
-                enterFrame(tl, tl.currentFrame + 1, true);
+                EnterFrame(tl, tl.currentFrame + 1, true);
             } else if (isRoot && !loop) {
                 tl.playing = false;
             } else if (count > 1) {
-                rebuild(tl, 0);
-                queueActions(tl, 0);
+                Rebuild(tl, 0);
+                QueueActions(tl, 0);
             }
         }
         for (auto& [depth, child] : tl.displayList)
-            if (child.state) advance(*child.state, false, true);
+            if (child.state) Advance(*child.state, false, true);
     }
 
     // ---- frame actions ----
 
-    TimelineState* resolveTarget(TimelineState& from, std::string_view path) {
+    TimelineState* ResolveTarget(TimelineState& from, std::string_view path) {
         TimelineState* at = &from;
         if (path.empty()) return at;
         if (path.front() == '/') {
@@ -280,14 +285,16 @@ struct Player::Impl {
                 path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
             }
             if (part.empty() || part == ".") continue;
-            if (part == ".." || equalsIgnoringAsciiCase(part, "_parent")) {
-                at = find(at->parentSerial);
-            } else if (equalsIgnoringAsciiCase(part, "_root") || equalsIgnoringAsciiCase(part, "_level0")) {
+            if (part == ".." || EqualsIgnoringAsciiCase(part, "_parent")) {
+                at = Find(at->parentSerial);
+            } else if (EqualsIgnoringAsciiCase(part, "_root") ||
+                       EqualsIgnoringAsciiCase(part, "_level0")) {
                 at = &root;
             } else {
                 TimelineState* next = nullptr;
                 for (auto& [depth, child] : at->displayList)
-                    if (child.state && child.state->timeline && equalsIgnoringAsciiCase(child.name, part)) {
+                    if (child.state && child.state->timeline &&
+                        EqualsIgnoringAsciiCase(child.name, part)) {
                         next = child.state.get();
                         break;
                     }
@@ -297,13 +304,14 @@ struct Player::Impl {
         return at;
     }
 
-    static bool toFrameNumber(const PushValue& v, double& number) {
+    static bool ToFrameNumber(const PushValue& v, double& number) {
         if (const auto* d = std::get_if<double>(&v)) {
             number = *d;
             return true;
         }
         if (const auto* s = std::get_if<std::string>(&v)) {
-            if (s->empty() || !std::all_of(s->begin(), s->end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (s->empty() ||
+                !std::all_of(s->begin(), s->end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return false;
             number = s->size() > 9 ? 1e9 : std::stod(*s);
             return true;
@@ -312,11 +320,11 @@ struct Player::Impl {
     }
 
     // Runs one action block; returns the number of actions executed.
-    std::size_t run(std::uint64_t owner, const ActionList& actions, std::size_t budget) {
+    std::size_t Run(std::uint64_t owner, const ActionList& actions, std::size_t budget) {
         std::vector<PushValue> stack;
         static const std::vector<std::string> noPool;
-        const std::vector<std::string>* pool = &noPool; // points into the action list, no copies
-        std::uint64_t target = owner; // 0 while a SetTarget names nothing
+        const std::vector<std::string>* pool = &noPool;  // points into the action list, no copies
+        std::uint64_t target = owner;                    // 0 while a SetTarget names nothing
         auto pop = [&stack]() -> PushValue {
             if (stack.empty()) return PushUndefined{};
             PushValue v = std::move(stack.back());
@@ -324,14 +332,14 @@ struct Player::Impl {
             return v;
         };
         auto setTarget = [&](std::string_view path) {
-            TimelineState* from = find(owner);
-            TimelineState* t = path.empty() ? from : (from ? resolveTarget(*from, path) : nullptr);
+            TimelineState* from = Find(owner);
+            TimelineState* t = path.empty() ? from : (from ? ResolveTarget(*from, path) : nullptr);
             target = t ? t->serial : 0;
         };
         std::size_t done = 0;
         for (const Action& a : actions) {
             if (done++ >= budget) break;
-            TimelineState* tl = target ? find(target) : nullptr;
+            TimelineState* tl = target ? Find(target) : nullptr;
             switch (a.op) {
             case ActionOp::Play:
                 if (tl) tl->playing = true;
@@ -340,28 +348,28 @@ struct Player::Impl {
                 if (tl) tl->playing = false;
                 break;
             case ActionOp::NextFrame:
-                if (tl && tl->currentFrame + 1 < frameCountOf(*tl)) {
-                    jump(*tl, tl->currentFrame + 1);
+                if (tl && tl->currentFrame + 1 < FrameCountOf(*tl)) {
+                    Jump(*tl, tl->currentFrame + 1);
                     tl->playing = false;
                 }
                 break;
             case ActionOp::PreviousFrame:
                 if (tl && tl->currentFrame > 0) {
-                    jump(*tl, tl->currentFrame - 1);
+                    Jump(*tl, tl->currentFrame - 1);
                     tl->playing = false;
                 }
                 break;
             case ActionOp::GotoFrame:
                 if (tl) {
-                    jump(*tl, a.frame, a.frame < frameCountOf(*tl));
+                    Jump(*tl, a.frame, a.frame < FrameCountOf(*tl));
                     tl->playing = false;
                 }
                 break;
             case ActionOp::GotoLabel:
                 if (tl && tl->timeline) {
-                    const int frame = tl->timeline->findLabel(a.text);
+                    const int frame = tl->timeline->FindLabel(a.text);
                     if (frame >= 0) {
-                        jump(*tl, frame);
+                        Jump(*tl, frame);
                         tl->playing = false;
                     }
                 }
@@ -372,16 +380,17 @@ struct Player::Impl {
                 double n = 0;
                 int frame = -1;
                 bool beyond = false;
-                if (toFrameNumber(v, n)) {
+                if (ToFrameNumber(v, n)) {
                     if (!(n >= 1) || n != std::floor(n)) break;
                     const double index = n - 1 + a.sceneBias;
-                    beyond = index >= frameCountOf(*tl);
-                    frame = beyond ? frameCountOf(*tl) - 1 : static_cast<int>(index);
-                } else if (const auto* label = std::get_if<std::string>(&v); label && tl->timeline) {
-                    frame = tl->timeline->findLabel(*label);
+                    beyond = index >= FrameCountOf(*tl);
+                    frame = beyond ? FrameCountOf(*tl) - 1 : static_cast<int>(index);
+                } else if (const auto* label = std::get_if<std::string>(&v);
+                           label && tl->timeline) {
+                    frame = tl->timeline->FindLabel(*label);
                 }
                 if (frame < 0) break;
-                jump(*tl, frame, !beyond);
+                Jump(*tl, frame, !beyond);
                 tl->playing = a.play;
                 break;
             }
@@ -418,56 +427,78 @@ struct Player::Impl {
             case ActionOp::Ignored:
                 break;
             case ActionOp::Unsupported:
-                return done; // beyond the timeline subset: the rest of the block is skipped
+                return done;  // beyond the timeline subset: the rest of the block is skipped
             }
         }
         return done;
     }
 
-    void runQueue() {
+    void RunQueue() {
         std::size_t budget = kMaxActionsPerTick;
         while (!queue.empty()) {
             const Queued q = queue.front();
             queue.pop_front();
-            if (budget == 0) continue; // drain: a jump loop between frames ends here
-            if (!find(q.target)) continue;
-            budget -= std::min(budget, run(q.target, *q.actions, budget));
+            if (budget == 0) continue;  // drain: a jump loop between frames ends here
+            if (!Find(q.target)) continue;
+            budget -= std::min(budget, Run(q.target, *q.actions, budget));
         }
     }
 };
 
 Player::Player(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
     impl_ = std::make_unique<Impl>(*movie_, ticks_);
-    impl_->enterFrame(impl_->root, 0, true);
-    impl_->runQueue();
+    impl_->EnterFrame(impl_->root, 0, true);
+    impl_->RunQueue();
 }
 
 Player::~Player() = default;
 Player::Player(Player&&) noexcept = default;
 Player& Player::operator=(Player&&) noexcept = default;
 
-int Player::frameCount() const { return movie_->root.frameCount(); }
-double Player::frameRate() const { return movie_->frameRate(); }
-Rect Player::stageRect() const { return movie_->frameSize; }
-Rgba Player::backgroundColor() const { return movie_->backgroundColor; }
-int Player::currentFrame() const { return impl_->root.currentFrame; }
-bool Player::isPlaying() const { return impl_->root.playing; }
-void Player::play() { impl_->root.playing = true; }
-void Player::stop() { impl_->root.playing = false; }
+int Player::FrameCount() const {
+    return movie_->root.FrameCount();
+}
+double Player::FrameRate() const {
+    return movie_->FrameRate();
+}
+Rect Player::StageRect() const {
+    return movie_->frameSize;
+}
+Rgba Player::BackgroundColor() const {
+    return movie_->backgroundColor;
+}
+int Player::CurrentFrame() const {
+    return impl_->root.currentFrame;
+}
+bool Player::IsPlaying() const {
+    return impl_->root.playing;
+}
+void Player::Play() {
+    impl_->root.playing = true;
+}
+void Player::Stop() {
+    impl_->root.playing = false;
+}
 
-void Player::tick() {
+void Player::Tick() {
     ++ticks_;
-    impl_->advance(impl_->root, true, loop_);
-    impl_->runQueue();
+    impl_->Advance(impl_->root, true, loop_);
+    impl_->RunQueue();
 }
 
-void Player::gotoFrame(int frame) {
-    impl_->jump(impl_->root, frame);
-    impl_->runQueue();
+void Player::GotoFrame(int frame) {
+    impl_->Jump(impl_->root, frame);
+    impl_->RunQueue();
 }
 
-int Player::findLabel(std::string_view label) const { return movie_->root.findLabel(label); }
-const DisplayList& Player::displayList() const { return impl_->root.displayList; }
-const TimelineState& Player::rootState() const { return impl_->root; }
+int Player::FindLabel(std::string_view label) const {
+    return movie_->root.FindLabel(label);
+}
+const DisplayList& Player::GetDisplayList() const {
+    return impl_->root.displayList;
+}
+const TimelineState& Player::RootState() const {
+    return impl_->root;
+}
 
-} // namespace fw::swf
+}  // namespace fw::swf

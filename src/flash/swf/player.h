@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "swf/movie.h"
+#include "flash/swf/movie.h"
 
 namespace fw::swf {
 
@@ -20,7 +20,7 @@ using DisplayList = std::map<std::uint16_t, DisplayObject>;
 // (timeline == nullptr, one fixed frame).
 struct TimelineState {
     const Timeline* timeline = nullptr;
-    int currentFrame = 0; // 0-based
+    int currentFrame = 0;  // 0-based
     bool playing = true;
     DisplayList displayList;
 
@@ -37,7 +37,7 @@ class DisplayObject {
 public:
     std::uint16_t depth = 0;
     std::uint16_t characterId = 0;
-    const Character* character = nullptr; // nullptr when the id is not defined: draw nothing
+    const Character* character = nullptr;  // nullptr when the id is not defined: draw nothing
     Matrix matrix;                         // character space -> parent space
     ColorTransform colorTransform;         // to compose with the parent's
     std::uint16_t ratio = 0;               // morph position (0..65535)
@@ -51,10 +51,12 @@ public:
     std::unique_ptr<TimelineState> state;
 
     // Nested objects in depth order; empty for shapes, texts, bitmaps and morphs.
-    const DisplayList& children() const;
-    bool isMask() const { return clipDepth != 0; }
+    const DisplayList& Children() const;
+    bool IsMask() const { return clipDepth != 0; }
     template <class T>
-    const T* as() const { return character ? std::get_if<T>(character) : nullptr; }
+    const T* As() const {
+        return character ? std::get_if<T>(character) : nullptr;
+    }
 };
 
 // Sprite nesting deeper than this is not instantiated (guards against self-containing sprites).
@@ -70,32 +72,32 @@ public:
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;
 
-    const Movie& movie() const { return *movie_; }
-    int frameCount() const;       // frames of the main timeline (at least 1)
-    double frameRate() const;     // frames per second as stored (may be 0)
-    Rect stageRect() const;
-    Rgba backgroundColor() const;
+    const Movie& GetMovie() const { return *movie_; }
+    int FrameCount() const;    // frames of the main timeline (at least 1)
+    double FrameRate() const;  // frames per second as stored (may be 0)
+    Rect StageRect() const;
+    Rgba BackgroundColor() const;
 
-    int currentFrame() const;     // 0-based frame of the main timeline
-    bool isPlaying() const;       // main timeline playing
-    void play();
-    void stop();
-    bool loop() const { return loop_; }
+    int CurrentFrame() const;  // 0-based frame of the main timeline
+    bool IsPlaying() const;    // main timeline playing
+    void Play();
+    void Stop();
+    bool Loop() const { return loop_; }
     // Without looping the main timeline halts on its last frame instead of starting over.
-    void setLoop(bool loop) { loop_ = loop; }
+    void SetLoop(bool loop) { loop_ = loop; }
 
     // One frame period: advance every playing timeline, run the queued actions.
-    void tick();
+    void Tick();
     // Jump the main timeline to a 0-based frame (clamped), keeping the playing flag; the target
     // frame's actions run.
-    void gotoFrame(int frame);
-    void rewind() { gotoFrame(0); }
+    void GotoFrame(int frame);
+    void Rewind() { GotoFrame(0); }
     // 0-based frame of a main-timeline label (ASCII case ignored), or -1.
-    int findLabel(std::string_view label) const;
+    int FindLabel(std::string_view label) const;
 
-    const DisplayList& displayList() const;
-    const TimelineState& rootState() const;
-    std::uint64_t ticks() const { return ticks_; }
+    const DisplayList& GetDisplayList() const;
+    const TimelineState& RootState() const;
+    std::uint64_t Ticks() const { return ticks_; }
 
 private:
     struct Impl;
@@ -105,4 +107,4 @@ private:
     std::uint64_t ticks_ = 0;
 };
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "swf/movie.h"
+#include "flash/swf/movie.h"
 
 namespace fw::swf {
 
@@ -15,12 +15,12 @@ namespace fw::swf {
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{256} << 20;
 
 // Decompressed file: the 8-byte prefix rewritten as "FWS", then the body. Throws SwfError.
-std::vector<std::uint8_t> decompressSwf(std::span<const std::uint8_t> file);
+std::vector<std::uint8_t> DecompressSwf(std::span<const std::uint8_t> file);
 
 // Parses a whole file. Throws SwfError when the file is not an SWF or its header cannot be read;
 // damage inside single tags is tolerated (see Movie::warnings).
-Movie readMovie(std::span<const std::uint8_t> file);
+Movie ReadMovie(std::span<const std::uint8_t> file);
 // Reads the file and parses it; SwfError also for unreadable or oversized files.
-Movie readMovieFile(const std::filesystem::path& path);
+Movie ReadMovieFile(const std::filesystem::path& path);
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -17,6 +17,6 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
 )
 set_target_properties(fw_swf PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-target_include_directories(fw_swf PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(fw_swf PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(fw_swf PRIVATE ZLIB::ZLIB PkgConfig::LZMA)
 frameweld_warnings(fw_swf)

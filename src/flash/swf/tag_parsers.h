@@ -5,41 +5,68 @@
 #include <span>
 #include <vector>
 
-#include "swf/byte_reader.h"
-#include "swf/movie.h"
-#include "swf/parse_context.h"
+#include "flash/swf/byte_reader.h"
+#include "flash/swf/movie.h"
+#include "flash/swf/parse_context.h"
 
 namespace fw::swf {
 
 namespace tag {
 enum : std::uint16_t {
-    End = 0, ShowFrame = 1, DefineShape = 2, PlaceObject = 4, RemoveObject = 5, DefineBits = 6,
-    DefineButton = 7, JpegTables = 8, SetBackgroundColor = 9, DefineFont = 10, DefineText = 11,
-    DoAction = 12, DefineBitsLossless = 20, DefineBitsJpeg2 = 21, DefineShape2 = 22,
-    DefineButtonCxform = 23, PlaceObject2 = 26, RemoveObject2 = 28, DefineShape3 = 32,
-    DefineText2 = 33, DefineButton2 = 34, DefineBitsJpeg3 = 35, DefineBitsLossless2 = 36,
-    DefineEditText = 37, DefineSprite = 39, FrameLabel = 43, DefineMorphShape = 46, DefineFont2 = 48,
-    FileAttributes = 69, PlaceObject3 = 70, DefineFont3 = 75, DefineShape4 = 83, DefineMorphShape2 = 84,
+    End = 0,
+    ShowFrame = 1,
+    DefineShape = 2,
+    PlaceObject = 4,
+    RemoveObject = 5,
+    DefineBits = 6,
+    DefineButton = 7,
+    JpegTables = 8,
+    SetBackgroundColor = 9,
+    DefineFont = 10,
+    DefineText = 11,
+    DoAction = 12,
+    DefineBitsLossless = 20,
+    DefineBitsJpeg2 = 21,
+    DefineShape2 = 22,
+    DefineButtonCxform = 23,
+    PlaceObject2 = 26,
+    RemoveObject2 = 28,
+    DefineShape3 = 32,
+    DefineText2 = 33,
+    DefineButton2 = 34,
+    DefineBitsJpeg3 = 35,
+    DefineBitsLossless2 = 36,
+    DefineEditText = 37,
+    DefineSprite = 39,
+    FrameLabel = 43,
+    DefineMorphShape = 46,
+    DefineFont2 = 48,
+    FileAttributes = 69,
+    PlaceObject3 = 70,
+    DefineFont3 = 75,
+    DefineShape4 = 83,
+    DefineMorphShape2 = 84,
     DefineBitsJpeg4 = 90,
 };
-} // namespace tag
+}  // namespace tag
 
-Shape readShape(ByteReader& r, std::uint16_t code, ParseContext& ctx);
-MorphShape readMorphShape(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+Shape ReadShape(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+MorphShape ReadMorphShape(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 // Records of a SHAPE without style arrays (glyphs, morph edges) with fillCount/lineCount styles in
 // force; damaged records end the list (what was read is kept).
-std::vector<ShapeRecord> readShapeRecords(ByteReader& r, std::uint8_t shapeVersion, std::size_t fillCount,
-                                          std::size_t lineCount, ParseContext& ctx);
+std::vector<ShapeRecord> ReadShapeRecords(ByteReader& r, std::uint8_t shapeVersion,
+                                          std::size_t fillCount, std::size_t lineCount,
+                                          ParseContext& ctx);
 
-Bitmap readBitmap(std::span<const std::uint8_t> body, std::uint16_t code, ParseContext& ctx);
+Bitmap ReadBitmap(std::span<const std::uint8_t> body, std::uint16_t code, ParseContext& ctx);
 
-Font readFont(ByteReader& r, std::uint16_t code, ParseContext& ctx);
-Text readText(ByteReader& r, std::uint16_t code, ParseContext& ctx);
-EditText readEditText(ByteReader& r, ParseContext& ctx);
-Button readButton(ByteReader& r, std::uint16_t code, ParseContext& ctx);
-void applyButtonCxform(Button& button, ByteReader& r);
+Font ReadFont(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+Text ReadText(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+EditText ReadEditText(ByteReader& r, ParseContext& ctx);
+Button ReadButton(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+void ApplyButtonCxform(Button& button, ByteReader& r);
 
-PlaceObject readPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx);
-ActionList readActions(ByteReader& r, ParseContext& ctx);
+PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+ActionList ReadActions(ByteReader& r, ParseContext& ctx);
 
-} // namespace fw::swf
+}  // namespace fw::swf

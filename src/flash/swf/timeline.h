@@ -8,17 +8,17 @@
 #include <variant>
 #include <vector>
 
-#include "swf/actions.h"
-#include "swf/types.h"
+#include "flash/swf/actions.h"
+#include "flash/swf/types.h"
 
 namespace fw::swf {
 
 // PlaceObject, PlaceObject2 and PlaceObject3. Absent optional fields keep their old value when
 // modifying, or their default when creating.
 struct PlaceObject {
-    std::uint8_t version = 2; // 1, 2 or 3
+    std::uint8_t version = 2;  // 1, 2 or 3
     std::uint16_t depth = 0;
-    bool move = false;        // PlaceObject (1) never moves
+    bool move = false;  // PlaceObject (1) never moves
     std::optional<std::uint16_t> characterId;
     std::optional<Matrix> matrix;
     std::optional<ColorTransform> colorTransform;
@@ -28,7 +28,7 @@ struct PlaceObject {
     std::optional<std::uint8_t> blendMode;
     std::optional<bool> visible;
     std::optional<std::string> className;
-    bool hasFilters = false;      // filters are read past, not kept
+    bool hasFilters = false;  // filters are read past, not kept
     bool hasCacheAsBitmap = false;
 };
 
@@ -40,19 +40,19 @@ struct RemoveObject {
 using DisplayTag = std::variant<PlaceObject, RemoveObject>;
 
 struct Frame {
-    std::vector<DisplayTag> displayTags; // in file order
-    std::vector<std::string> labels;     // FrameLabel tags of this frame
-    std::vector<ActionList> actions;     // DoAction blocks in file order
+    std::vector<DisplayTag> displayTags;  // in file order
+    std::vector<std::string> labels;      // FrameLabel tags of this frame
+    std::vector<ActionList> actions;      // DoAction blocks in file order
 };
 
 struct Timeline {
-    std::vector<Frame> frames;           // one per ShowFrame; tags after the last ShowFrame are dropped
-    std::uint16_t declaredFrameCount = 0; // from the header / DefineSprite; informational
+    std::vector<Frame> frames;  // one per ShowFrame; tags after the last ShowFrame are dropped
+    std::uint16_t declaredFrameCount = 0;  // from the header / DefineSprite; informational
 
     // Number of frames a player runs: at least 1 (an empty timeline shows nothing).
-    int frameCount() const { return frames.empty() ? 1 : static_cast<int>(frames.size()); }
+    int FrameCount() const { return frames.empty() ? 1 : static_cast<int>(frames.size()); }
     // 0-based frame of the first label equal to name ignoring ASCII case, or -1.
-    int findLabel(std::string_view name) const;
+    int FindLabel(std::string_view name) const;
 };
 
 struct Sprite {
@@ -60,4 +60,4 @@ struct Sprite {
     Timeline timeline;
 };
 
-} // namespace fw::swf
+}  // namespace fw::swf

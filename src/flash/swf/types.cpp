@@ -1,21 +1,21 @@
-#include "swf/types.h"
+#include "flash/swf/types.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace fw::swf {
 
-bool Matrix::isIdentity() const {
-    return scaleX == 1.0 && rotateSkew0 == 0.0 && rotateSkew1 == 0.0 && scaleY == 1.0 && translateX == 0.0 &&
-           translateY == 0.0;
+bool Matrix::IsIdentity() const {
+    return scaleX == 1.0 && rotateSkew0 == 0.0 && rotateSkew1 == 0.0 && scaleY == 1.0 &&
+           translateX == 0.0 && translateY == 0.0;
 }
 
-void Matrix::map(double x, double y, double& outX, double& outY) const {
+void Matrix::Map(double x, double y, double& outX, double& outY) const {
     outX = scaleX * x + rotateSkew1 * y + translateX;
     outY = rotateSkew0 * x + scaleY * y + translateY;
 }
 
-Matrix Matrix::compose(const Matrix& p, const Matrix& c) {
+Matrix Matrix::Compose(const Matrix& p, const Matrix& c) {
     Matrix m;
     m.scaleX = p.scaleX * c.scaleX + p.rotateSkew1 * c.rotateSkew0;
     m.rotateSkew0 = p.rotateSkew0 * c.scaleX + p.scaleY * c.rotateSkew0;
@@ -26,7 +26,7 @@ Matrix Matrix::compose(const Matrix& p, const Matrix& c) {
     return m;
 }
 
-Matrix Matrix::lerp(const Matrix& a, const Matrix& b, double t) {
+Matrix Matrix::Lerp(const Matrix& a, const Matrix& b, double t) {
     auto mix = [t](double x, double y) { return x + (y - x) * t; };
     Matrix m;
     m.scaleX = mix(a.scaleX, b.scaleX);
@@ -38,18 +38,18 @@ Matrix Matrix::lerp(const Matrix& a, const Matrix& b, double t) {
     return m;
 }
 
-bool ColorTransform::isIdentity() const {
-    return isAlphaOnly() && alphaMult == 256;
+bool ColorTransform::IsIdentity() const {
+    return IsAlphaOnly() && alphaMult == 256;
 }
 
-bool ColorTransform::isAlphaOnly() const {
-    return redMult == 256 && greenMult == 256 && blueMult == 256 && redAdd == 0 && greenAdd == 0 && blueAdd == 0 &&
-           alphaAdd == 0;
+bool ColorTransform::IsAlphaOnly() const {
+    return redMult == 256 && greenMult == 256 && blueMult == 256 && redAdd == 0 && greenAdd == 0 &&
+           blueAdd == 0 && alphaAdd == 0;
 }
 
 namespace {
 
-std::uint8_t channel(std::uint8_t c, std::int32_t mult, std::int32_t add) {
+std::uint8_t Channel(std::uint8_t c, std::int32_t mult, std::int32_t add) {
     const std::int64_t v = (std::int64_t{c} * mult) / 256 + add;
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
 }
@@ -57,21 +57,23 @@ std::uint8_t channel(std::uint8_t c, std::int32_t mult, std::int32_t add) {
 // Terms beyond this range behave like it for 8-bit colours; saturating keeps nesting finite.
 constexpr std::int64_t kTermLimit = 1 << 24;
 
-std::int32_t saturate(std::int64_t v) {
+std::int32_t Saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kTermLimit, kTermLimit));
 }
 
-} // namespace
+}  // namespace
 
-Rgba ColorTransform::apply(Rgba c) const {
-    return {channel(c.r, redMult, redAdd), channel(c.g, greenMult, greenAdd), channel(c.b, blueMult, blueAdd),
-            channel(c.a, alphaMult, alphaAdd)};
+Rgba ColorTransform::Apply(Rgba c) const {
+    return {Channel(c.r, redMult, redAdd), Channel(c.g, greenMult, greenAdd),
+            Channel(c.b, blueMult, blueAdd), Channel(c.a, alphaMult, alphaAdd)};
 }
 
-ColorTransform ColorTransform::compose(const ColorTransform& p, const ColorTransform& c) {
-    auto mult = [](std::int32_t pm, std::int32_t cm) { return saturate(std::int64_t{pm} * cm / 256); };
+ColorTransform ColorTransform::Compose(const ColorTransform& p, const ColorTransform& c) {
+    auto mult = [](std::int32_t pm, std::int32_t cm) {
+        return Saturate(std::int64_t{pm} * cm / 256);
+    };
     auto add = [](std::int32_t pm, std::int32_t pa, std::int32_t ca) {
-        return saturate(std::int64_t{pa} + std::int64_t{pm} * ca / 256);
+        return Saturate(std::int64_t{pa} + std::int64_t{pm} * ca / 256);
     };
     ColorTransform r;
     r.redMult = mult(p.redMult, c.redMult);
@@ -85,4 +87,4 @@ ColorTransform ColorTransform::compose(const ColorTransform& p, const ColorTrans
     return r;
 }
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -13,8 +13,8 @@ struct Rgba {
 // Rectangle in twips; the stage is xMin..xMax by yMin..yMax.
 struct Rect {
     std::int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    std::int32_t width() const { return xMax - xMin; }
-    std::int32_t height() const { return yMax - yMin; }
+    std::int32_t Width() const { return xMax - xMin; }
+    std::int32_t Height() const { return yMax - yMin; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -23,14 +23,14 @@ struct Rect {
 // Qt: QTransform(scaleX, rotateSkew0, rotateSkew1, scaleY, translateX, translateY).
 struct Matrix {
     double scaleX = 1.0, rotateSkew0 = 0.0, rotateSkew1 = 0.0, scaleY = 1.0;
-    double translateX = 0.0, translateY = 0.0; // twips
+    double translateX = 0.0, translateY = 0.0;  // twips
 
-    bool isIdentity() const;
-    void map(double x, double y, double& outX, double& outY) const;
+    bool IsIdentity() const;
+    void Map(double x, double y, double& outX, double& outY) const;
     // parent * child: the child's matrix is applied first.
-    static Matrix compose(const Matrix& parent, const Matrix& child);
+    static Matrix Compose(const Matrix& parent, const Matrix& child);
     // Element-wise interpolation (morph shapes), t in 0..1.
-    static Matrix lerp(const Matrix& a, const Matrix& b, double t);
+    static Matrix Lerp(const Matrix& a, const Matrix& b, double t);
     friend bool operator==(const Matrix&, const Matrix&) = default;
 };
 
@@ -40,14 +40,14 @@ struct ColorTransform {
     std::int32_t redMult = 256, greenMult = 256, blueMult = 256, alphaMult = 256;
     std::int32_t redAdd = 0, greenAdd = 0, blueAdd = 0, alphaAdd = 0;
 
-    bool isIdentity() const;
+    bool IsIdentity() const;
     // True when only alpha is scaled (renderers can use plain opacity then).
-    bool isAlphaOnly() const;
-    Rgba apply(Rgba c) const;
+    bool IsAlphaOnly() const;
+    Rgba Apply(Rgba c) const;
     // The child's transform applied first, then the parent's, without intermediate clamping.
     // Terms are saturated to keep deep nesting from overflowing.
-    static ColorTransform compose(const ColorTransform& parent, const ColorTransform& child);
+    static ColorTransform Compose(const ColorTransform& parent, const ColorTransform& child);
     friend bool operator==(const ColorTransform&, const ColorTransform&) = default;
 };
 
-} // namespace fw::swf
+}  // namespace fw::swf

@@ -12,77 +12,79 @@
 #include <exception>
 #include <filesystem>
 
-#include "sample_score.h"
-#include "swf/reader.h"
+#include "flash/swf/reader.h"
+#include "flash/tools/sample_score.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: swf-render MOVIE.swf OUT.png [--ticks N] [--size WxH]\n"
-               "       swf-render --samples DIR [--out DIR]\n");
-  return 2;
+    std::fprintf(stderr, "usage: swf-render MOVIE.swf OUT.png [--ticks N] [--size WxH]\n"
+                         "       swf-render --samples DIR [--out DIR]\n");
+    return 2;
 }
 
-int RunSamples(const QString &dir, const QString &out) {
-  if (!out.isEmpty()) std::filesystem::create_directories(out.toStdString());
-  const auto results = fw::ScoreSamples(dir.toStdString(), out.toStdString());
-  if (results.empty()) {
-    std::fprintf(stderr, "no cases in %s/MANIFEST.tsv\n", qPrintable(dir));
-    return 1;
-  }
-  int passes = 0;
-  std::printf("%-42s %-22s %7s  %s\n", "case", "picture", "score", "pass");
-  for (const auto &r : results) {
-    if (r.passed()) ++passes;
-    std::printf("%-42s %-22s %6.2f%%  %s%s%s\n", qPrintable(r.sample.name), qPrintable(r.sample.picture),
-                r.score * 100.0, r.passed() ? "yes" : "no", r.error.isEmpty() ? "" : "  ", qPrintable(r.error));
-  }
-  std::printf("passes: %d of %zu\n", passes, results.size());
-  return 0;
+int RunSamples(const QString& dir, const QString& out) {
+    if (!out.isEmpty()) std::filesystem::create_directories(out.toStdString());
+    const auto results = fw::ScoreSamples(dir.toStdString(), out.toStdString());
+    if (results.empty()) {
+        std::fprintf(stderr, "no cases in %s/MANIFEST.tsv\n", qPrintable(dir));
+        return 1;
+    }
+    int passes = 0;
+    std::printf("%-42s %-22s %7s  %s\n", "case", "picture", "score", "pass");
+    for (const auto& r : results) {
+        if (r.Passed()) ++passes;
+        std::printf("%-42s %-22s %6.2f%%  %s%s%s\n", qPrintable(r.sample.name),
+                    qPrintable(r.sample.picture), r.score * 100.0, r.Passed() ? "yes" : "no",
+                    r.error.isEmpty() ? "" : "  ", qPrintable(r.error));
+    }
+    std::printf("passes: %d of %zu\n", passes, results.size());
+    return 0;
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  // Drawing into images needs no window system.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
-  if (args.size() >= 2 && args[0] == QLatin1String("--samples")) {
-    const qsizetype outAt = args.indexOf(QLatin1String("--out"));
-    return RunSamples(args[1], outAt >= 0 && outAt + 1 < args.size() ? args[outAt + 1] : QString());
-  }
-  if (args.size() < 2) return Usage();
-  int ticks = 1;
-  QSize size;
-  for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
-    if (args[i] == QLatin1String("--ticks")) {
-      ticks = std::max(1, args[i + 1].toInt());
-    } else if (args[i] == QLatin1String("--size")) {
-      const QStringList wh = args[i + 1].split(QLatin1Char('x'));
-      if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
-    } else {
-      return Usage();
+int main(int argc, char** argv) {
+    // Drawing into images needs no window system.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && args[0] == QLatin1String("--samples")) {
+        const qsizetype outAt = args.indexOf(QLatin1String("--out"));
+        return RunSamples(args[1],
+                          outAt >= 0 && outAt + 1 < args.size() ? args[outAt + 1] : QString());
     }
-  }
-  try {
-    if (!size.isValid() || size.isEmpty()) {
-      const fw::swf::Movie movie = fw::swf::readMovieFile(args[0].toStdString());
-      size = QSize(std::max(1, (movie.frameSize.width() + 19) / 20), std::max(1, (movie.frameSize.height() + 19) / 20));
+    if (args.size() < 2) return Usage();
+    int ticks = 1;
+    QSize size;
+    for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--ticks")) {
+            ticks = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QLatin1String("--size")) {
+            const QStringList wh = args[i + 1].split(QLatin1Char('x'));
+            if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
+        } else {
+            return Usage();
+        }
     }
-    if (size.width() > 8192 || size.height() > 8192) {
-      std::fprintf(stderr, "size too large\n");
-      return 2;
+    try {
+        if (!size.isValid() || size.isEmpty()) {
+            const fw::swf::Movie movie = fw::swf::ReadMovieFile(args[0].toStdString());
+            size = QSize(std::max(1, (movie.frameSize.Width() + 19) / 20),
+                         std::max(1, (movie.frameSize.Height() + 19) / 20));
+        }
+        if (size.width() > 8192 || size.height() > 8192) {
+            std::fprintf(stderr, "size too large\n");
+            return 2;
+        }
+        const QImage image = fw::RenderMovieAtTick(args[0].toStdString(), ticks, size);
+        if (!image.save(args[1])) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     }
-    const QImage image = fw::RenderMovieAtTick(args[0].toStdString(), ticks, size);
-    if (!image.save(args[1])) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
-      return 1;
-    }
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  return 0;
+    return 0;
 }

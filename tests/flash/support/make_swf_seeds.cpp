@@ -5,52 +5,62 @@
 #include <fstream>
 #include <string>
 
-#include "swf_writer.h"
+#include "tests/flash/support/swf_writer.h"
 
 using namespace fw::swf;
 using namespace fw::swftest;
 
 namespace {
 
-void save(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes) {
+void Save(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes) {
     std::ofstream out(dir / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-SwfWriter shapesMovie() {
+SwfWriter ShapesMovie() {
     SwfWriter w(8);
-    w.backgroundColor({200, 220, 240, 255});
-    Shape s = rectangleShape(1, {0, 1000, 0, 800}, gradientFill(FillType::LinearGradient, {}, {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 128}}}), 4);
-    s.lineStyles.push_back(lineStyle(40, {0, 0, 0, 255}));
+    w.BackgroundColor({200, 220, 240, 255});
+    Shape s = RectangleShape(1, {0, 1000, 0, 800},
+                             GradientFill(FillType::LinearGradient, {},
+                                          {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 128}}}),
+                             4);
+    s.lineStyles.push_back(MakeLineStyle(40, {0, 0, 0, 255}));
     s.records.push_back(CurvedEdgeRecord{100, 100, 100, -100});
     StyleChangeRecord fresh;
     fresh.hasNewStyles = true;
-    fresh.newFillStyles = {solidFill({1, 2, 3, 255})};
+    fresh.newFillStyles = {SolidFill({1, 2, 3, 255})};
     fresh.fillStyle0 = 1;
     s.records.push_back(fresh);
     s.records.push_back(StraightEdgeRecord{50, 50});
-    w.defineShape(s);
-    w.defineBitsLossless(2, 2, 2, {0xFF000000, 0x80808080, 0xFFFFFFFF, 0x00000000}, LosslessFormat::Argb32);
-    w.defineShape(rectangleShape(3, {0, 40, 0, 40}, bitmapFill(2, {}), 3));
-    w.placeNew(1, 1).placeNew(2, 3, translation(100, 100), 3).placeNew(3, 1).showFrame();
+    w.DefineShape(s);
+    w.DefineBitsLossless(2, 2, 2, {0xFF000000, 0x80808080, 0xFFFFFFFF, 0x00000000},
+                         LosslessFormat::Argb32);
+    w.DefineShape(RectangleShape(3, {0, 40, 0, 40}, BitmapFill(2, {}), 3));
+    w.PlaceNew(1, 1).PlaceNew(2, 3, Translation(100, 100), 3).PlaceNew(3, 1).ShowFrame();
     return w;
 }
 
-SwfWriter timelineMovie() {
+SwfWriter TimelineMovie() {
     SwfWriter w(6);
-    w.defineShape(rectangleShape(1, {0, 100, 0, 100}, solidFill({0, 0, 0, 255}), 1));
+    w.DefineShape(RectangleShape(1, {0, 100, 0, 100}, SolidFill({0, 0, 0, 255}), 1));
     TimelineWriter sprite;
-    sprite.placeNew(1, 1).showFrame().move(1, translation(20, 0)).doAction({act::stop()}).showFrame();
-    w.defineSprite(2, sprite);
-    w.placeNew(1, 2, {}, std::nullopt, "clip").label("start").showFrame();
-    w.doAction({act::setTarget("clip"), act::play(), act::setTarget(""), act::push(1.0), act::gotoFrame2(false)})
-        .remove(1)
-        .showFrame();
-    w.doAction({act::gotoLabel("start"), act::play()}).showFrame();
+    sprite.PlaceNew(1, 1)
+        .ShowFrame()
+        .Move(1, Translation(20, 0))
+        .DoAction({act::Stop()})
+        .ShowFrame();
+    w.DefineSprite(2, sprite);
+    w.PlaceNew(1, 2, {}, std::nullopt, "clip").Label("start").ShowFrame();
+    w.DoAction({act::SetTarget("clip"), act::Play(), act::SetTarget(""), act::Push(1.0),
+                act::GotoFrame2(false)})
+        .Remove(1)
+        .ShowFrame();
+    w.DoAction({act::GotoLabel("start"), act::Play()}).ShowFrame();
     return w;
 }
 
-SwfWriter textMovie() {
+SwfWriter TextMovie() {
     SwfWriter w(10);
     Font f;
     f.id = 1;
@@ -60,11 +70,11 @@ SwfWriter textMovie() {
     f.ascent = 800;
     Glyph g;
     g.shape.fillStyles = {FillStyle{}};
-    g.shape.records = rectangleRecords({0, 10000, -14000, 0}, 1);
+    g.shape.records = RectangleRecords({0, 10000, -14000, 0}, 1);
     g.code = 'x';
     g.advance = 11000;
     f.glyphs = {g};
-    w.defineFont(f);
+    w.DefineFont(f);
     Text t;
     t.id = 2;
     t.version = 2;
@@ -73,7 +83,7 @@ SwfWriter textMovie() {
     r.height = 400;
     r.glyphs = {{0, 300}, {0, 300}};
     t.records = {r};
-    w.defineText(t);
+    w.DefineText(t);
     EditText e;
     e.id = 3;
     e.bounds = {0, 2000, 0, 500};
@@ -81,14 +91,14 @@ SwfWriter textMovie() {
     e.fontHeight = 300;
     e.initialText = "xx";
     e.useOutlines = true;
-    w.defineEditText(e);
-    w.placeNew(1, 2).placeNew(2, 3).showFrame();
+    w.DefineEditText(e);
+    w.PlaceNew(1, 2).PlaceNew(2, 3).ShowFrame();
     return w;
 }
 
-SwfWriter morphAndButtonMovie() {
+SwfWriter MorphAndButtonMovie() {
     SwfWriter w(8);
-    w.defineShape(rectangleShape(1, {0, 100, 0, 100}, solidFill({0, 128, 0, 255})));
+    w.DefineShape(RectangleShape(1, {0, 100, 0, 100}, SolidFill({0, 128, 0, 255})));
     MorphShape m;
     m.id = 2;
     m.version = 2;
@@ -100,9 +110,9 @@ SwfWriter morphAndButtonMovie() {
     l.startWidth = 20;
     l.endWidth = 80;
     m.lineStyles = {l};
-    m.startRecords = rectangleRecords({0, 100, 0, 100}, 1, 1);
-    m.endRecords = rectangleRecords({0, 300, 0, 200}, 0);
-    w.defineMorphShape(m);
+    m.startRecords = RectangleRecords({0, 100, 0, 100}, 1, 1);
+    m.endRecords = RectangleRecords({0, 300, 0, 200}, 0);
+    w.DefineMorphShape(m);
     Button b;
     b.id = 3;
     b.version = 2;
@@ -111,21 +121,21 @@ SwfWriter morphAndButtonMovie() {
     up.characterId = 1;
     up.depth = 1;
     b.records = {up};
-    w.defineButton(b);
+    w.DefineButton(b);
     for (std::uint16_t ratio : {0, 20000, 65535}) {
         PlaceObject p;
         p.depth = 1;
         p.move = ratio != 0;
         if (ratio == 0) p.characterId = 2;
         p.ratio = ratio;
-        w.place(p);
-        if (ratio == 0) w.placeNew(2, 3);
-        w.showFrame();
+        w.Place(p);
+        if (ratio == 0) w.PlaceNew(2, 3);
+        w.ShowFrame();
     }
     return w;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -134,11 +144,11 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
-    save(dir, "shapes.swf", shapesMovie().bytes());
-    save(dir, "shapes-zlib.swf", shapesMovie().bytes(Compression::Zlib));
-    save(dir, "timeline.swf", timelineMovie().bytes());
-    save(dir, "text.swf", textMovie().bytes());
-    save(dir, "text-lzma.swf", textMovie().bytes(Compression::Lzma));
-    save(dir, "morph-button.swf", morphAndButtonMovie().bytes());
+    Save(dir, "shapes.swf", ShapesMovie().FileBytes());
+    Save(dir, "shapes-zlib.swf", ShapesMovie().FileBytes(Compression::Zlib));
+    Save(dir, "timeline.swf", TimelineMovie().FileBytes());
+    Save(dir, "text.swf", TextMovie().FileBytes());
+    Save(dir, "text-lzma.swf", TextMovie().FileBytes(Compression::Lzma));
+    Save(dir, "morph-button.swf", MorphAndButtonMovie().FileBytes());
     return 0;
 }

@@ -1,11 +1,11 @@
-#include "swf_writer.h"
+#include "tests/flash/support/swf_writer.h"
 
 #include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -15,7 +15,7 @@ using namespace fw::swf;
 
 // ---- BitWriter ----
 
-void BitWriter::ub(unsigned bits, std::uint32_t value) {
+void BitWriter::Ub(unsigned bits, std::uint32_t value) {
     for (unsigned i = bits; i-- > 0;) {
         if (used_ == 8) {
             out_.push_back(0);
@@ -26,95 +26,99 @@ void BitWriter::ub(unsigned bits, std::uint32_t value) {
     }
 }
 
-void BitWriter::sb(unsigned bits, std::int32_t value) {
-    ub(bits, static_cast<std::uint32_t>(value) & (bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u)));
+void BitWriter::Sb(unsigned bits, std::int32_t value) {
+    Ub(bits, static_cast<std::uint32_t>(value) & (bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u)));
 }
 
-void BitWriter::align() {
+void BitWriter::Align() {
     used_ = 8;
 }
 
-void BitWriter::u8(std::uint8_t v) {
-    align();
+void BitWriter::U8(std::uint8_t v) {
+    Align();
     out_.push_back(v);
 }
 
-void BitWriter::u16(std::uint16_t v) {
-    u8(v & 0xFF);
-    u8(v >> 8);
+void BitWriter::U16(std::uint16_t v) {
+    U8(v & 0xFF);
+    U8(v >> 8);
 }
 
-void BitWriter::u32(std::uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
+void BitWriter::U32(std::uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
 }
 
-void BitWriter::bytes(const Bytes& b) {
-    align();
+void BitWriter::PutBytes(const Bytes& b) {
+    Align();
     out_.insert(out_.end(), b.begin(), b.end());
 }
 
-void BitWriter::string(const std::string& s) {
-    align();
+void BitWriter::PutString(const std::string& s) {
+    Align();
     out_.insert(out_.end(), s.begin(), s.end());
     out_.push_back(0);
 }
 
-unsigned BitWriter::signedBits(std::int64_t v) {
+unsigned BitWriter::SignedBits(std::int64_t v) {
     unsigned n = 1;
     while (v < -(std::int64_t{1} << (n - 1)) || v > (std::int64_t{1} << (n - 1)) - 1) ++n;
     return n;
 }
 
-unsigned BitWriter::unsignedBits(std::uint64_t v) {
+unsigned BitWriter::UnsignedBits(std::uint64_t v) {
     unsigned n = 0;
     while (n < 64 && (v >> n) != 0) ++n;
     return n;
 }
 
-void BitWriter::rect(const Rect& r) {
-    align();
-    const unsigned n = std::max({signedBits(r.xMin), signedBits(r.xMax), signedBits(r.yMin), signedBits(r.yMax)});
-    ub(5, n);
-    sb(n, r.xMin);
-    sb(n, r.xMax);
-    sb(n, r.yMin);
-    sb(n, r.yMax);
-    align();
+void BitWriter::PutRect(const Rect& r) {
+    Align();
+    const unsigned n =
+        std::max({SignedBits(r.xMin), SignedBits(r.xMax), SignedBits(r.yMin), SignedBits(r.yMax)});
+    Ub(5, n);
+    Sb(n, r.xMin);
+    Sb(n, r.xMax);
+    Sb(n, r.yMin);
+    Sb(n, r.yMax);
+    Align();
 }
 
-void BitWriter::matrix(const Matrix& m) {
-    align();
+void BitWriter::PutMatrix(const Matrix& m) {
+    Align();
     auto fixed = [](double v) { return static_cast<std::int32_t>(std::lround(v * 65536.0)); };
     const bool hasScale = m.scaleX != 1.0 || m.scaleY != 1.0;
-    ub(1, hasScale);
+    Ub(1, hasScale);
     if (hasScale) {
-        const unsigned n = std::max(signedBits(fixed(m.scaleX)), signedBits(fixed(m.scaleY)));
-        ub(5, n);
-        sb(n, fixed(m.scaleX));
-        sb(n, fixed(m.scaleY));
+        const unsigned n = std::max(SignedBits(fixed(m.scaleX)), SignedBits(fixed(m.scaleY)));
+        Ub(5, n);
+        Sb(n, fixed(m.scaleX));
+        Sb(n, fixed(m.scaleY));
     }
     const bool hasRotate = m.rotateSkew0 != 0.0 || m.rotateSkew1 != 0.0;
-    ub(1, hasRotate);
+    Ub(1, hasRotate);
     if (hasRotate) {
-        const unsigned n = std::max(signedBits(fixed(m.rotateSkew0)), signedBits(fixed(m.rotateSkew1)));
-        ub(5, n);
-        sb(n, fixed(m.rotateSkew0));
-        sb(n, fixed(m.rotateSkew1));
+        const unsigned n =
+            std::max(SignedBits(fixed(m.rotateSkew0)), SignedBits(fixed(m.rotateSkew1)));
+        Ub(5, n);
+        Sb(n, fixed(m.rotateSkew0));
+        Sb(n, fixed(m.rotateSkew1));
     }
     const auto tx = static_cast<std::int32_t>(std::lround(m.translateX));
     const auto ty = static_cast<std::int32_t>(std::lround(m.translateY));
-    const unsigned n = (tx == 0 && ty == 0) ? 0 : std::max(signedBits(tx), signedBits(ty));
-    ub(5, n);
-    sb(n, tx);
-    sb(n, ty);
-    align();
+    const unsigned n = (tx == 0 && ty == 0) ? 0 : std::max(SignedBits(tx), SignedBits(ty));
+    Ub(5, n);
+    Sb(n, tx);
+    Sb(n, ty);
+    Align();
 }
 
-void BitWriter::colorTransform(const ColorTransform& c, bool withAlpha) {
-    align();
-    const bool hasMult = c.redMult != 256 || c.greenMult != 256 || c.blueMult != 256 || (withAlpha && c.alphaMult != 256);
-    const bool hasAdd = c.redAdd != 0 || c.greenAdd != 0 || c.blueAdd != 0 || (withAlpha && c.alphaAdd != 0);
+void BitWriter::PutColorTransform(const ColorTransform& c, bool withAlpha) {
+    Align();
+    const bool hasMult = c.redMult != 256 || c.greenMult != 256 || c.blueMult != 256 ||
+                         (withAlpha && c.alphaMult != 256);
+    const bool hasAdd =
+        c.redAdd != 0 || c.greenAdd != 0 || c.blueAdd != 0 || (withAlpha && c.alphaAdd != 0);
     std::vector<std::int32_t> values;
     if (hasMult) {
         values.insert(values.end(), {c.redMult, c.greenMult, c.blueMult});
@@ -125,40 +129,40 @@ void BitWriter::colorTransform(const ColorTransform& c, bool withAlpha) {
         if (withAlpha) values.push_back(c.alphaAdd);
     }
     unsigned n = 1;
-    for (auto v : values) n = std::max(n, signedBits(v));
+    for (auto v : values) n = std::max(n, SignedBits(v));
     if (n > 15) throw std::invalid_argument("colour transform term too large");
-    ub(1, hasAdd);
-    ub(1, hasMult);
-    ub(4, n);
-    for (auto v : values) sb(n, v);
-    align();
+    Ub(1, hasAdd);
+    Ub(1, hasMult);
+    Ub(4, n);
+    for (auto v : values) Sb(n, v);
+    Align();
 }
 
-void BitWriter::rgb(Rgba c) {
-    u8(c.r);
-    u8(c.g);
-    u8(c.b);
+void BitWriter::PutRgb(Rgba c) {
+    U8(c.r);
+    U8(c.g);
+    U8(c.b);
 }
 
-void BitWriter::rgba(Rgba c) {
-    rgb(c);
-    u8(c.a);
+void BitWriter::PutRgba(Rgba c) {
+    PutRgb(c);
+    U8(c.a);
 }
 
-const Bytes& BitWriter::data() {
-    align();
+const Bytes& BitWriter::Data() {
+    Align();
     return out_;
 }
 
 // ---- record builders ----
 
-FillStyle solidFill(Rgba color) {
+FillStyle SolidFill(Rgba color) {
     FillStyle f;
     f.color = color;
     return f;
 }
 
-FillStyle gradientFill(FillType type, const Matrix& m, std::vector<GradientStop> stops) {
+FillStyle GradientFill(FillType type, const Matrix& m, std::vector<GradientStop> stops) {
     FillStyle f;
     f.type = type;
     f.matrix = m;
@@ -166,7 +170,7 @@ FillStyle gradientFill(FillType type, const Matrix& m, std::vector<GradientStop>
     return f;
 }
 
-FillStyle bitmapFill(std::uint16_t bitmapId, const Matrix& m, FillType type) {
+FillStyle BitmapFill(std::uint16_t bitmapId, const Matrix& m, FillType type) {
     FillStyle f;
     f.type = type;
     f.bitmapId = bitmapId;
@@ -174,35 +178,35 @@ FillStyle bitmapFill(std::uint16_t bitmapId, const Matrix& m, FillType type) {
     return f;
 }
 
-LineStyle lineStyle(std::uint16_t width, Rgba color) {
+LineStyle MakeLineStyle(std::uint16_t width, Rgba color) {
     LineStyle l;
     l.width = width;
     l.color = color;
     return l;
 }
 
-std::vector<ShapeRecord> rectangleRecords(const Rect& r, std::uint32_t fill, std::uint32_t line) {
+std::vector<ShapeRecord> RectangleRecords(const Rect& r, std::uint32_t fill, std::uint32_t line) {
     StyleChangeRecord s;
     s.moveX = r.xMin;
     s.moveY = r.yMin;
     s.fillStyle1 = fill;
     if (line) s.lineStyle = line;
-    return {s, StraightEdgeRecord{r.width(), 0}, StraightEdgeRecord{0, r.height()}, StraightEdgeRecord{-r.width(), 0},
-            StraightEdgeRecord{0, -r.height()}};
+    return {s, StraightEdgeRecord{r.Width(), 0}, StraightEdgeRecord{0, r.Height()},
+            StraightEdgeRecord{-r.Width(), 0}, StraightEdgeRecord{0, -r.Height()}};
 }
 
-Shape rectangleShape(std::uint16_t id, const Rect& r, FillStyle fill, std::uint8_t version) {
+Shape RectangleShape(std::uint16_t id, const Rect& r, FillStyle fill, std::uint8_t version) {
     Shape s;
     s.id = id;
     s.version = version;
     s.bounds = r;
     s.edgeBounds = r;
     s.fillStyles.push_back(std::move(fill));
-    s.records = rectangleRecords(r, 1);
+    s.records = RectangleRecords(r, 1);
     return s;
 }
 
-Matrix translation(double x, double y) {
+Matrix Translation(double x, double y) {
     Matrix m;
     m.translateX = x;
     m.translateY = y;
@@ -211,323 +215,342 @@ Matrix translation(double x, double y) {
 
 namespace act {
 namespace {
-Action op(ActionOp o, std::uint8_t code) {
+Action Op(ActionOp o, std::uint8_t code) {
     Action a;
     a.op = o;
     a.code = code;
     return a;
 }
-} // namespace
-Action stop() { return op(ActionOp::Stop, 0x07); }
-Action play() { return op(ActionOp::Play, 0x06); }
-Action nextFrame() { return op(ActionOp::NextFrame, 0x04); }
-Action previousFrame() { return op(ActionOp::PreviousFrame, 0x05); }
-Action gotoFrame(std::uint16_t zeroBased) {
-    Action a = op(ActionOp::GotoFrame, 0x81);
+}  // namespace
+Action Stop() {
+    return Op(ActionOp::Stop, 0x07);
+}
+Action Play() {
+    return Op(ActionOp::Play, 0x06);
+}
+Action NextFrame() {
+    return Op(ActionOp::NextFrame, 0x04);
+}
+Action PreviousFrame() {
+    return Op(ActionOp::PreviousFrame, 0x05);
+}
+Action GotoFrame(std::uint16_t zeroBased) {
+    Action a = Op(ActionOp::GotoFrame, 0x81);
     a.frame = zeroBased;
     return a;
 }
-Action gotoLabel(const std::string& label) {
-    Action a = op(ActionOp::GotoLabel, 0x8C);
+Action GotoLabel(const std::string& label) {
+    Action a = Op(ActionOp::GotoLabel, 0x8C);
     a.text = label;
     return a;
 }
-Action push(PushValue value) {
-    Action a = op(ActionOp::Push, 0x96);
+Action Push(PushValue value) {
+    Action a = Op(ActionOp::Push, 0x96);
     a.values.push_back(std::move(value));
     return a;
 }
-Action gotoFrame2(bool playAfter, std::uint16_t sceneBias) {
-    Action a = op(ActionOp::GotoFrame2, 0x9F);
+Action GotoFrame2(bool playAfter, std::uint16_t sceneBias) {
+    Action a = Op(ActionOp::GotoFrame2, 0x9F);
     a.play = playAfter;
     a.sceneBias = sceneBias;
     return a;
 }
-Action setTarget(const std::string& target) {
-    Action a = op(ActionOp::SetTarget, 0x8B);
+Action SetTarget(const std::string& target) {
+    Action a = Op(ActionOp::SetTarget, 0x8B);
     a.text = target;
     return a;
 }
-Action raw(std::uint8_t code, Bytes payload) {
-    Action a = op(ActionOp::Unsupported, code);
+Action Raw(std::uint8_t code, Bytes payload) {
+    Action a = Op(ActionOp::Unsupported, code);
     a.pool.clear();
-    a.text.assign(payload.begin(), payload.end()); // payload carried in text for unknown codes
+    a.text.assign(payload.begin(), payload.end());  // payload carried in text for unknown codes
     return a;
 }
-} // namespace act
+}  // namespace act
 
 // ---- serialization ----
 
 namespace {
 
-Bytes tagBytes(std::uint16_t code, const Bytes& body, bool longForm) {
+Bytes TagBytes(std::uint16_t code, const Bytes& body, bool longForm) {
     BitWriter w;
     if (!longForm && body.size() < 0x3F) {
-        w.u16(static_cast<std::uint16_t>((code << 6) | body.size()));
+        w.U16(static_cast<std::uint16_t>((code << 6) | body.size()));
     } else {
-        w.u16(static_cast<std::uint16_t>((code << 6) | 0x3F));
-        w.u32(static_cast<std::uint32_t>(body.size()));
+        w.U16(static_cast<std::uint16_t>((code << 6) | 0x3F));
+        w.U32(static_cast<std::uint32_t>(body.size()));
     }
-    w.bytes(body);
-    return w.data();
+    w.PutBytes(body);
+    return w.Data();
 }
 
-void writeColor(BitWriter& w, Rgba c, std::uint8_t shapeVersion) {
+void WriteColor(BitWriter& w, Rgba c, std::uint8_t shapeVersion) {
     if (shapeVersion >= 3)
-        w.rgba(c);
+        w.PutRgba(c);
     else
-        w.rgb(c);
+        w.PutRgb(c);
 }
 
-void writeFill(BitWriter& w, const FillStyle& f, std::uint8_t v) {
-    w.u8(static_cast<std::uint8_t>(f.type));
+void WriteFill(BitWriter& w, const FillStyle& f, std::uint8_t v) {
+    w.U8(static_cast<std::uint8_t>(f.type));
     if (f.type == FillType::Solid) {
-        writeColor(w, f.color, v);
-    } else if (f.isGradient()) {
-        w.matrix(f.matrix);
-        w.u8(static_cast<std::uint8_t>((static_cast<unsigned>(f.gradient.spread) << 6) |
-                                       (static_cast<unsigned>(f.gradient.interpolation) << 4) | f.gradient.stops.size()));
+        WriteColor(w, f.color, v);
+    } else if (f.IsGradient()) {
+        w.PutMatrix(f.matrix);
+        w.U8(static_cast<std::uint8_t>((static_cast<unsigned>(f.gradient.spread) << 6) |
+                                       (static_cast<unsigned>(f.gradient.interpolation) << 4) |
+                                       f.gradient.stops.size()));
         for (const auto& s : f.gradient.stops) {
-            w.u8(s.ratio);
-            writeColor(w, s.color, v);
+            w.U8(s.ratio);
+            WriteColor(w, s.color, v);
         }
         if (f.type == FillType::FocalRadialGradient)
-            w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(f.gradient.focalPoint * 256))));
+            w.U16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(std::lround(f.gradient.focalPoint * 256))));
     } else {
-        w.u16(f.bitmapId);
-        w.matrix(f.matrix);
+        w.U16(f.bitmapId);
+        w.PutMatrix(f.matrix);
     }
 }
 
-void writeCount(BitWriter& w, std::size_t count, std::uint8_t v) {
+void WriteCount(BitWriter& w, std::size_t count, std::uint8_t v) {
     if (count >= 0xFF && v >= 2) {
-        w.u8(0xFF);
-        w.u16(static_cast<std::uint16_t>(count));
+        w.U8(0xFF);
+        w.U16(static_cast<std::uint16_t>(count));
     } else {
-        w.u8(static_cast<std::uint8_t>(count));
+        w.U8(static_cast<std::uint8_t>(count));
     }
 }
 
-void writeLine(BitWriter& w, const LineStyle& l, std::uint8_t v) {
-    w.u16(l.width);
+void WriteLine(BitWriter& w, const LineStyle& l, std::uint8_t v) {
+    w.U16(l.width);
     if (v < 4) {
-        writeColor(w, l.color, v);
+        WriteColor(w, l.color, v);
         return;
     }
-    w.ub(2, static_cast<unsigned>(l.startCap));
-    w.ub(2, static_cast<unsigned>(l.join));
-    w.ub(1, l.fill.has_value());
-    w.ub(1, l.noHScale);
-    w.ub(1, l.noVScale);
-    w.ub(1, l.pixelHinting);
-    w.ub(5, 0);
-    w.ub(1, l.noClose);
-    w.ub(2, static_cast<unsigned>(l.endCap));
-    if (l.join == JoinStyle::Miter) w.u16(static_cast<std::uint16_t>(std::lround(l.miterLimit * 256)));
+    w.Ub(2, static_cast<unsigned>(l.startCap));
+    w.Ub(2, static_cast<unsigned>(l.join));
+    w.Ub(1, l.fill.has_value());
+    w.Ub(1, l.noHScale);
+    w.Ub(1, l.noVScale);
+    w.Ub(1, l.pixelHinting);
+    w.Ub(5, 0);
+    w.Ub(1, l.noClose);
+    w.Ub(2, static_cast<unsigned>(l.endCap));
+    if (l.join == JoinStyle::Miter)
+        w.U16(static_cast<std::uint16_t>(std::lround(l.miterLimit * 256)));
     if (l.fill)
-        writeFill(w, *l.fill, v);
+        WriteFill(w, *l.fill, v);
     else
-        w.rgba(l.color);
+        w.PutRgba(l.color);
 }
 
-void writeStyles(BitWriter& w, const std::vector<FillStyle>& fills, const std::vector<LineStyle>& lines, std::uint8_t v) {
-    writeCount(w, fills.size(), v);
-    for (const auto& f : fills) writeFill(w, f, v);
-    writeCount(w, lines.size(), v);
-    for (const auto& l : lines) writeLine(w, l, v);
+void WriteStyles(BitWriter& w, const std::vector<FillStyle>& fills,
+                 const std::vector<LineStyle>& lines, std::uint8_t v) {
+    WriteCount(w, fills.size(), v);
+    for (const auto& f : fills) WriteFill(w, f, v);
+    WriteCount(w, lines.size(), v);
+    for (const auto& l : lines) WriteLine(w, l, v);
 }
 
-void writeRecords(BitWriter& w, const std::vector<ShapeRecord>& records, std::size_t fills, std::size_t lines,
-                  std::uint8_t v) {
-    unsigned fillBits = BitWriter::unsignedBits(fills);
-    unsigned lineBits = BitWriter::unsignedBits(lines);
-    w.ub(4, fillBits);
-    w.ub(4, lineBits);
+void WriteRecords(BitWriter& w, const std::vector<ShapeRecord>& records, std::size_t fills,
+                  std::size_t lines, std::uint8_t v) {
+    unsigned fillBits = BitWriter::UnsignedBits(fills);
+    unsigned lineBits = BitWriter::UnsignedBits(lines);
+    w.Ub(4, fillBits);
+    w.Ub(4, lineBits);
     for (const ShapeRecord& rec : records) {
         if (const auto* s = std::get_if<StyleChangeRecord>(&rec)) {
-            w.ub(1, 0);
-            w.ub(1, s->hasNewStyles);
-            w.ub(1, s->lineStyle.has_value());
-            w.ub(1, s->fillStyle1.has_value());
-            w.ub(1, s->fillStyle0.has_value());
-            w.ub(1, s->hasMove());
-            if (s->hasMove()) {
-                const unsigned n = std::max(BitWriter::signedBits(*s->moveX), BitWriter::signedBits(*s->moveY));
-                w.ub(5, n);
-                w.sb(n, *s->moveX);
-                w.sb(n, *s->moveY);
+            w.Ub(1, 0);
+            w.Ub(1, s->hasNewStyles);
+            w.Ub(1, s->lineStyle.has_value());
+            w.Ub(1, s->fillStyle1.has_value());
+            w.Ub(1, s->fillStyle0.has_value());
+            w.Ub(1, s->HasMove());
+            if (s->HasMove()) {
+                const unsigned n =
+                    std::max(BitWriter::SignedBits(*s->moveX), BitWriter::SignedBits(*s->moveY));
+                w.Ub(5, n);
+                w.Sb(n, *s->moveX);
+                w.Sb(n, *s->moveY);
             }
-            if (s->fillStyle0) w.ub(fillBits, *s->fillStyle0);
-            if (s->fillStyle1) w.ub(fillBits, *s->fillStyle1);
-            if (s->lineStyle) w.ub(lineBits, *s->lineStyle);
+            if (s->fillStyle0) w.Ub(fillBits, *s->fillStyle0);
+            if (s->fillStyle1) w.Ub(fillBits, *s->fillStyle1);
+            if (s->lineStyle) w.Ub(lineBits, *s->lineStyle);
             if (s->hasNewStyles) {
-                writeStyles(w, s->newFillStyles, s->newLineStyles, v);
-                fillBits = BitWriter::unsignedBits(s->newFillStyles.size());
-                lineBits = BitWriter::unsignedBits(s->newLineStyles.size());
-                w.ub(4, fillBits);
-                w.ub(4, lineBits);
+                WriteStyles(w, s->newFillStyles, s->newLineStyles, v);
+                fillBits = BitWriter::UnsignedBits(s->newFillStyles.size());
+                lineBits = BitWriter::UnsignedBits(s->newLineStyles.size());
+                w.Ub(4, fillBits);
+                w.Ub(4, lineBits);
             }
         } else if (const auto* e = std::get_if<StraightEdgeRecord>(&rec)) {
-            const unsigned n = std::max({2u, BitWriter::signedBits(e->deltaX), BitWriter::signedBits(e->deltaY)});
-            w.ub(1, 1);
-            w.ub(1, 1);
-            w.ub(4, n - 2);
+            const unsigned n =
+                std::max({2u, BitWriter::SignedBits(e->deltaX), BitWriter::SignedBits(e->deltaY)});
+            w.Ub(1, 1);
+            w.Ub(1, 1);
+            w.Ub(4, n - 2);
             if (e->deltaX != 0 && e->deltaY != 0) {
-                w.ub(1, 1);
-                w.sb(n, e->deltaX);
-                w.sb(n, e->deltaY);
+                w.Ub(1, 1);
+                w.Sb(n, e->deltaX);
+                w.Sb(n, e->deltaY);
             } else if (e->deltaX == 0) {
-                w.ub(1, 0);
-                w.ub(1, 1);
-                w.sb(n, e->deltaY);
+                w.Ub(1, 0);
+                w.Ub(1, 1);
+                w.Sb(n, e->deltaY);
             } else {
-                w.ub(1, 0);
-                w.ub(1, 0);
-                w.sb(n, e->deltaX);
+                w.Ub(1, 0);
+                w.Ub(1, 0);
+                w.Sb(n, e->deltaX);
             }
         } else {
             const auto& c = std::get<CurvedEdgeRecord>(rec);
-            const unsigned n = std::max({2u, BitWriter::signedBits(c.controlDeltaX), BitWriter::signedBits(c.controlDeltaY),
-                                         BitWriter::signedBits(c.anchorDeltaX), BitWriter::signedBits(c.anchorDeltaY)});
-            w.ub(1, 1);
-            w.ub(1, 0);
-            w.ub(4, n - 2);
-            w.sb(n, c.controlDeltaX);
-            w.sb(n, c.controlDeltaY);
-            w.sb(n, c.anchorDeltaX);
-            w.sb(n, c.anchorDeltaY);
+            const unsigned n = std::max(
+                {2u, BitWriter::SignedBits(c.controlDeltaX), BitWriter::SignedBits(c.controlDeltaY),
+                 BitWriter::SignedBits(c.anchorDeltaX), BitWriter::SignedBits(c.anchorDeltaY)});
+            w.Ub(1, 1);
+            w.Ub(1, 0);
+            w.Ub(4, n - 2);
+            w.Sb(n, c.controlDeltaX);
+            w.Sb(n, c.controlDeltaY);
+            w.Sb(n, c.anchorDeltaX);
+            w.Sb(n, c.anchorDeltaY);
         }
     }
-    w.ub(6, 0); // end record
-    w.align();
+    w.Ub(6, 0);  // end record
+    w.Align();
 }
 
-void writeMorphFill(BitWriter& w, const MorphFillStyle& f) {
-    w.u8(static_cast<std::uint8_t>(f.type));
+void WriteMorphFill(BitWriter& w, const MorphFillStyle& f) {
+    w.U8(static_cast<std::uint8_t>(f.type));
     if (f.type == FillType::Solid) {
-        w.rgba(f.startColor);
-        w.rgba(f.endColor);
+        w.PutRgba(f.startColor);
+        w.PutRgba(f.endColor);
     } else if (static_cast<std::uint8_t>(f.type) < 0x40) {
-        w.matrix(f.startMatrix);
-        w.matrix(f.endMatrix);
-        w.u8(static_cast<std::uint8_t>((static_cast<unsigned>(f.spread) << 6) | (static_cast<unsigned>(f.interpolation) << 4) |
+        w.PutMatrix(f.startMatrix);
+        w.PutMatrix(f.endMatrix);
+        w.U8(static_cast<std::uint8_t>((static_cast<unsigned>(f.spread) << 6) |
+                                       (static_cast<unsigned>(f.interpolation) << 4) |
                                        f.stops.size()));
         for (const auto& s : f.stops) {
-            w.u8(s.startRatio);
-            w.rgba(s.startColor);
-            w.u8(s.endRatio);
-            w.rgba(s.endColor);
+            w.U8(s.startRatio);
+            w.PutRgba(s.startColor);
+            w.U8(s.endRatio);
+            w.PutRgba(s.endColor);
         }
         if (f.type == FillType::FocalRadialGradient) {
-            w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(f.startFocalPoint * 256))));
-            w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(f.endFocalPoint * 256))));
+            w.U16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(std::lround(f.startFocalPoint * 256))));
+            w.U16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(std::lround(f.endFocalPoint * 256))));
         }
     } else {
-        w.u16(f.bitmapId);
-        w.matrix(f.startMatrix);
-        w.matrix(f.endMatrix);
+        w.U16(f.bitmapId);
+        w.PutMatrix(f.startMatrix);
+        w.PutMatrix(f.endMatrix);
     }
 }
 
-void writeAction(BitWriter& w, const Action& a) {
-    w.u8(a.code);
+void WriteAction(BitWriter& w, const Action& a) {
+    w.U8(a.code);
     if (a.code < 0x80) return;
     BitWriter p;
     switch (a.op) {
     case ActionOp::GotoFrame:
     case ActionOp::WaitForFrame:
-        p.u16(a.frame);
-        if (a.op == ActionOp::WaitForFrame) p.u8(0);
+        p.U16(a.frame);
+        if (a.op == ActionOp::WaitForFrame) p.U8(0);
         break;
     case ActionOp::GotoLabel:
     case ActionOp::SetTarget:
-        p.string(a.text);
+        p.PutString(a.text);
         break;
     case ActionOp::ConstantPool:
-        p.u16(static_cast<std::uint16_t>(a.pool.size()));
-        for (const auto& s : a.pool) p.string(s);
+        p.U16(static_cast<std::uint16_t>(a.pool.size()));
+        for (const auto& s : a.pool) p.PutString(s);
         break;
     case ActionOp::GotoFrame2:
-        p.u8(static_cast<std::uint8_t>((a.sceneBias ? 0x02 : 0) | (a.play ? 0x01 : 0)));
-        if (a.sceneBias) p.u16(a.sceneBias);
+        p.U8(static_cast<std::uint8_t>((a.sceneBias ? 0x02 : 0) | (a.play ? 0x01 : 0)));
+        if (a.sceneBias) p.U16(a.sceneBias);
         break;
     case ActionOp::Push:
         for (const PushValue& v : a.values) {
             if (const auto* s = std::get_if<std::string>(&v)) {
-                p.u8(0);
-                p.string(*s);
+                p.U8(0);
+                p.PutString(*s);
             } else if (const auto* d = std::get_if<double>(&v)) {
                 if (*d == std::floor(*d) && std::abs(*d) < 2e9) {
-                    p.u8(7);
-                    p.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(*d)));
+                    p.U8(7);
+                    p.U32(static_cast<std::uint32_t>(static_cast<std::int32_t>(*d)));
                 } else {
                     std::uint64_t bits;
                     static_assert(sizeof bits == sizeof(double));
                     std::memcpy(&bits, d, sizeof bits);
-                    p.u8(6);
-                    p.u32(static_cast<std::uint32_t>(bits >> 32));
-                    p.u32(static_cast<std::uint32_t>(bits));
+                    p.U8(6);
+                    p.U32(static_cast<std::uint32_t>(bits >> 32));
+                    p.U32(static_cast<std::uint32_t>(bits));
                 }
             } else if (const auto* b = std::get_if<bool>(&v)) {
-                p.u8(5);
-                p.u8(*b ? 1 : 0);
+                p.U8(5);
+                p.U8(*b ? 1 : 0);
             } else if (std::holds_alternative<PushNull>(v)) {
-                p.u8(2);
+                p.U8(2);
             } else if (std::holds_alternative<PushUndefined>(v)) {
-                p.u8(3);
+                p.U8(3);
             } else if (const auto* r = std::get_if<PushRegister>(&v)) {
-                p.u8(4);
-                p.u8(r->index);
+                p.U8(4);
+                p.U8(r->index);
             } else if (const auto* c = std::get_if<PushConstant>(&v)) {
                 if (c->index < 256) {
-                    p.u8(8);
-                    p.u8(static_cast<std::uint8_t>(c->index));
+                    p.U8(8);
+                    p.U8(static_cast<std::uint8_t>(c->index));
                 } else {
-                    p.u8(9);
-                    p.u16(c->index);
+                    p.U8(9);
+                    p.U16(c->index);
                 }
             }
         }
         break;
     default:
-        p.bytes(Bytes(a.text.begin(), a.text.end()));
+        p.PutBytes(Bytes(a.text.begin(), a.text.end()));
         break;
     }
-    const Bytes& payload = p.data();
-    w.u16(static_cast<std::uint16_t>(payload.size()));
-    w.bytes(payload);
+    const Bytes& payload = p.Data();
+    w.U16(static_cast<std::uint16_t>(payload.size()));
+    w.PutBytes(payload);
 }
 
-Bytes glyphBytes(const Shape& glyph) {
+Bytes GlyphBytes(const Shape& glyph) {
     BitWriter w;
-    writeRecords(w, glyph.records, 1, 0, 1);
-    return w.data();
+    WriteRecords(w, glyph.records, 1, 0, 1);
+    return w.Data();
 }
 
-} // namespace
+}  // namespace
 
-Bytes encodeShapeBody(const Shape& s) {
+Bytes EncodeShapeBody(const Shape& s) {
     BitWriter w;
-    w.u16(s.id);
-    w.rect(s.bounds);
+    w.U16(s.id);
+    w.PutRect(s.bounds);
     if (s.version == 4) {
-        w.rect(s.edgeBounds);
-        w.u8(static_cast<std::uint8_t>((s.usesFillWindingRule ? 0x04 : 0) | (s.usesNonScalingStrokes ? 0x02 : 0) |
+        w.PutRect(s.edgeBounds);
+        w.U8(static_cast<std::uint8_t>((s.usesFillWindingRule ? 0x04 : 0) |
+                                       (s.usesNonScalingStrokes ? 0x02 : 0) |
                                        (s.usesScalingStrokes ? 0x01 : 0)));
     }
-    writeStyles(w, s.fillStyles, s.lineStyles, s.version);
-    writeRecords(w, s.records, s.fillStyles.size(), s.lineStyles.size(), s.version);
-    return w.data();
+    WriteStyles(w, s.fillStyles, s.lineStyles, s.version);
+    WriteRecords(w, s.records, s.fillStyles.size(), s.lineStyles.size(), s.version);
+    return w.Data();
 }
 
-Bytes encodeActions(const ActionList& actions) {
+Bytes EncodeActions(const ActionList& actions) {
     BitWriter w;
-    for (const Action& a : actions) writeAction(w, a);
-    w.u8(0);
-    return w.data();
+    for (const Action& a : actions) WriteAction(w, a);
+    w.U8(0);
+    return w.Data();
 }
 
-Bytes zlibCompress(const Bytes& data) {
+Bytes ZlibCompress(const Bytes& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     Bytes out(size);
     if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK)
@@ -538,20 +561,20 @@ Bytes zlibCompress(const Bytes& data) {
 
 // ---- TimelineWriter ----
 
-TimelineWriter& TimelineWriter::rawTag(std::uint16_t code, const Bytes& body, bool longForm) {
-    const Bytes t = tagBytes(code, body, longForm);
+TimelineWriter& TimelineWriter::RawTag(std::uint16_t code, const Bytes& body, bool longForm) {
+    const Bytes t = TagBytes(code, body, longForm);
     tags_.insert(tags_.end(), t.begin(), t.end());
     return *this;
 }
 
-TimelineWriter& TimelineWriter::place(const PlaceObject& p) {
+TimelineWriter& TimelineWriter::Place(const PlaceObject& p) {
     BitWriter w;
     if (p.version == 1) {
-        w.u16(p.characterId.value_or(0));
-        w.u16(p.depth);
-        w.matrix(p.matrix.value_or(Matrix{}));
-        if (p.colorTransform) w.colorTransform(*p.colorTransform, false);
-        return rawTag(4, w.data());
+        w.U16(p.characterId.value_or(0));
+        w.U16(p.depth);
+        w.PutMatrix(p.matrix.value_or(Matrix{}));
+        if (p.colorTransform) w.PutColorTransform(*p.colorTransform, false);
+        return RawTag(4, w.Data());
     }
     std::uint8_t f1 = 0;
     if (p.clipDepth) f1 |= 0x40;
@@ -561,74 +584,75 @@ TimelineWriter& TimelineWriter::place(const PlaceObject& p) {
     if (p.matrix) f1 |= 0x04;
     if (p.characterId) f1 |= 0x02;
     if (p.move) f1 |= 0x01;
-    w.u8(f1);
+    w.U8(f1);
     std::uint8_t f2 = 0;
     if (p.version == 3) {
         if (p.visible) f2 |= 0x20;
         if (p.className) f2 |= 0x08;
         if (p.blendMode) f2 |= 0x02;
-        w.u8(f2);
+        w.U8(f2);
     }
-    w.u16(p.depth);
-    if (p.version == 3 && p.className) w.string(*p.className);
-    if (p.characterId) w.u16(*p.characterId);
-    if (p.matrix) w.matrix(*p.matrix);
-    if (p.colorTransform) w.colorTransform(*p.colorTransform, true);
-    if (p.ratio) w.u16(*p.ratio);
-    if (p.name) w.string(*p.name);
-    if (p.clipDepth) w.u16(*p.clipDepth);
+    w.U16(p.depth);
+    if (p.version == 3 && p.className) w.PutString(*p.className);
+    if (p.characterId) w.U16(*p.characterId);
+    if (p.matrix) w.PutMatrix(*p.matrix);
+    if (p.colorTransform) w.PutColorTransform(*p.colorTransform, true);
+    if (p.ratio) w.U16(*p.ratio);
+    if (p.name) w.PutString(*p.name);
+    if (p.clipDepth) w.U16(*p.clipDepth);
     if (p.version == 3) {
-        if (p.blendMode) w.u8(*p.blendMode);
-        if (p.visible) w.u8(*p.visible ? 1 : 0);
+        if (p.blendMode) w.U8(*p.blendMode);
+        if (p.visible) w.U8(*p.visible ? 1 : 0);
     }
-    return rawTag(p.version == 3 ? 70 : 26, w.data());
+    return RawTag(p.version == 3 ? 70 : 26, w.Data());
 }
 
-TimelineWriter& TimelineWriter::placeNew(std::uint16_t depth, std::uint16_t characterId, const Matrix& m,
-                                         std::optional<std::uint16_t> clipDepth, const std::string& name) {
+TimelineWriter& TimelineWriter::PlaceNew(std::uint16_t depth, std::uint16_t characterId,
+                                         const Matrix& m, std::optional<std::uint16_t> clipDepth,
+                                         const std::string& name) {
     PlaceObject p;
     p.depth = depth;
     p.characterId = characterId;
     p.matrix = m;
     p.clipDepth = clipDepth;
     if (!name.empty()) p.name = name;
-    return place(p);
+    return Place(p);
 }
 
-TimelineWriter& TimelineWriter::move(std::uint16_t depth, const Matrix& m) {
+TimelineWriter& TimelineWriter::Move(std::uint16_t depth, const Matrix& m) {
     PlaceObject p;
     p.depth = depth;
     p.move = true;
     p.matrix = m;
-    return place(p);
+    return Place(p);
 }
 
-TimelineWriter& TimelineWriter::remove(std::uint16_t depth) {
+TimelineWriter& TimelineWriter::Remove(std::uint16_t depth) {
     BitWriter w;
-    w.u16(depth);
-    return rawTag(28, w.data());
+    w.U16(depth);
+    return RawTag(28, w.Data());
 }
 
-TimelineWriter& TimelineWriter::removeObject1(std::uint16_t characterId, std::uint16_t depth) {
+TimelineWriter& TimelineWriter::RemoveObject1(std::uint16_t characterId, std::uint16_t depth) {
     BitWriter w;
-    w.u16(characterId);
-    w.u16(depth);
-    return rawTag(5, w.data());
+    w.U16(characterId);
+    w.U16(depth);
+    return RawTag(5, w.Data());
 }
 
-TimelineWriter& TimelineWriter::label(const std::string& name) {
+TimelineWriter& TimelineWriter::Label(const std::string& name) {
     BitWriter w;
-    w.string(name);
-    return rawTag(43, w.data());
+    w.PutString(name);
+    return RawTag(43, w.Data());
 }
 
-TimelineWriter& TimelineWriter::doAction(const ActionList& actions) {
-    return rawTag(12, encodeActions(actions));
+TimelineWriter& TimelineWriter::DoAction(const ActionList& actions) {
+    return RawTag(12, EncodeActions(actions));
 }
 
-TimelineWriter& TimelineWriter::showFrame() {
+TimelineWriter& TimelineWriter::ShowFrame() {
     ++frames_;
-    return rawTag(1, {});
+    return RawTag(1, {});
 }
 
 // ---- SwfWriter ----
@@ -636,78 +660,83 @@ TimelineWriter& TimelineWriter::showFrame() {
 SwfWriter::SwfWriter(std::uint8_t version, Rect stage, double frameRate)
     : version_(version), stage_(stage), frameRate_(frameRate) {}
 
-SwfWriter& SwfWriter::backgroundColor(Rgba c) {
+SwfWriter& SwfWriter::BackgroundColor(Rgba c) {
     BitWriter w;
-    w.rgb(c);
-    rawTag(9, w.data());
+    w.PutRgb(c);
+    RawTag(9, w.Data());
     return *this;
 }
 
-SwfWriter& SwfWriter::fileAttributes(std::uint32_t flags) {
+SwfWriter& SwfWriter::FileAttributes(std::uint32_t flags) {
     BitWriter w;
-    w.u32(flags);
-    rawTag(69, w.data());
+    w.U32(flags);
+    RawTag(69, w.Data());
     return *this;
 }
 
-SwfWriter& SwfWriter::defineShape(const Shape& shape) {
+SwfWriter& SwfWriter::DefineShape(const Shape& shape) {
     static constexpr std::uint16_t codes[] = {2, 2, 22, 32, 83};
-    rawTag(codes[std::clamp<int>(shape.version, 1, 4)], encodeShapeBody(shape));
+    RawTag(codes[std::clamp<int>(shape.version, 1, 4)], EncodeShapeBody(shape));
     return *this;
 }
 
-SwfWriter& SwfWriter::defineMorphShape(const MorphShape& m) {
+SwfWriter& SwfWriter::DefineMorphShape(const MorphShape& m) {
     BitWriter w;
-    w.u16(m.id);
-    w.rect(m.startBounds);
-    w.rect(m.endBounds);
+    w.U16(m.id);
+    w.PutRect(m.startBounds);
+    w.PutRect(m.endBounds);
     if (m.version == 2) {
-        w.rect(m.startEdgeBounds);
-        w.rect(m.endEdgeBounds);
-        w.u8(static_cast<std::uint8_t>((m.usesNonScalingStrokes ? 0x02 : 0) | (m.usesScalingStrokes ? 0x01 : 0)));
+        w.PutRect(m.startEdgeBounds);
+        w.PutRect(m.endEdgeBounds);
+        w.U8(static_cast<std::uint8_t>((m.usesNonScalingStrokes ? 0x02 : 0) |
+                                       (m.usesScalingStrokes ? 0x01 : 0)));
     }
     BitWriter styles;
-    writeCount(styles, m.fillStyles.size(), 2);
-    for (const auto& f : m.fillStyles) writeMorphFill(styles, f);
-    writeCount(styles, m.lineStyles.size(), 2);
+    WriteCount(styles, m.fillStyles.size(), 2);
+    for (const auto& f : m.fillStyles) WriteMorphFill(styles, f);
+    WriteCount(styles, m.lineStyles.size(), 2);
     for (const auto& l : m.lineStyles) {
-        styles.u16(l.startWidth);
-        styles.u16(l.endWidth);
+        styles.U16(l.startWidth);
+        styles.U16(l.endWidth);
         if (m.version == 2) {
-            styles.ub(2, static_cast<unsigned>(l.startCap));
-            styles.ub(2, static_cast<unsigned>(l.join));
-            styles.ub(1, l.fill.has_value());
-            styles.ub(1, l.noHScale);
-            styles.ub(1, l.noVScale);
-            styles.ub(1, l.pixelHinting);
-            styles.ub(5, 0);
-            styles.ub(1, l.noClose);
-            styles.ub(2, static_cast<unsigned>(l.endCap));
-            if (l.join == JoinStyle::Miter) styles.u16(static_cast<std::uint16_t>(std::lround(l.miterLimit * 256)));
+            styles.Ub(2, static_cast<unsigned>(l.startCap));
+            styles.Ub(2, static_cast<unsigned>(l.join));
+            styles.Ub(1, l.fill.has_value());
+            styles.Ub(1, l.noHScale);
+            styles.Ub(1, l.noVScale);
+            styles.Ub(1, l.pixelHinting);
+            styles.Ub(5, 0);
+            styles.Ub(1, l.noClose);
+            styles.Ub(2, static_cast<unsigned>(l.endCap));
+            if (l.join == JoinStyle::Miter)
+                styles.U16(static_cast<std::uint16_t>(std::lround(l.miterLimit * 256)));
             if (l.fill) {
-                writeMorphFill(styles, *l.fill);
+                WriteMorphFill(styles, *l.fill);
                 continue;
             }
         }
-        styles.rgba(l.startColor);
-        styles.rgba(l.endColor);
+        styles.PutRgba(l.startColor);
+        styles.PutRgba(l.endColor);
     }
-    writeRecords(styles, m.startRecords, m.fillStyles.size(), m.lineStyles.size(), 3);
-    const std::size_t endOffset = styles.size();
+    WriteRecords(styles, m.startRecords, m.fillStyles.size(), m.lineStyles.size(), 3);
+    const std::size_t endOffset = styles.Size();
     BitWriter end;
-    writeRecords(end, m.endRecords, 0, 0, 3);
-    w.u32(static_cast<std::uint32_t>(endOffset));
-    w.bytes(styles.data());
-    w.bytes(end.data());
-    rawTag(m.version == 2 ? 84 : 46, w.data());
+    WriteRecords(end, m.endRecords, 0, 0, 3);
+    w.U32(static_cast<std::uint32_t>(endOffset));
+    w.PutBytes(styles.Data());
+    w.PutBytes(end.Data());
+    RawTag(m.version == 2 ? 84 : 46, w.Data());
     return *this;
 }
 
-SwfWriter& SwfWriter::defineBitsLossless(std::uint16_t id, std::uint16_t width, std::uint16_t height,
-                                         const std::vector<std::uint32_t>& argb, LosslessFormat format) {
-    const bool alpha = format == LosslessFormat::ColorMappedAlpha || format == LosslessFormat::Argb32;
+SwfWriter& SwfWriter::DefineBitsLossless(std::uint16_t id, std::uint16_t width,
+                                         std::uint16_t height,
+                                         const std::vector<std::uint32_t>& argb,
+                                         LosslessFormat format) {
+    const bool alpha =
+        format == LosslessFormat::ColorMappedAlpha || format == LosslessFormat::Argb32;
     BitWriter w;
-    w.u16(id);
+    w.U16(id);
     Bytes data;
     auto channel = [](std::uint32_t p, int shift) { return static_cast<std::uint8_t>(p >> shift); };
     if (format == LosslessFormat::ColorMapped || format == LosslessFormat::ColorMappedAlpha) {
@@ -719,10 +748,10 @@ SwfWriter& SwfWriter::defineBitsLossless(std::uint16_t id, std::uint16_t width, 
                 index[p] = static_cast<std::uint8_t>(palette.size());
                 palette.push_back(p);
             }
-        w.u8(3);
-        w.u16(width);
-        w.u16(height);
-        w.u8(static_cast<std::uint8_t>(palette.size() - 1));
+        w.U8(3);
+        w.U16(width);
+        w.U16(height);
+        w.U8(static_cast<std::uint8_t>(palette.size() - 1));
         for (auto p : palette) {
             data.insert(data.end(), {channel(p, 16), channel(p, 8), channel(p, 0)});
             if (alpha) data.push_back(channel(p, 24));
@@ -733,74 +762,77 @@ SwfWriter& SwfWriter::defineBitsLossless(std::uint16_t id, std::uint16_t width, 
             data.resize(data.size() + stride - width, 0);
         }
     } else if (format == LosslessFormat::Rgb15) {
-        w.u8(4);
-        w.u16(width);
-        w.u16(height);
+        w.U8(4);
+        w.U16(width);
+        w.U16(height);
         const std::size_t stride = (2u * width + 3u) & ~3u;
         for (std::size_t y = 0; y < height; ++y) {
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint32_t p = argb[y * width + x];
-                const unsigned v = ((channel(p, 16) >> 3) << 10) | ((channel(p, 8) >> 3) << 5) | (channel(p, 0) >> 3);
-                data.insert(data.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+                const unsigned v = ((channel(p, 16) >> 3) << 10) | ((channel(p, 8) >> 3) << 5) |
+                                   (channel(p, 0) >> 3);
+                data.insert(data.end(),
+                            {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
             }
             data.resize(data.size() + stride - 2u * width, 0);
         }
     } else {
-        w.u8(5);
-        w.u16(width);
-        w.u16(height);
+        w.U8(5);
+        w.U16(width);
+        w.U16(height);
         for (auto p : argb)
-            data.insert(data.end(), {alpha ? channel(p, 24) : std::uint8_t{0}, channel(p, 16), channel(p, 8), channel(p, 0)});
+            data.insert(data.end(), {alpha ? channel(p, 24) : std::uint8_t{0}, channel(p, 16),
+                                     channel(p, 8), channel(p, 0)});
     }
-    w.bytes(zlibCompress(data));
-    rawTag(alpha ? 36 : 20, w.data(), true);
+    w.PutBytes(ZlibCompress(data));
+    RawTag(alpha ? 36 : 20, w.Data(), true);
     return *this;
 }
 
-SwfWriter& SwfWriter::jpegTables(const Bytes& tables) {
-    rawTag(8, tables, true);
+SwfWriter& SwfWriter::JpegTables(const Bytes& tables) {
+    RawTag(8, tables, true);
     return *this;
 }
 
-SwfWriter& SwfWriter::defineBits(std::uint16_t id, const Bytes& jpeg) {
+SwfWriter& SwfWriter::DefineBits(std::uint16_t id, const Bytes& jpeg) {
     BitWriter w;
-    w.u16(id);
-    w.bytes(jpeg);
-    rawTag(6, w.data(), true);
+    w.U16(id);
+    w.PutBytes(jpeg);
+    RawTag(6, w.Data(), true);
     return *this;
 }
 
-SwfWriter& SwfWriter::defineBitsJpeg2(std::uint16_t id, const Bytes& image) {
+SwfWriter& SwfWriter::DefineBitsJpeg2(std::uint16_t id, const Bytes& image) {
     BitWriter w;
-    w.u16(id);
-    w.bytes(image);
-    rawTag(21, w.data(), true);
+    w.U16(id);
+    w.PutBytes(image);
+    RawTag(21, w.Data(), true);
     return *this;
 }
 
-SwfWriter& SwfWriter::defineBitsJpeg3(std::uint16_t id, const Bytes& image, const Bytes& alpha) {
+SwfWriter& SwfWriter::DefineBitsJpeg3(std::uint16_t id, const Bytes& image, const Bytes& alpha) {
     BitWriter w;
-    w.u16(id);
-    w.u32(static_cast<std::uint32_t>(image.size()));
-    w.bytes(image);
-    w.bytes(zlibCompress(alpha));
-    rawTag(35, w.data(), true);
+    w.U16(id);
+    w.U32(static_cast<std::uint32_t>(image.size()));
+    w.PutBytes(image);
+    w.PutBytes(ZlibCompress(alpha));
+    RawTag(35, w.Data(), true);
     return *this;
 }
 
-SwfWriter& SwfWriter::defineFont(const Font& font) {
+SwfWriter& SwfWriter::DefineFont(const Font& font) {
     BitWriter w;
-    w.u16(font.id);
+    w.U16(font.id);
     std::vector<Bytes> glyphs;
-    for (const Glyph& g : font.glyphs) glyphs.push_back(glyphBytes(g.shape));
+    for (const Glyph& g : font.glyphs) glyphs.push_back(GlyphBytes(g.shape));
     if (font.version == 1) {
         std::size_t offset = 2 * glyphs.size();
         for (const Bytes& g : glyphs) {
-            w.u16(static_cast<std::uint16_t>(offset));
+            w.U16(static_cast<std::uint16_t>(offset));
             offset += g.size();
         }
-        for (const Bytes& g : glyphs) w.bytes(g);
-        rawTag(10, w.data());
+        for (const Bytes& g : glyphs) w.PutBytes(g);
+        RawTag(10, w.Data());
         return *this;
     }
     std::size_t shapesSize = 0;
@@ -815,187 +847,194 @@ SwfWriter& SwfWriter::defineFont(const Font& font) {
     if (font.wideCodes) flags |= 0x04;
     if (font.italic) flags |= 0x02;
     if (font.bold) flags |= 0x01;
-    w.u8(flags);
-    w.u8(font.languageCode);
-    w.u8(static_cast<std::uint8_t>(font.name.size()));
-    w.bytes(Bytes(font.name.begin(), font.name.end()));
-    w.u16(static_cast<std::uint16_t>(glyphs.size()));
+    w.U8(flags);
+    w.U8(font.languageCode);
+    w.U8(static_cast<std::uint8_t>(font.name.size()));
+    w.PutBytes(Bytes(font.name.begin(), font.name.end()));
+    w.U16(static_cast<std::uint16_t>(glyphs.size()));
     const std::size_t entry = wideOffsets ? 4 : 2;
     std::size_t offset = entry * (glyphs.size() + 1);
     auto put = [&](std::size_t v) {
         if (wideOffsets)
-            w.u32(static_cast<std::uint32_t>(v));
+            w.U32(static_cast<std::uint32_t>(v));
         else
-            w.u16(static_cast<std::uint16_t>(v));
+            w.U16(static_cast<std::uint16_t>(v));
     };
     for (const Bytes& g : glyphs) {
         put(offset);
         offset += g.size();
     }
-    put(offset); // code table
-    for (const Bytes& g : glyphs) w.bytes(g);
+    put(offset);  // code table
+    for (const Bytes& g : glyphs) w.PutBytes(g);
     for (const Glyph& g : font.glyphs) {
         if (font.wideCodes)
-            w.u16(g.code);
+            w.U16(g.code);
         else
-            w.u8(static_cast<std::uint8_t>(g.code));
+            w.U8(static_cast<std::uint8_t>(g.code));
     }
     if (font.hasLayout) {
-        w.u16(font.ascent);
-        w.u16(font.descent);
-        w.u16(static_cast<std::uint16_t>(font.leading));
-        for (const Glyph& g : font.glyphs) w.u16(static_cast<std::uint16_t>(g.advance));
-        for (const Glyph& g : font.glyphs) w.rect(g.bounds);
-        w.u16(static_cast<std::uint16_t>(font.kerning.size()));
+        w.U16(font.ascent);
+        w.U16(font.descent);
+        w.U16(static_cast<std::uint16_t>(font.leading));
+        for (const Glyph& g : font.glyphs) w.U16(static_cast<std::uint16_t>(g.advance));
+        for (const Glyph& g : font.glyphs) w.PutRect(g.bounds);
+        w.U16(static_cast<std::uint16_t>(font.kerning.size()));
         for (const KerningPair& k : font.kerning) {
             if (font.wideCodes) {
-                w.u16(k.code1);
-                w.u16(k.code2);
+                w.U16(k.code1);
+                w.U16(k.code2);
             } else {
-                w.u8(static_cast<std::uint8_t>(k.code1));
-                w.u8(static_cast<std::uint8_t>(k.code2));
+                w.U8(static_cast<std::uint8_t>(k.code1));
+                w.U8(static_cast<std::uint8_t>(k.code2));
             }
-            w.u16(static_cast<std::uint16_t>(k.adjustment));
+            w.U16(static_cast<std::uint16_t>(k.adjustment));
         }
     }
-    rawTag(font.version == 3 ? 75 : 48, w.data());
+    RawTag(font.version == 3 ? 75 : 48, w.Data());
     return *this;
 }
 
-SwfWriter& SwfWriter::defineText(const Text& text) {
+SwfWriter& SwfWriter::DefineText(const Text& text) {
     BitWriter w;
-    w.u16(text.id);
-    w.rect(text.bounds);
-    w.matrix(text.matrix);
+    w.U16(text.id);
+    w.PutRect(text.bounds);
+    w.PutMatrix(text.matrix);
     unsigned glyphBits = 1, advanceBits = 1;
     for (const TextRecord& r : text.records)
         for (const GlyphEntry& g : r.glyphs) {
-            glyphBits = std::max(glyphBits, BitWriter::unsignedBits(g.index));
-            advanceBits = std::max(advanceBits, BitWriter::signedBits(g.advance));
+            glyphBits = std::max(glyphBits, BitWriter::UnsignedBits(g.index));
+            advanceBits = std::max(advanceBits, BitWriter::SignedBits(g.advance));
         }
-    w.u8(static_cast<std::uint8_t>(glyphBits));
-    w.u8(static_cast<std::uint8_t>(advanceBits));
+    w.U8(static_cast<std::uint8_t>(glyphBits));
+    w.U8(static_cast<std::uint8_t>(advanceBits));
     for (const TextRecord& r : text.records) {
-        w.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
-        w.u16(r.fontId);
+        w.U8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
+        w.U16(r.fontId);
         if (text.version == 2)
-            w.rgba(r.color);
+            w.PutRgba(r.color);
         else
-            w.rgb(r.color);
-        w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(r.x)));
-        w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(r.y)));
-        w.u16(r.height);
-        w.u8(static_cast<std::uint8_t>(r.glyphs.size()));
+            w.PutRgb(r.color);
+        w.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(r.x)));
+        w.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(r.y)));
+        w.U16(r.height);
+        w.U8(static_cast<std::uint8_t>(r.glyphs.size()));
         for (const GlyphEntry& g : r.glyphs) {
-            w.ub(glyphBits, g.index);
-            w.sb(advanceBits, g.advance);
+            w.Ub(glyphBits, g.index);
+            w.Sb(advanceBits, g.advance);
         }
-        w.align();
+        w.Align();
     }
-    w.u8(0);
-    rawTag(text.version == 2 ? 33 : 11, w.data());
+    w.U8(0);
+    RawTag(text.version == 2 ? 33 : 11, w.Data());
     return *this;
 }
 
-SwfWriter& SwfWriter::defineEditText(const EditText& e) {
+SwfWriter& SwfWriter::DefineEditText(const EditText& e) {
     BitWriter w;
-    w.u16(e.id);
-    w.rect(e.bounds);
+    w.U16(e.id);
+    w.PutRect(e.bounds);
     const bool hasText = !e.initialText.empty();
     const bool hasColor = e.color != Rgba{0, 0, 0, 255};
-    w.u8(static_cast<std::uint8_t>((hasText ? 0x80 : 0) | (e.wordWrap ? 0x40 : 0) | (e.multiline ? 0x20 : 0) |
-                                   (e.password ? 0x10 : 0) | (e.readOnly ? 0x08 : 0) | (hasColor ? 0x04 : 0) |
+    w.U8(static_cast<std::uint8_t>((hasText ? 0x80 : 0) | (e.wordWrap ? 0x40 : 0) |
+                                   (e.multiline ? 0x20 : 0) | (e.password ? 0x10 : 0) |
+                                   (e.readOnly ? 0x08 : 0) | (hasColor ? 0x04 : 0) |
                                    (e.maxLength ? 0x02 : 0) | (e.fontId ? 0x01 : 0)));
-    w.u8(static_cast<std::uint8_t>((!e.fontClass.empty() ? 0x80 : 0) | (e.autoSize ? 0x40 : 0) | (e.hasLayout ? 0x20 : 0) |
-                                   (e.noSelect ? 0x10 : 0) | (e.border ? 0x08 : 0) | (e.wasStatic ? 0x04 : 0) |
+    w.U8(static_cast<std::uint8_t>((!e.fontClass.empty() ? 0x80 : 0) | (e.autoSize ? 0x40 : 0) |
+                                   (e.hasLayout ? 0x20 : 0) | (e.noSelect ? 0x10 : 0) |
+                                   (e.border ? 0x08 : 0) | (e.wasStatic ? 0x04 : 0) |
                                    (e.html ? 0x02 : 0) | (e.useOutlines ? 0x01 : 0)));
-    if (e.fontId) w.u16(*e.fontId);
-    if (!e.fontClass.empty()) w.string(e.fontClass);
-    if (e.fontId || !e.fontClass.empty()) w.u16(e.fontHeight);
-    if (hasColor) w.rgba(e.color);
-    if (e.maxLength) w.u16(*e.maxLength);
+    if (e.fontId) w.U16(*e.fontId);
+    if (!e.fontClass.empty()) w.PutString(e.fontClass);
+    if (e.fontId || !e.fontClass.empty()) w.U16(e.fontHeight);
+    if (hasColor) w.PutRgba(e.color);
+    if (e.maxLength) w.U16(*e.maxLength);
     if (e.hasLayout) {
-        w.u8(static_cast<std::uint8_t>(e.align));
-        w.u16(e.leftMargin);
-        w.u16(e.rightMargin);
-        w.u16(static_cast<std::uint16_t>(e.indent));
-        w.u16(static_cast<std::uint16_t>(e.leading));
+        w.U8(static_cast<std::uint8_t>(e.align));
+        w.U16(e.leftMargin);
+        w.U16(e.rightMargin);
+        w.U16(static_cast<std::uint16_t>(e.indent));
+        w.U16(static_cast<std::uint16_t>(e.leading));
     }
-    w.string(e.variableName);
-    if (hasText) w.string(e.initialText);
-    rawTag(37, w.data());
+    w.PutString(e.variableName);
+    if (hasText) w.PutString(e.initialText);
+    RawTag(37, w.Data());
     return *this;
 }
 
-SwfWriter& SwfWriter::defineButton(const Button& b) {
+SwfWriter& SwfWriter::DefineButton(const Button& b) {
     BitWriter w;
-    w.u16(b.id);
+    w.U16(b.id);
     if (b.version == 2) {
-        w.u8(b.trackAsMenu ? 1 : 0);
-        w.u16(0); // no condition actions
+        w.U8(b.trackAsMenu ? 1 : 0);
+        w.U16(0);  // no condition actions
     }
     for (const ButtonRecord& r : b.records) {
         const bool blend = b.version == 2 && r.blendMode != 0;
-        w.u8(static_cast<std::uint8_t>((blend ? 0x20 : 0) | (r.hitTest ? 0x08 : 0) | (r.down ? 0x04 : 0) |
-                                       (r.over ? 0x02 : 0) | (r.up ? 0x01 : 0)));
-        w.u16(r.characterId);
-        w.u16(r.depth);
-        w.matrix(r.matrix);
+        w.U8(static_cast<std::uint8_t>((blend ? 0x20 : 0) | (r.hitTest ? 0x08 : 0) |
+                                       (r.down ? 0x04 : 0) | (r.over ? 0x02 : 0) |
+                                       (r.up ? 0x01 : 0)));
+        w.U16(r.characterId);
+        w.U16(r.depth);
+        w.PutMatrix(r.matrix);
         if (b.version == 2) {
-            w.colorTransform(r.colorTransform, true);
-            if (blend) w.u8(r.blendMode);
+            w.PutColorTransform(r.colorTransform, true);
+            if (blend) w.U8(r.blendMode);
         }
     }
-    w.u8(0);
-    if (b.version == 1) w.u8(0); // empty action list
-    rawTag(b.version == 2 ? 34 : 7, w.data());
-    if (b.version == 1 && std::any_of(b.records.begin(), b.records.end(),
-                                      [](const ButtonRecord& r) { return !r.colorTransform.isIdentity(); })) {
+    w.U8(0);
+    if (b.version == 1) w.U8(0);  // empty action list
+    RawTag(b.version == 2 ? 34 : 7, w.Data());
+    if (b.version == 1 &&
+        std::any_of(b.records.begin(), b.records.end(),
+                    [](const ButtonRecord& r) { return !r.colorTransform.IsIdentity(); })) {
         BitWriter c;
-        c.u16(b.id);
-        for (const ButtonRecord& r : b.records) c.colorTransform(r.colorTransform, false);
-        rawTag(23, c.data());
+        c.U16(b.id);
+        for (const ButtonRecord& r : b.records) c.PutColorTransform(r.colorTransform, false);
+        RawTag(23, c.Data());
     }
     return *this;
 }
 
-SwfWriter& SwfWriter::defineSprite(std::uint16_t id, const TimelineWriter& sprite, std::optional<std::uint16_t> frameCount) {
+SwfWriter& SwfWriter::DefineSprite(std::uint16_t id, const TimelineWriter& sprite,
+                                   std::optional<std::uint16_t> frameCount) {
     BitWriter w;
-    w.u16(id);
-    w.u16(frameCount.value_or(static_cast<std::uint16_t>(sprite.frames())));
-    w.bytes(sprite.tags());
-    w.u16(0); // End
-    rawTag(39, w.data());
+    w.U16(id);
+    w.U16(frameCount.value_or(static_cast<std::uint16_t>(sprite.Frames())));
+    w.PutBytes(sprite.Tags());
+    w.U16(0);  // End
+    RawTag(39, w.Data());
     return *this;
 }
 
-Bytes SwfWriter::bytes(Compression compression) const {
+Bytes SwfWriter::FileBytes(Compression compression) const {
     BitWriter body;
-    body.rect(stage_);
-    body.u16(static_cast<std::uint16_t>(std::lround(frameRate_ * 256)));
-    body.u16(frameCountOverride.value_or(static_cast<std::uint16_t>(frames_)));
-    body.bytes(tags_);
-    body.u16(0); // End
-    const Bytes& plain = body.data();
-    const std::uint32_t length = fileLengthOverride.value_or(static_cast<std::uint32_t>(plain.size() + 8));
+    body.PutRect(stage_);
+    body.U16(static_cast<std::uint16_t>(std::lround(frameRate_ * 256)));
+    body.U16(frameCountOverride.value_or(static_cast<std::uint16_t>(frames_)));
+    body.PutBytes(tags_);
+    body.U16(0);  // End
+    const Bytes& plain = body.Data();
+    const std::uint32_t length =
+        fileLengthOverride.value_or(static_cast<std::uint32_t>(plain.size() + 8));
 
     BitWriter file;
-    file.u8(compression == Compression::None ? 'F' : compression == Compression::Zlib ? 'C' : 'Z');
-    file.u8('W');
-    file.u8('S');
-    file.u8(version_);
-    file.u32(length);
+    file.U8(compression == Compression::None ? 'F' : compression == Compression::Zlib ? 'C' : 'Z');
+    file.U8('W');
+    file.U8('S');
+    file.U8(version_);
+    file.U32(length);
     if (compression == Compression::None) {
-        file.bytes(plain);
+        file.PutBytes(plain);
     } else if (compression == Compression::Zlib) {
-        file.bytes(zlibCompress(plain));
+        file.PutBytes(ZlibCompress(plain));
     } else {
         // liblzma's .lzma output: 5 property bytes, 8 size bytes, data. SWF keeps the properties
         // and puts the compressed size in front of them.
         lzma_options_lzma options;
         lzma_lzma_preset(&options, 6);
         lzma_stream strm = LZMA_STREAM_INIT;
-        if (lzma_alone_encoder(&strm, &options) != LZMA_OK) throw std::runtime_error("lzma encoder failed");
+        if (lzma_alone_encoder(&strm, &options) != LZMA_OK)
+            throw std::runtime_error("lzma encoder failed");
         Bytes out(plain.size() + plain.size() / 2 + 1024);
         strm.next_in = plain.data();
         strm.avail_in = plain.size();
@@ -1004,12 +1043,13 @@ Bytes SwfWriter::bytes(Compression compression) const {
         const lzma_ret rc = lzma_code(&strm, LZMA_FINISH);
         const std::size_t produced = out.size() - strm.avail_out;
         lzma_end(&strm);
-        if (rc != LZMA_STREAM_END || produced < 13) throw std::runtime_error("lzma compression failed");
-        file.u32(static_cast<std::uint32_t>(produced - 13));
-        file.bytes(Bytes(out.begin(), out.begin() + 5));
-        file.bytes(Bytes(out.begin() + 13, out.begin() + static_cast<std::ptrdiff_t>(produced)));
+        if (rc != LZMA_STREAM_END || produced < 13)
+            throw std::runtime_error("lzma compression failed");
+        file.U32(static_cast<std::uint32_t>(produced - 13));
+        file.PutBytes(Bytes(out.begin(), out.begin() + 5));
+        file.PutBytes(Bytes(out.begin() + 13, out.begin() + static_cast<std::ptrdiff_t>(produced)));
     }
-    return file.data();
+    return file.Data();
 }
 
-} // namespace fw::swftest
+}  // namespace fw::swftest

@@ -1,0 +1,52 @@
+// The Save AVI and Preview AVI commands of the "SWF to AVI" page. The recorded video is the list of
+// bitmaps handed to AviWriter1 by the page's capture ticks; the frames themselves stay in GifImage.
+#include "app/extension_rule.h"
+#include "app/form1.h"
+#include "flash/shockwave_flash.h"
+
+#include <QFile>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace fw {
+
+void TForm1::bsSkinButton4yClick() {
+    TBitmapList& bitmaps = AviWriter1.Bitmaps();
+    if (bitmaps.empty()) {
+        bsSkinMessage1.Warning("AVI is empty. Please open Flash file (SWF), then click \"Start AVI "
+                               "Recording\"\r\nto create AVI.");
+        return;
+    }
+    Timer1y->SetEnabled(false);
+    // The stop button is left to the position timer, which hides it once it sees the movie halted.
+    StopMovieIfPlaying(2);
+    if (!bsSkinFileEdit1->Text().isEmpty())
+        AviWriter1.SetWavFileName(QFile::encodeName(bsSkinFileEdit1->Text()).toStdString());
+    // Every frame is shown for the delay in the field now. Text that is not an integer (the field
+    // may be empty while the user types) gives the capture timer's period, as at the ticks.
+    AviWriter1.FrameTime = TextToInt(bsSkinSpinEdit1y->Text()).value_or(Timer1y->Interval());
+    std::erase_if(bitmaps, [](const auto& bitmap) { return !bitmap; });
+
+    bsSkinSaveDialog1y.FileName.clear();
+    if (bsSkinSaveDialog1y.Execute() && !bsSkinSaveDialog1y.FileName.isEmpty()) {
+        const QString name = ApplyExtensionRule(bsSkinSaveDialog1y.FileName, ".avi");
+        AviWriter1.FileName = QFile::encodeName(name).toStdString();
+        AviWriter1.WriteAvi();
+        bsSkinMessage1.Plain("AVI was successfully saved to " + name);
+        bitmaps.clear();
+    }
+    Panel1y->update();
+}
+
+void TForm1::bsSkinButton22Click() {
+    // During a recording nothing happens.
+    if (!bsSkinButton9y->isHidden()) return;
+    if (AviWriter1.Bitmaps().empty()) {
+        bsSkinMessage1.Warning("Cannot preview: there is no AVI recorded");
+        return;
+    }
+    if (ShowPreview) ShowPreview("Preview Video (AVI)", false, *GifImage);
+}
+
+}  // namespace fw

@@ -1,0 +1,127 @@
+// The frame recorder of the three conversion pages: the preparation of a recording, the capture
+// tick and the frame-delay fields.
+#include "app/bridge/bitmap_image.h"
+#include "app/form1.h"
+#include "app/recorder/recorder_depths.h"
+#include "flash/shockwave_flash.h"
+#include "gif/gif_frame.h"
+#include "gif/gif_image.h"
+
+#include <QComboBox>
+#include <QPainter>
+
+#include <optional>
+
+namespace fw {
+
+struct TForm1::RecorderPage {
+    QWidget* source;
+    TTimer* captureTimer;
+    TSpinEdit* delayField;
+    QComboBox* depthList;
+    TColorComboBox* transparentColor;  // null on the AVI page
+    bool aviDepths;                    // the depth list of the AVI page
+};
+
+TForm1::RecorderPage TForm1::RecorderPageAt(int page) const {
+    switch (page) {
+    case 0:
+        return {Panel1, Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1, false};
+    case 1:
+        return {Panel1x, Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x, false};
+    default:
+        return {Panel1y, Timer1y, bsSkinSpinEdit1y, bsSkinComboBox1y, nullptr, true};
+    }
+}
+
+void TForm1::DiscardRecording() {
+    if (GifImage) GifImage->Clear();
+    GifImage = std::make_unique<TGIFImage>();
+    // A start on any page discards the recorded video as well.
+    AviWriter1.Bitmaps().clear();
+}
+
+void TForm1::PrepareStaging(QWidget* source) {
+    if (TBitmap* staging = Image1->Bitmap()) {
+        staging->SetWidth(source->width());
+        staging->SetHeight(source->height());
+    }
+}
+
+void TForm1::BindCaptureCanvas(QWidget* source) {
+    CaptureSource = source;
+}
+
+void TForm1::SizeImage1(QWidget* source) {
+    Image1->resize(source->size());
+}
+
+// The depth a new frame's bitmap gets from the selected index of the page's depth list; nothing
+// means unchanged ("GrayScale" is applied at preview and save).
+static std::optional<PixelDepth> RecordedDepth(int index, bool aviDepths) {
+    return ItemDepth(DepthItems(aviDepths), index);
+}
+
+// Draws the control's own picture (its background and children, as it paints itself) into the
+// staging bitmap at the same size, clipped to the bitmap. Whatever covers the control on the
+// screen is not part of its picture.
+static void CopyControlPicture(QWidget& control, const QRect& area, TBitmap& staging) {
+    QImage target = BitmapPaintTarget(staging);
+    if (target.isNull()) return;
+    QPainter painter(&target);
+    control.render(&painter, QPoint(0, 0), QRegion(area),
+                   QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::DrawChildren));
+}
+
+void TForm1::CaptureTick(const RecorderPage& page) {
+    const QRect area(0, 0, page.source->width(), page.source->height());
+    TBitmap& staging = Image1->EnsureBitmap();
+    if (CaptureSource) CopyControlPicture(*CaptureSource, area, staging);
+
+    GifImage->AppendFrame(staging);
+    TGIFFrame& frame = *GifImage->FrameAt(GifImage->ActiveFrame());
+    // The frame keeps the low 16 bits of the delay. Text that is not an integer (the field may be
+    // empty while the user types) gives the capture timer's current period instead.
+    const int delay = TextToInt(page.delayField->Text()).value_or(page.captureTimer->Interval());
+    frame.SetDelayMs(static_cast<uint16_t>(delay));
+    if (page.transparentColor) frame.SetKeyColor(page.transparentColor->SelectedColor());
+    if (const auto depth = RecordedDepth(page.depthList->currentIndex(), page.aviDepths))
+        frame.FrameBitmap()->SetPixelDepth(*depth);
+}
+
+void TForm1::Timer1Timer() {
+    CaptureTick(RecorderPageAt(0));
+}
+
+void TForm1::Timer1xTimer() {
+    CaptureTick(RecorderPageAt(1));
+}
+
+void TForm1::Timer1yTimer() {
+    CaptureTick(RecorderPageAt(2));
+    // The video refers to the frame's bitmap and keeps it alive, whatever the frame does with it
+    // later (gray conversion on a GIF page replaces it).
+    AviWriter1.Bitmaps().push_back(GifImage->FrameAt(GifImage->ActiveFrame())->FrameBitmapShared());
+}
+
+namespace {
+// The delay field's text becomes the capture timer's period; text that is not an integer (the
+// field may be empty while the user types) leaves the period as it is.
+void ApplyDelay(const TSpinEdit& field, TTimer& timer) {
+    if (const auto ms = TextToInt(field.Text())) timer.SetInterval(*ms);
+}
+}  // namespace
+
+void TForm1::bsSkinSpinEdit1Change() {
+    ApplyDelay(*bsSkinSpinEdit1, *Timer1);
+}
+
+void TForm1::bsSkinSpinEdit1xChange() {
+    ApplyDelay(*bsSkinSpinEdit1x, *Timer1x);
+}
+
+void TForm1::bsSkinSpinEdit1yChange() {
+    ApplyDelay(*bsSkinSpinEdit1y, *Timer1y);
+}
+
+}  // namespace fw

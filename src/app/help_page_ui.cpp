@@ -1,0 +1,124 @@
+// The help page: the usage text and the two links.
+#include "app/form1.h"
+#include "app/guard.h"
+#include "app/page_widgets.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace fw {
+
+namespace {
+
+const char* const kHelpLines[] = {
+    "Frameweld",
+    "",
+    "This is a software to help you convert SWF flash files and AVI video to animated GIF picture "
+    "file; also "
+    "convert SWF files to ",
+    "AVI. You can change output settings for gif and avi files: frame rate, width and height, "
+    "color depth etc.",
+    "",
+    "Step to step:",
+    "",
+    "Convert AVI to GIF: ",
+    "1. [Open] the video file",
+    "2. Change output setting (before GIF recording!)",
+    "3. Click [Start GIF Recording] to begin converting. Or you can convert just a part of video: "
+    "click [Play], "
+    "wait... then [Start GIF ",
+    "Recording],  wait... then [Stop GIF Recording]",
+    "4. When the convertion is finished click [Preview GIF] to see result",
+    "5. Click [Save GIF to File] to output animated GIF to hard drive ",
+    "",
+    "Convert SWF to GIF: ",
+    "1. [Open] the shockwave flash file",
+    "2. Change output setting (before GIF recording!)",
+    "3. Click [Start GIF Recording] to begin converting. Or you can convert just a part of flash: "
+    "click [Play], "
+    "wait... then [Start GIF ",
+    "Recording],  wait... then [Stop GIF Recording]",
+    "4. When the convertion is finished click [Preview GIF] to see result",
+    "5. Click [Save GIF to File] to output animated GIF to hard drive ",
+    "",
+    "Convert SWF to AVI: ",
+    "1. [Open] the shockwave flash file",
+    "2. Change output setting (before AVI recording!)",
+    "3. Click [Start AVI Recording] to begin converting. Or you can convert just a part of flash: "
+    "click [Play], "
+    "wait... then [Start AVI ",
+    "Recording],  wait... then [Stop GIF Recording]",
+    "4. When the convertion is finished click [Preview AVI] to see result",
+    "5. Click [Save AVI to File] to output video to hard drive ",
+};
+
+// A label that acts on a click, as the two links do.
+class LinkLabel : public QLabel {
+public:
+    LinkLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+        : QLabel(text, parent), onClick_(std::move(onClick)) {
+        QFont f = font();
+        f.setUnderline(true);
+        setFont(f);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, Qt::blue);
+        setPalette(p);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            RunGuarded(onClick_);
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+}  // namespace
+
+QStringList HelpText() {
+    QStringList lines;
+    for (const char* line : kHelpLines) lines.append(QString::fromLatin1(line));
+    return lines;
+}
+
+void TForm1::BuildHelpPage() {
+    QWidget* page = bsSkinTabSheet4;
+    GroupBox6 = MakeGroupBox(page, "Quick Help - How Does It Works?", QRect(8, 8, 645, 321));
+
+    bsSkinMemo1 = new QPlainTextEdit(GroupBox6);
+    bsSkinMemo1->setGeometry(8, 20, 612, 292);
+    bsSkinMemo1->setReadOnly(true);
+    // Long lines wrap at the memo's width; only the vertical bar beside it scrolls.
+    bsSkinMemo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    bsSkinMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bsSkinMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont memoFont("Arial");
+    memoFont.setPixelSize(14);
+    bsSkinMemo1->setFont(memoFont);
+    bsSkinMemo1->setPlainText(HelpText().join('\n'));
+
+    // The memo's own scroll bar is hidden; this one at its right drives it.
+    bsSkinScrollBar1 = new QScrollBar(Qt::Vertical, GroupBox6);
+    bsSkinScrollBar1->setGeometry(620, 20, 17, 292);
+    QScrollBar* inner = bsSkinMemo1->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, bsSkinScrollBar1, &QScrollBar::setRange);
+    connect(inner, &QScrollBar::valueChanged, bsSkinScrollBar1, &QScrollBar::setValue);
+    connect(bsSkinScrollBar1, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    bsSkinScrollBar1->setRange(inner->minimum(), inner->maximum());
+    bsSkinScrollBar1->setPageStep(inner->pageStep());
+
+    Label1 = MakeLabel(page, "Web:", QRect(16, 340, 60, 20));
+    Label2 = new LinkLabel(QString::fromLatin1(kWebAddress), page, [this] { Label2Click(); });
+    Label2->setGeometry(80, 340, 400, 20);
+    Label5 = MakeLabel(page, "Mail to:", QRect(16, 364, 60, 20));
+    Label6 = new LinkLabel(QString::fromLatin1(kSupportMail), page, [this] { Label6Click(); });
+    Label6->setGeometry(80, 364, 400, 20);
+}
+
+}  // namespace fw

@@ -1,0 +1,69 @@
+// The controls of the "SWF to AVI" page.
+#include "app/form1.h"
+#include "app/page_widgets.h"
+#include "flash/shockwave_flash.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+
+namespace fw {
+
+void TForm1::BuildSwfAviPage() {
+    using namespace page_layout;
+    QWidget* page = bsSkinTabSheet3;
+
+    GroupBox1y = MakeGroupBox(page, "Shockwave Flash (SWF) Preview", QRect(8, 8, 446, 411));
+    PanelBy = MakePanel(GroupBox1y, Qt::black, kBlackPanel);
+    Panel1y = new TShockwaveFlash(PanelBy);
+    Panel1y->setGeometry(1, 1, 423, 316);
+
+    bsSkinTrackBar1y = new TTrackBar(GroupBox1y);
+    bsSkinTrackBar1y->setGeometry(kTrackBar);
+
+    bsSkinButton20 = MakeButton(GroupBox1y, "Play", QStyle::SP_MediaPlay,
+                                QRect(8, kBottomRowTop, 73, kButtonHeight));
+    bsSkinButton19 = MakeButton(GroupBox1y, "Stop", QStyle::SP_MediaStop,
+                                QRect(87, kBottomRowTop, 73, kButtonHeight));
+    bsSkinButton18 = MakeButton(GroupBox1y, "Replay", QStyle::SP_BrowserReload,
+                                QRect(167, kBottomRowTop, 90, kButtonHeight));
+    const QRect record(265, kBottomRowTop, kRecordButtonWidth, kButtonHeight);
+    bsSkinButton3y =
+        MakeButton(GroupBox1y, "Start AVI Recording", QStyle::SP_DialogYesButton, record);
+    bsSkinButton9y =
+        MakeButton(GroupBox1y, "Stop AVI Recording", QStyle::SP_DialogNoButton, record);
+    bsSkinButton9y->hide();
+
+    bsSkinButton1y = MakeButton(page, "Open Flash...", QStyle::SP_DialogOpenButton, kOpenButton);
+    bsSkinButton5y = MakeButton(page, "Close Flash", QStyle::SP_DialogCloseButton, kCloseButton);
+
+    GroupBox5 = MakeGroupBox(page, "AVI Settings", kSettingsGroup);
+    MakeLabel(GroupBox5, "Frame delay", QRect(kLabelLeft, 24, 74, kRowHeight));
+    bsSkinSpinEdit1y = new TSpinEdit(GroupBox5, 100, 0, 0, 1);
+    bsSkinSpinEdit1y->setGeometry(kFieldLeft, 24, kFieldWidth, kRowHeight);
+    MakeLabel(GroupBox5, "ms.", QRect(kUnitLeft, 24, 30, kRowHeight));
+    MakeLabel(GroupBox5, "Color depth:", QRect(kLabelLeft, 50, 120, 18));
+    bsSkinComboBox1y =
+        MakeDropDownList(GroupBox5,
+                         {"24 bit (16 million colors)", "8 bit (256 colors)", "4 bit (16 colors)",
+                          "Black and white", "As in source file"},
+                         1, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
+    MakeLabel(GroupBox5, "AVI Width:", QRect(kLabelLeft, 98, 74, kRowHeight));
+    bsSkinSpinEdit2y = new TSpinEdit(GroupBox5, 0, 2, 800, 5);
+    bsSkinSpinEdit2y->setGeometry(kFieldLeft, 98, kFieldWidth, kRowHeight);
+    MakeLabel(GroupBox5, "pix.", QRect(kUnitLeft, 98, 30, kRowHeight));
+    MakeLabel(GroupBox5, "AVI Height:", QRect(kLabelLeft, 124, 74, kRowHeight));
+    bsSkinSpinEdit3y = new TSpinEdit(GroupBox5, 0, 2, 600, 5);
+    bsSkinSpinEdit3y->setGeometry(kFieldLeft, 124, kFieldWidth, kRowHeight);
+    MakeLabel(GroupBox5, "pix.", QRect(kUnitLeft, 124, 30, kRowHeight));
+    MakeLabel(GroupBox5, "Add sound (WAV) to AVI:", QRect(kLabelLeft, 156, kWideWidth, 18));
+    bsSkinFileEdit1 = new TFileEdit(GroupBox5, "Open WAV file", "WAV files|*.wav");
+    bsSkinFileEdit1->setGeometry(kWideLeft, 176, kWideWidth, kRowHeight + 2);
+
+    bsSkinButton22 =
+        MakeButton(page, "Preview AVI", QStyle::SP_FileDialogContentsView, kPreviewButton);
+    bsSkinButton4y =
+        MakeButton(page, "Save AVI to File...", QStyle::SP_DialogSaveButton, kSaveButton);
+}
+
+}  // namespace fw

@@ -1,0 +1,21 @@
+#pragma once
+#include "avi/avi_writer.h"
+#include "cli/frame_sink.h"
+#include "gif/gif_image.h"
+
+namespace fw::cli {
+
+// Frames recorded as the window's AVI page records them (into a TGIFImage whose frame bitmaps the
+// writer's Bitmaps list refers to), written by TAviWriter with the optional soundtrack.
+class AviSink final : public FrameSink {
+public:
+    explicit AviSink(const ConvertOptions& options);
+    void Append(const TBitmap& captured, const FrameSettings& settings) override;
+    std::uintmax_t Commit() override;
+
+private:
+    TGIFImage frames_;
+    TAviWriter writer_;
+};
+
+}  // namespace fw::cli

@@ -1,0 +1,269 @@
+#include "cli/convert_options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace fw::cli {
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::ranges::transform(text, text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Extension(const std::string& path) {
+    return Lower(std::filesystem::path(path).extension().string());
+}
+
+std::optional<long long> ParseInteger(std::string_view text) {
+    long long value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+int IntegerOption(const std::string& name, const std::string& text, int low, int high) {
+    const auto value = ParseInteger(text);
+    if (!value || *value < low || *value > high)
+        throw UsageError(name + ": \"" + text + "\" is not a whole number from " +
+                         std::to_string(low) + " to " + std::to_string(high));
+    return static_cast<int>(*value);
+}
+
+// "1500", "1500ms", "1.5s" (source time) or "12f" (source frame, from 0).
+SourcePoint PointOption(const std::string& name, const std::string& text) {
+    const auto fail = [&]() -> SourcePoint {
+        throw UsageError(
+            name + ": \"" + text +
+            "\" is not a point of the source; write milliseconds (1500 or 1500ms), seconds "
+            "(1.5s) or a frame number (12f)");
+    };
+    std::string_view body = text;
+    SourcePoint point;
+    if (body.ends_with("ms")) {
+        body.remove_suffix(2);
+    } else if (body.ends_with('f')) {
+        body.remove_suffix(1);
+        point.isFrame = true;
+    } else if (body.ends_with('s')) {
+        body.remove_suffix(1);
+        double seconds = 0;
+        const auto* end = body.data() + body.size();
+        const auto [ptr, ec] = std::from_chars(body.data(), end, seconds);
+        if (body.empty() || ec != std::errc() || ptr != end || !(seconds >= 0) || seconds > 1e9)
+            return fail();
+        point.value = std::llround(seconds * 1000.0);
+        return point;
+    }
+    const auto value = ParseInteger(body);
+    if (!value || *value < 0 || *value > 1'000'000'000'000LL) return fail();
+    point.value = *value;
+    return point;
+}
+
+bool OnOff(const std::string& name, const std::string& text) {
+    const std::string value = Lower(text);
+    if (value == "on" || value == "yes" || value == "true" || value == "1") return true;
+    if (value == "off" || value == "no" || value == "false" || value == "0") return false;
+    throw UsageError(name + ": \"" + text + "\" is neither on nor off");
+}
+
+constexpr std::array kNamedColors{
+    clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+    clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite,
+};
+
+TColor ColorOption(const std::string& name, const std::string& text) {
+    const std::string value = Lower(text);
+    if (value == "none") return clNone;
+    if (value.size() == 7 && value[0] == '#') {
+        unsigned rgb = 0;
+        const auto [ptr, ec] = std::from_chars(value.data() + 1, value.data() + 7, rgb, 16);
+        if (ec == std::errc() && ptr == value.data() + 7)
+            return RGB(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                       static_cast<uint8_t>(rgb));
+    }
+    const auto matches = [&](TColor color) {
+        const std::string full = Lower(std::string(ColorName(color)));
+        return !full.empty() && (value == full || "cl" + value == full);
+    };
+    for (const TColor color : kNamedColors)
+        if (matches(color)) return color;
+    for (int index = 0; index < kSystemColorCount; ++index)
+        if (matches(clSystemColor | static_cast<TColor>(index)))
+            return clSystemColor | static_cast<TColor>(index);
+    throw UsageError(
+        name + ": \"" + text +
+        "\" is not a colour; write none, #RRGGBB or a colour name such as red or btnface");
+}
+
+int DepthOption(const std::string& name, const std::string& text, OutputKind output) {
+    const auto items = DepthItems(output == OutputKind::Avi);
+    const std::string value = Lower(text);
+    for (size_t index = 0; index < items.size(); ++index)
+        if (value == items[index].key || value == Lower(std::string(items[index].caption)))
+            return static_cast<int>(index);
+    std::string allowed;
+    for (const auto& item : items) allowed += (allowed.empty() ? "" : ", ") + std::string(item.key);
+    throw UsageError(name + ": \"" + text +
+                     "\" is not a colour depth of this output; choose one of " + allowed);
+}
+
+OutputKind OutputKindOf(const std::string& path) {
+    if (path.ends_with('/') || std::filesystem::is_directory(path)) return OutputKind::PngFolder;
+    const std::string ext = Extension(path);
+    if (ext == ".gif") return OutputKind::Gif;
+    if (ext == ".avi") return OutputKind::Avi;
+    if (ext.empty()) return OutputKind::PngFolder;
+    throw UsageError("output \"" + path + "\": unknown extension \"" + ext +
+                     "\"; write a .gif or .avi file, or a folder for PNG frames");
+}
+
+}  // namespace
+
+SizeRange OutputSizeRange(SourceKind source) {
+    return source == SourceKind::Avi ? SizeRange{425, 318} : SizeRange{800, 600};
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommandLine parsed;
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> named;
+
+    static constexpr std::array kValued{"--delay",       "--depth", "--width", "--height", "--loop",
+                                        "--transparent", "--wav",   "--start", "--end"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            parsed.help = true;
+            return parsed;
+        }
+        if (arg == "-q" || arg == "--quiet") {
+            parsed.options.quiet = true;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            std::string name = arg;
+            std::optional<std::string> value;
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+            }
+            if (std::ranges::find(kValued, name) == kValued.end())
+                throw UsageError("unknown option \"" + name + "\" (see --help)");
+            if (!value) {
+                if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+                value = args[++i];
+            }
+            named.emplace_back(name, *value);
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-')
+            throw UsageError("unknown option \"" + arg + "\" (see --help)");
+        positional.push_back(arg);
+    }
+    if (positional.size() != 2)
+        throw UsageError(positional.size() < 2
+                             ? "give an input and an output (see --help)"
+                             : "too many arguments: give one input and one output");
+
+    ConvertOptions& o = parsed.options;
+    o.input = positional[0];
+    o.output = positional[1];
+    const std::string inExt = Extension(o.input);
+    if (inExt == ".avi")
+        o.source = SourceKind::Avi;
+    else if (inExt == ".swf")
+        o.source = SourceKind::Swf;
+    else
+        throw UsageError("input \"" + o.input + "\": unknown extension \"" + inExt +
+                         "\"; give an .avi or .swf file");
+    o.outputKind = OutputKindOf(o.output);
+
+    // The settings start as the matching page starts.
+    const bool aviPage = o.outputKind == OutputKind::Avi;
+    o.delayMs = o.source == SourceKind::Avi && !aviPage ? 150 : 100;
+    o.depthIndex = aviPage ? 1 : (o.source == SourceKind::Avi ? 4 : 0);
+    o.transparent = o.outputKind == OutputKind::Gif ? clRed : clNone;
+    o.loop = !aviPage;
+
+    const SizeRange range = OutputSizeRange(o.source);
+    for (const auto& [name, value] : named) {
+        if (name == "--delay")
+            o.delayMs = IntegerOption(name, value, 1, 65535);
+        else if (name == "--depth")
+            o.depthIndex = DepthOption(name, value, o.outputKind);
+        else if (name == "--width")
+            o.width = IntegerOption(name, value, 2, range.maxWidth);
+        else if (name == "--height")
+            o.height = IntegerOption(name, value, 2, range.maxHeight);
+        else if (name == "--loop") {
+            if (o.outputKind != OutputKind::Gif)
+                throw UsageError("--loop applies to GIF output only");
+            o.loop = OnOff(name, value);
+        } else if (name == "--transparent") {
+            if (o.outputKind != OutputKind::Gif)
+                throw UsageError("--transparent applies to GIF output only");
+            o.transparent = ColorOption(name, value);
+        } else if (name == "--wav") {
+            if (!aviPage) throw UsageError("--wav applies to AVI output only");
+            if (value.empty()) throw UsageError("--wav needs a file name");
+            o.wav = value;
+        } else if (name == "--start")
+            o.start = PointOption(name, value);
+        else if (name == "--end")
+            o.end = PointOption(name, value);
+    }
+    if (o.start && o.end && o.start->isFrame == o.end->isFrame && o.end->value <= o.start->value)
+        throw UsageError("--end must come after --start");
+    return parsed;
+}
+
+std::string HelpText() {
+    std::ostringstream out;
+    out << "Usage: frameweld-convert INPUT OUTPUT [options]\n"
+           "\n"
+           "Plays INPUT (an .avi video or an .swf movie) by a virtual clock and records a frame "
+           "every\n"
+           "frame-delay milliseconds of its time into OUTPUT: an animated .gif, an .avi video, or "
+           "a\n"
+           "folder of PNG frames (a path without extension, or ending in /).\n"
+           "\n"
+           "Options (defaults are those of the window's matching page):\n"
+           "  --delay MS          frame delay, 1 to 65535 (150 for an AVI source, 100 for SWF)\n"
+           "  --depth ITEM        colour depth of the frames:\n"
+           "                        GIF and PNG output: ";
+    for (const auto& item : GifDepthItems()) out << item.key << " ";
+    out << "\n"
+           "                        (default source for an AVI source, 8 for SWF)\n"
+           "                        AVI output:         ";
+    for (const auto& item : AviDepthItems()) out << item.key << " ";
+    out << "(default 8)\n"
+           "  --width PX          frame width, 2 to 425 for an AVI source, 2 to 800 for SWF\n"
+           "  --height PX         frame height, 2 to 318 for an AVI source, 2 to 600 for SWF\n"
+           "                      (default: the video's own size for AVI, 423 x 316 for SWF)\n"
+           "  --loop on|off       GIF: loop the animation endlessly (default on)\n"
+           "  --transparent C     GIF: colour written as transparent: none, #RRGGBB or a name\n"
+           "                      such as red, white, btnface (default red)\n"
+           "  --wav FILE          AVI: WAV file added as soundtrack\n"
+           "  --start P, --end P  range to record: 1500 or 1500ms, 1.5s, or a frame 12f (from 0);\n"
+           "                      default from the start to where the source stops (a movie\n"
+           "                      whose main timeline has one frame animates in its sprites\n"
+           "                      and never stops: give --end)\n"
+           "  -q, --quiet         no progress and no summary\n"
+           "  -h, --help          this text\n"
+           "\n"
+           "Exit status: 0 on success, 2 for a wrong command line, 1 when the conversion fails.\n"
+           "Nothing is written unless the conversion succeeds.\n";
+    return out.str();
+}
+
+}  // namespace fw::cli

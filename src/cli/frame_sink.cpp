@@ -1,0 +1,42 @@
+#include "cli/frame_sink.h"
+
+#include "cli/avi_sink.h"
+#include "cli/gif_sink.h"
+#include "cli/png_folder_sink.h"
+
+#include <stdexcept>
+
+namespace fw::cli {
+
+namespace fs = std::filesystem;
+
+void CheckOutputPlace(const ConvertOptions& options) {
+    fs::path target(options.output);
+    if (!target.has_filename()) target = target.parent_path();
+    const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code error;
+    if (!fs::is_directory(parent, error))
+        throw std::runtime_error("output folder \"" + parent.string() + "\" does not exist");
+    if (options.outputKind == OutputKind::PngFolder) {
+        if (fs::exists(target, error) &&
+            (!fs::is_directory(target, error) || !fs::is_empty(target, error)))
+            throw std::runtime_error("output \"" + target.string() +
+                                     "\" exists and is not an empty folder");
+    } else if (fs::is_directory(target, error)) {
+        throw std::runtime_error("output \"" + target.string() + "\" is a folder");
+    }
+}
+
+std::unique_ptr<FrameSink> MakeSink(const ConvertOptions& options) {
+    switch (options.outputKind) {
+    case OutputKind::PngFolder:
+        return std::make_unique<PngFolderSink>(options);
+    case OutputKind::Gif:
+        return std::make_unique<GifSink>(options);
+    case OutputKind::Avi:
+        return std::make_unique<AviSink>(options);
+    }
+    throw std::logic_error("unknown output kind");
+}
+
+}  // namespace fw::cli

@@ -1,0 +1,36 @@
+#pragma once
+// Where recorded frames go. A sink writes nothing at the target until Commit: work goes to a
+// temporary beside it, removed again if the conversion does not finish.
+
+#include "cli/convert_options.h"
+#include "platform/bitmap.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace fw::cli {
+
+// The recorder's settings of one frame, read at its tick.
+struct FrameSettings {
+    int delayMs = 100;
+    TColor keyColor = clNone;
+    int depthIndex = -1;
+};
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Records the captured picture (a Device bitmap) as the next frame.
+    virtual void Append(const TBitmap& captured, const FrameSettings& settings) = 0;
+    // Writes the result in place of the target; returns the bytes written.
+    virtual std::uintmax_t Commit() = 0;
+};
+
+// Checks that the output can be written (its folder exists; a PNG folder is new or empty) before
+// any work starts; throws std::runtime_error otherwise.
+void CheckOutputPlace(const ConvertOptions& options);
+
+std::unique_ptr<FrameSink> MakeSink(const ConvertOptions& options);
+
+}  // namespace fw::cli

@@ -1,0 +1,97 @@
+#include "cli/frame_source.h"
+
+#include "flash/shockwave_flash.h"
+#include "media/media_player.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace fw::cli {
+
+namespace {
+
+class SwfSource final : public FrameSource {
+public:
+    explicit SwfSource(const std::string& path) {
+        flash_.SetExternalClock(true);
+        flash_.SetMovie(QString::fromStdString(path));  // throws swf::SwfError
+        flash_.SetLoop(false);
+        flash_.Stop();
+        flash_.Rewind();
+    }
+    double FrameIntervalMs() const override { return flash_.TickIntervalMs(); }
+    long long LengthMs() const override {
+        return std::llround(flash_.TotalFrames() * flash_.TickIntervalMs());
+    }
+    QSize DefaultSize() const override { return flash_.sizeHint(); }
+    void PlayFrom(long long ms) override {
+        // Frames before the start are played, not jumped over, so their actions run as they would.
+        flash_.Play();
+        while (ms > 0 && flash_.Playing()) {
+            const int step = static_cast<int>(std::min<long long>(ms, 1'000'000));
+            flash_.AdvanceBy(step);
+            ms -= step;
+        }
+    }
+    void Advance(int ms) override { flash_.AdvanceBy(ms); }
+    bool Playing() const override { return flash_.Playing(); }
+    bool Endless() const override { return flash_.TotalFrames() == 1; }
+    QImage Picture(QSize size) override { return flash_.RenderFrame(size); }
+
+private:
+    TShockwaveFlash flash_;
+};
+
+class AviSource final : public FrameSource {
+public:
+    explicit AviSource(const std::string& path) {
+        player_.SetExternalClock(true);
+        player_.SetFileName(QString::fromStdString(path));
+        player_.Open();  // throws MediaError
+    }
+    double FrameIntervalMs() const override {
+        const double rate = player_.FrameRate();
+        return rate > 0 ? 1000.0 / rate : 40.0;
+    }
+    long long LengthMs() const override { return player_.Length(); }
+    QSize DefaultSize() const override {
+        // The page takes the video's own size, clamped to its fields' ranges.
+        const QSize size = player_.FrameSize();
+        const SizeRange range = OutputSizeRange(SourceKind::Avi);
+        return {std::clamp(size.width(), 2, range.maxWidth),
+                std::clamp(size.height(), 2, range.maxHeight)};
+    }
+    void PlayFrom(long long ms) override {
+        player_.SetPosition(static_cast<int>(std::min<long long>(ms, player_.Length())));
+        player_.Play();
+    }
+    void Advance(int ms) override { player_.AdvanceBy(ms); }
+    bool Playing() const override { return player_.Mode() == PlayerMode::ModePlaying; }
+    QImage Picture(QSize size) override {
+        // The video is drawn stretched into the panel, smoothly when the sizes differ.
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        const QImage frame = player_.CurrentFrame();
+        if (!frame.isNull()) {
+            QPainter painter(&picture);
+            if (frame.size() != size) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(picture.rect(), frame);
+        }
+        return picture;
+    }
+
+private:
+    TMediaPlayer player_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameSource> OpenSource(SourceKind kind, const std::string& path) {
+    if (kind == SourceKind::Swf) return std::make_unique<SwfSource>(path);
+    return std::make_unique<AviSource>(path);
+}
+
+}  // namespace fw::cli

@@ -1,0 +1,38 @@
+#pragma once
+// A source played by a virtual clock: time passes for it only when the converter advances it, so
+// a conversion runs as fast as the machine allows and gives the same pictures every run.
+
+#include "cli/convert_options.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+#include <string>
+
+namespace fw::cli {
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // Length of one source frame in milliseconds (for points given as frames).
+    virtual double FrameIntervalMs() const = 0;
+    // Where the source ends when played through, in milliseconds.
+    virtual long long LengthMs() const = 0;
+    // The output size the window's page would start with.
+    virtual QSize DefaultSize() const = 0;
+    // Starts playing at `ms` of source time.
+    virtual void PlayFrom(long long ms) = 0;
+    virtual void Advance(int ms) = 0;
+    virtual bool Playing() const = 0;
+    // True for a source that plays on until stopped (a movie whose main timeline has one frame and
+    // animates in its sprites): its length says nothing about where its animation ends.
+    virtual bool Endless() const { return false; }
+    // The picture shown now, drawn into an opaque image of `size`.
+    virtual QImage Picture(QSize size) = 0;
+};
+
+// Opens the file; throws std::runtime_error with the reason when it cannot be played.
+std::unique_ptr<FrameSource> OpenSource(SourceKind kind, const std::string& path);
+
+}  // namespace fw::cli

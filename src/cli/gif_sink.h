@@ -1,0 +1,22 @@
+#pragma once
+#include "cli/frame_sink.h"
+#include "gif/gif_image.h"
+
+namespace fw::cli {
+
+// Frames recorded into a TGIFImage as the window's GIF pages record them, saved as the GIF pages
+// save: looping from the loop setting, gray when the depth is "GrayScale".
+class GifSink final : public FrameSink {
+public:
+    explicit GifSink(const ConvertOptions& options);
+    void Append(const TBitmap& captured, const FrameSettings& settings) override;
+    std::uintmax_t Commit() override;
+
+private:
+    std::filesystem::path target_;
+    bool loop_;
+    bool grayscale_;
+    TGIFImage image_;
+};
+
+}  // namespace fw::cli

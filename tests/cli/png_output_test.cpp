@@ -1,0 +1,119 @@
+// PNG-folder output: frames at the frame delay of source time, the same pictures on every run.
+#include "tests/cli/cli_runner.h"
+#include "tests/media/video_fixtures.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace fw::test {
+namespace {
+
+std::vector<QImage> ReadFrames(const QString& folder) {
+    std::vector<QImage> frames;
+    for (const QString& name : FolderEntries(folder)) {
+        frames.emplace_back(folder + "/" + name);
+        EXPECT_FALSE(frames.back().isNull()) << name.toStdString();
+    }
+    return frames;
+}
+
+TEST(PngOutput, AviFramesAreThePicturesDueAtEachDelay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 25 pictures a second for 2 s; at a 100 ms delay frame k shows picture floor(2.5 k).
+    const QString avi = MakeTestAvi(dir, "clip.avi", {"-c:v", "ffv1"}, QSize(160, 120), 25, 50);
+    ASSERT_FALSE(avi.isEmpty());
+    const CliResult result = RunConvert({avi, dir.filePath("frames"), "--delay", "100"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("20 frames, 160x120")) << result.out.toStdString();
+
+    const std::vector<QImage> frames = ReadFrames(dir.filePath("frames"));
+    const std::vector<QImage> pictures = FfmpegFrames(avi);
+    ASSERT_EQ(frames.size(), 20u);
+    ASSERT_EQ(pictures.size(), 50u);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(frames[k].size(), QSize(160, 120));
+        EXPECT_EQ(ClosestFrame(frames[k], pictures), static_cast<int>(k * 5 / 2));
+        EXPECT_LT(MeanDifference(frames[k], pictures[k * 5 / 2]), 1.0);
+    }
+    // No work folder is left beside the result.
+    EXPECT_EQ(FolderEntries(dir.path()), (QStringList{"clip.avi", "frames"}));
+}
+
+TEST(PngOutput, RangeAndSizeChooseWhatIsRecorded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString avi = MakeTestAvi(dir, "clip.avi", {"-c:v", "ffv1"}, QSize(160, 120), 25, 50);
+    ASSERT_FALSE(avi.isEmpty());
+    const std::vector<QImage> pictures = FfmpegFrames(avi);
+    ASSERT_EQ(pictures.size(), 50u);
+    struct Case {
+        QStringList options;
+        int frames;
+        int firstPicture;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{"--start", "1s", "--delay", "200"}, 5, 25, QSize(160, 120)},
+        {{"--start", "10f", "--end", "30f", "--delay", "80"}, 10, 10, QSize(160, 120)},
+        {{"--end", "400ms", "--delay", "40"}, 10, 0, QSize(160, 120)},
+        {{"--end", "20s", "--delay", "500", "--width", "80", "--height", "60"},
+         4,
+         0,
+         QSize(80, 60)},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const QString out = dir.filePath(QString("run%1").arg(run++));
+        const CliResult result = RunConvert(QStringList{avi, out} + c.options);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const std::vector<QImage> frames = ReadFrames(out);
+        ASSERT_EQ(static_cast<int>(frames.size()), c.frames);
+        EXPECT_EQ(frames[0].size(), c.size);
+        if (c.size == QSize(160, 120)) {
+            EXPECT_EQ(ClosestFrame(frames[0], pictures), c.firstPicture);
+        }
+    }
+}
+
+TEST(PngOutput, SwfFramesFollowTheMovieAndRepeatExactly) {
+    const QString samples = SwfSamples();
+    if (samples.isEmpty()) GTEST_SKIP() << "the shared SWF samples are not here";
+    const QString movie = samples + "/real/glitch-rainbow-goodjob/test.swf";
+    ASSERT_TRUE(QFile::exists(movie));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 95 frames at 24 fps: 3958 ms, so a frame every 100 ms gives 40 frames.
+    const CliResult first = RunConvert({movie, dir.filePath("a"), "--depth", "source"});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const CliResult second = RunConvert({movie, dir.filePath("b/"), "--depth", "source"});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    const QStringList names = FolderEntries(dir.filePath("a"));
+    ASSERT_EQ(names.size(), 40);
+    EXPECT_EQ(FolderEntries(dir.filePath("b")), names);
+    for (const QString& name : names)
+        EXPECT_EQ(ReadFile(dir.filePath("a/" + name)), ReadFile(dir.filePath("b/" + name)))
+            << name.toStdString();
+    const std::vector<QImage> frames = ReadFrames(dir.filePath("a"));
+    EXPECT_EQ(frames[0].size(), QSize(423, 316));
+
+    // 8-bit frames hold at most 256 colours.
+    const CliResult reduced =
+        RunConvert({movie, dir.filePath("c"), "--end", "10f", "--width", "330", "--height", "200"});
+    ASSERT_EQ(reduced.exitCode, 0) << reduced.err.toStdString();
+    const std::vector<QImage> small = ReadFrames(dir.filePath("c"));
+    ASSERT_EQ(small.size(), 5u);  // 10 frames at 24 fps end at 417 ms
+    EXPECT_EQ(small[0].size(), QSize(330, 200));
+    QSet<QRgb> colours;
+    for (int y = 0; y < small[0].height(); ++y)
+        for (int x = 0; x < small[0].width(); ++x) colours.insert(small[0].pixel(x, y));
+    EXPECT_LE(colours.size(), 256);
+}
+
+}  // namespace
+}  // namespace fw::test
