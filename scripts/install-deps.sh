@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev liblzma-dev libjpeg62-turbo-dev
   libgif-dev ffmpeg imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-tidy libclang-rt-14-dev python3
   xvfb xauth fonts-dejavu-core
 )
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
+#   0. the layer check of the includes (docs/architecture.md) and the naming check of .clang-tidy;
 #   1. the full build (program, tests, benchmarks) and its tests, with the offscreen Qt platform;
 #   2. a clang build of the modules without Qt, under AddressSanitizer and UndefinedBehaviorSanitizer,
 #      with its tests and the replay of the fuzzers' seed corpora.
@@ -9,7 +10,9 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+python3 scripts/check_layers.py
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/check_naming.sh build
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600)
 
