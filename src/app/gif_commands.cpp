@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "flash/shockwave_flash.h"
 #include "gif/gif_image.h"
+#include "platform/atomic_output_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +74,9 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
     page.saveDialog->FileName.clear();
     if (page.saveDialog->Execute() && !page.saveDialog->FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(page.saveDialog->FileName, ".gif");
-        GifImage->SaveToFile(QFile::encodeName(name).toStdString());
+        // Written beside the target and renamed, so a failed save keeps an older file whole.
+        WriteFileAtomically(QFile::encodeName(name).toStdString(),
+                            [this](TStream& out) { GifImage->SaveToStream(out); });
         bsSkinMessage1.Plain("GIF was successfully saved to " + name);
     }
     page.source->update();

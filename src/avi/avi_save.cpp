@@ -1,16 +1,11 @@
 #include "avi/avi_save.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "avi/avi_file_errors.h"
+#include "platform/atomic_output_file.h"
 
 namespace fw {
 
@@ -23,26 +18,6 @@ constexpr std::uint64_t MaxAudioChunkBytes = 1 << 20;
 constexpr std::uint64_t TailChunkMs = 500;
 
 __extension__ typedef unsigned __int128 Uint128;
-
-[[noreturn]] void FailErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-// A new file beside target, with a name no one else uses, created with the ordinary
-// permissions of a new file.
-FileHandle CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& name) {
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", random());
-        name = dir / ("." + target.filename().string() + "." + suffix + ".part");
-        FileHandle fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.IsOpen()) return fd;
-        if (errno != EEXIST) FailErrno("create");
-    }
-    FailErrno("create");
-}
 
 class AudioCopier {
 public:
@@ -144,22 +119,9 @@ std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms) {
 
 void SaveAviFile(const std::string& fileName, const VideoStreamData& video,
                  const AudioStreamData* audio, std::uint64_t riffSizeLimit) {
-    const std::filesystem::path target(fileName);
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw std::system_error(EISDIR, std::generic_category(), "target");
-
-    std::filesystem::path temporary;
-    FileHandle fd = CreateTemporaryBeside(target, temporary);
-    try {
-        WriteStreams(fd.Get(), video, audio, riffSizeLimit);
-        if (::fsync(fd.Get()) != 0) FailErrno("sync");
-        fd.Close();
-        if (::rename(temporary.c_str(), target.c_str()) != 0) FailErrno("rename");
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    AtomicOutputFile file(fileName);
+    WriteStreams(file.Fd(), video, audio, riffSizeLimit);
+    file.Commit();
 }
 
 }  // namespace fw

@@ -6,11 +6,18 @@
 #include "tests/app/avi_page_fixture.h"
 #include "tests/app/gif_read_back.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 namespace fw::test {
 namespace {
@@ -219,6 +226,41 @@ TEST_F(GifCommandsTest, AFailedWriteIsShownAndTheFramesStay) {
 
     Save(dir.filePath("out.gif"));
     EXPECT_TRUE(ReadBackGif(dir.filePath("out.gif")).ok);
+}
+
+// The disk fills up during the save (the kernel's file size limit stands in for it): the user's
+// older file of that name stays as it was and nothing else is left beside it.
+TEST_F(GifCommandsTest, AFailedSaveKeepsTheOlderFileAtTheTarget) {
+    RecordWholeClip(MakeClip("short.avi", QSize(64, 48), 5));
+    const QString target = dir.filePath("older.gif");
+    const QByteArray older = "GIF89a an older animation the user keeps";
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    dialogs->messages.clear();
+
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Save(target);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(dialogs->messages[0].text.contains("older.gif") &&
+                dialogs->messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << dialogs->messages[0].text.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
 }  // namespace
