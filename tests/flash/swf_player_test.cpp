@@ -159,6 +159,32 @@ TEST(SwfPlayer, NewInstancesStartAtTheirFirstFrameAndWaitOneTick) {
     EXPECT_EQ(Describe(p), "1:10#1[1:1 2:2]");
 }
 
+// A player moved elsewhere (into a member, a container) counts its own ticks: sprites placed after
+// the move wait one tick and then play, and the player it came from may be gone.
+TEST(SwfPlayer, AMovedPlayerKeepsItsOwnTickCount) {
+    TimelineWriter s;
+    s.PlaceNew(1, 1).ShowFrame().PlaceNew(2, 2).ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.ShowFrame().PlaceNew(1, 10).ShowFrame().ShowFrame();
+    auto first = std::make_unique<Player>(Load(w));
+    Player moved(std::move(*first));
+    first.reset();
+    moved.Tick();
+    EXPECT_EQ(Describe(moved), "1:10#0[1:1]");
+    moved.Tick();
+    EXPECT_EQ(Describe(moved), "1:10#1[1:1 2:2]");
+    EXPECT_EQ(moved.Ticks(), 2u);
+
+    Player assigned = Load(w);
+    assigned = std::move(moved);
+    assigned.Rewind();
+    assigned.Tick();
+    EXPECT_EQ(Describe(assigned), "1:10#0[1:1]");
+    assigned.Tick();
+    EXPECT_EQ(Describe(assigned), "1:10#1[1:1 2:2]");
+}
+
 TEST(SwfPlayer, LoopingBackKeepsSurvivingSpritesAndRebuildsTheRest) {
     // Depth 1: a sprite for the whole timeline. Depth 2: shape 1 in frame 0 replaced by shape 2 in
     // frame 1 (so the loop must restore shape 1). Depth 3: placed in frame 1 only.

@@ -45,7 +45,8 @@ const Frame* FrameOf(const TimelineState& tl, int frame) {
 
 struct Player::Impl {
     const Movie& movie;
-    const std::uint64_t& ticks;
+    // The owning Player's count; pointed at the new owner when the player is moved.
+    const std::uint64_t* ticks;
     TimelineState root;
     std::unordered_map<std::uint64_t, TimelineState*> live;  // by serial
     std::uint64_t nextSerial = 1;
@@ -57,7 +58,7 @@ struct Player::Impl {
     };
     std::deque<Queued> queue;
 
-    Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(t) {
+    Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(&t) {
         root.timeline = &movie.root;
         RegisterState(root, 0, 0);
     }
@@ -66,7 +67,7 @@ struct Player::Impl {
         tl.serial = nextSerial++;
         tl.parentSerial = parent;
         tl.nesting = nesting;
-        tl.createdAtTick = ticks;
+        tl.createdAtTick = *ticks;
         live[tl.serial] = &tl;
     }
 
@@ -248,7 +249,7 @@ struct Player::Impl {
 
     // One tick of one timeline, then of its children that existed before this tick.
     void Advance(TimelineState& tl, bool isRoot, bool loop) {
-        if (tl.createdAtTick == ticks && !isRoot) return;
+        if (tl.createdAtTick == *ticks && !isRoot) return;
         if (tl.playing && tl.timeline) {
             const int count = FrameCountOf(tl);
             if (tl.currentFrame + 1 < count) {
@@ -452,8 +453,20 @@ Player::Player(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
 }
 
 Player::~Player() = default;
-Player::Player(Player&&) noexcept = default;
-Player& Player::operator=(Player&&) noexcept = default;
+Player::Player(Player&& other) noexcept
+    : movie_(std::move(other.movie_)), impl_(std::move(other.impl_)), loop_(other.loop_),
+      ticks_(other.ticks_) {
+    if (impl_) impl_->ticks = &ticks_;
+}
+
+Player& Player::operator=(Player&& other) noexcept {
+    movie_ = std::move(other.movie_);
+    impl_ = std::move(other.impl_);
+    loop_ = other.loop_;
+    ticks_ = other.ticks_;
+    if (impl_) impl_->ticks = &ticks_;
+    return *this;
+}
 
 int Player::FrameCount() const {
     return movie_->root.FrameCount();
