@@ -88,7 +88,9 @@ int TForm2::ShowModal() {
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    // A spontaneous show is the window system's (restoring a minimised window): the form was
+    // not shown anew and goes on where it was.
+    if (!event->spontaneous()) FormShow();
 }
 
 void TForm2::FormShow() {

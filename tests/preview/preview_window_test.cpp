@@ -1,8 +1,12 @@
 #include "tests/preview/preview_fixtures.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QHideEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,28 @@ TEST(PreviewWindow, ClosedOtherwiseKeepsPlayingFromTheFirstFrameWhenShownAgain) 
     EXPECT_TRUE(form->GIFAnimator1->TimerActive());
     form->GIFAnimator1->Tick();
     EXPECT_EQ(CentreColor(*form), Rgb(clLime));
+}
+
+TEST(PreviewWindow, RestoringAMinimisedWindowGoesOnWhereItWas) {
+    const auto form = MakeForm();
+    const auto image = SolidAnimation({clRed, clLime, clBlue});
+    OpenPreview(*form, *image, true);
+    form->bsSkinButton20->click();
+    form->GIFAnimator1->Tick();
+    form->GIFAnimator1->Tick();
+    ASSERT_EQ(form->GIFAnimator1->FrameIndex(), 2);
+
+    // The window system hides and shows the window again: spontaneous events, not a new showing.
+    QHideEvent hide;
+    QShowEvent show;
+    QSpontaneKeyEvent::setSpontaneous(&hide);
+    QSpontaneKeyEvent::setSpontaneous(&show);
+    QApplication::sendEvent(form.get(), &hide);
+    QApplication::sendEvent(form.get(), &show);
+
+    EXPECT_EQ(form->GIFAnimator1->FrameIndex(), 2);
+    EXPECT_EQ(CentreColor(*form), Rgb(clBlue));
+    EXPECT_TRUE(form->GIFAnimator1->TimerActive());
 }
 
 }  // namespace
