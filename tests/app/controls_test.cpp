@@ -164,5 +164,24 @@ TEST(TrackBar, ReportsPressAndRelease) {
     EXPECT_GT(bar.value(), 80) << "a click on the groove moves the thumb there";
 }
 
+// Wherever the groove is clicked, ends included, the thumb goes there and is dragged; Qt's page
+// stepping (which repeats while the button is held) never starts.
+TEST(TrackBar, AClickAnywhereOnTheGrooveMovesTheThumbThereWithoutPaging) {
+    TTrackBar bar(nullptr);
+    bar.resize(425, 20);
+    bar.show();
+    for (int x = 0; x < bar.width(); ++x) {
+        SCOPED_TRACE(x);
+        bar.setValue(x < bar.width() / 2 ? 100 : 0);
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(x, 10));
+        EXPECT_EQ(bar.repeatAction(), QAbstractSlider::SliderNoAction);
+        EXPECT_TRUE(bar.isSliderDown());
+        const int expected = 100 * x / (bar.width() - 1);
+        EXPECT_NEAR(bar.value(), expected, 10);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(x, 10));
+        if (HasFailure()) break;
+    }
+}
+
 }  // namespace
 }  // namespace fw::test
