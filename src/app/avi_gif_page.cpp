@@ -95,20 +95,18 @@ void TForm1::bsSkinSpinEdit3Change() {
 }
 
 void TForm1::bsSkinButton3Click() {
+    // Checked before anything is cleared, so a refused start keeps the recording.
+    if (!RecordingCanStart(0, VideoSet(), "Open video file at first!")) return;
     DiscardRecording();
     PrepareStaging(Panel1);
     BindCaptureCanvas(Panel1);
     FitVideoToPanel();
     SizeImage1(Panel1);
-    if (VideoSet() && MediaPlayer1->Mode() == PlayerMode::ModeStopped) MediaPlayer1->Open();
-    if (VideoSet() && MediaPlayer1->Mode() != PlayerMode::ModePlaying) MediaPlayer1->Play();
+    if (MediaPlayer1->Mode() == PlayerMode::ModeStopped) MediaPlayer1->Open();
+    if (MediaPlayer1->Mode() != PlayerMode::ModePlaying) MediaPlayer1->Play();
     FitVideoToPanel();
-    if (VideoSet()) {
-        bsSkinButton9->show();
-        Timer1->SetEnabled(true);
-    } else {
-        bsSkinMessage1.Warning("Open video file at first!");
-    }
+    bsSkinButton9->show();
+    Timer1->SetEnabled(true);
 }
 
 void TForm1::bsSkinButton9Click() {

@@ -235,6 +235,9 @@ private:
     // The frame recorder (all pages).
     struct RecorderPage;
     void DiscardRecording();
+    // Whether a recording on `page` (0..2) may start: its source is open and its frame delay is
+    // positive. Otherwise it shows the reason and the recording made so far stays.
+    bool RecordingCanStart(int page, bool sourceOpen, const QString& openFirst);
     void PrepareStaging(QWidget* source);
     void BindCaptureCanvas(QWidget* source);
     void SizeImage1(QWidget* source);
@@ -260,7 +263,8 @@ private:
     void ResizeMovieHeight(const SwfPage& page);
     void StopMovieRecording(const SwfPage& page);
     void WatchMoviePosition(const SwfPage& page);
-    bool RestartMovieForRecording(const SwfPage& page);
+    bool MovieRecordingCanStart(int page);
+    void RestartMovieForRecording(const SwfPage& page);
     // Stops the movie of SWF page `page` (1 or 2) if one is set and playing.
     void StopMovieIfPlaying(int page);
 

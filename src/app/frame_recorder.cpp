@@ -41,6 +41,24 @@ void TForm1::DiscardRecording() {
     AviWriter1.Bitmaps().clear();
 }
 
+bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFirst) {
+    if (!sourceOpen) {
+        bsSkinMessage1.Warning(openFirst);
+        return false;
+    }
+    // A delay of 0 would never let the capture timer fire: the recording would "run" and record
+    // nothing, found out only at Save.
+    const RecorderPage recorder = RecorderPageAt(page);
+    const int delay =
+        TextToInt(recorder.delayField->Text()).value_or(recorder.captureTimer->Interval());
+    if (delay <= 0) {
+        bsSkinMessage1.Warning("Frame delay must be at least 1 ms. Please enter a positive frame "
+                               "delay, then start the recording.");
+        return false;
+    }
+    return true;
+}
+
 void TForm1::PrepareStaging(QWidget* source) {
     if (TBitmap* staging = Image1->Bitmap()) {
         staging->SetWidth(source->width());

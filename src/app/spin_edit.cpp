@@ -92,9 +92,8 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
 int SizeFromField(const TSpinEdit& field, int current) {
     const auto typed = TextToInt(field.Text());
     if (!typed) return current;
-    int size = std::max(0, *typed);
-    if (field.MinValue() != field.MaxValue()) size = std::min(size, field.MaxValue());
-    return size;
+    if (field.MinValue() == field.MaxValue()) return std::max(0, *typed);
+    return std::clamp(*typed, field.MinValue(), field.MaxValue());
 }
 
 }  // namespace fw

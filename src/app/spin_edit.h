@@ -56,8 +56,9 @@ private:
 std::optional<int> TextToInt(const QString& text);
 
 // The size an output-size field's text asks for. Text that is not an integer keeps `current`; a
-// number above the field's range is held to it, so typed digits cannot make the source control
-// (and with it every recorded frame) larger than the field allows.
+// number outside the field's range is held to it, so typed digits ("0", "1" on the way to "150",
+// "99999") never give the source control (and with it every recorded frame) a size the field
+// does not allow.
 int SizeFromField(const TSpinEdit& field, int current);
 
 }  // namespace fw

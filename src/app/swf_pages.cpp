@@ -144,12 +144,13 @@ void TForm1::ResizeMovieHeight(const SwfPage& page) {
     Reshow(flash, *page.heightField);
 }
 
-bool TForm1::RestartMovieForRecording(const SwfPage& page) {
+bool TForm1::MovieRecordingCanStart(int page) {
+    return RecordingCanStart(page, MovieSet(*SwfPageAt(page).flash),
+                             "Open Shockwave Flash file file at first!");
+}
+
+void TForm1::RestartMovieForRecording(const SwfPage& page) {
     TShockwaveFlash& flash = *page.flash;
-    if (!MovieSet(flash)) {
-        bsSkinMessage1.Warning("Open Shockwave Flash file file at first!");
-        return false;
-    }
     // A halted movie is recorded from its first frame; a playing one from where it is.
     if (!flash.Playing()) {
         flash.StopPlay();
@@ -159,7 +160,6 @@ bool TForm1::RestartMovieForRecording(const SwfPage& page) {
     }
     page.stopButton->show();
     page.captureTimer->SetEnabled(true);
-    return true;
 }
 
 namespace {
@@ -228,6 +228,8 @@ void TForm1::bsSkinSpinEdit3xChange() {
 }
 
 void TForm1::bsSkinButton3xClick() {
+    // Checked before anything is cleared, so a refused start keeps the recording.
+    if (!MovieRecordingCanStart(1)) return;
     DiscardRecording();
     PrepareStaging(Panel1x);
     BindCaptureCanvas(Panel1x);
@@ -282,6 +284,7 @@ void TForm1::bsSkinSpinEdit3yChange() {
 }
 
 void TForm1::bsSkinButton3yClick() {
+    if (!MovieRecordingCanStart(2)) return;
     DiscardRecording();
     PrepareStaging(Panel1y);
     // Every frame of the video gets the size the control has now.

@@ -146,9 +146,10 @@ TEST_F(AviPageTest, TrackBarSeeksOnlyWhilePlaying) {
 }
 
 TEST_F(AviPageTest, OutputSizeResizesAndCentresThePanel) {
-    // Before a video is opened both fields show 0: changing one gives the other dimension 0.
+    // Before a video is opened both fields show 0, below their range: the other dimension gets
+    // the range's least size.
     form.bsSkinSpinEdit2->SetText("300");
-    EXPECT_EQ(form.Panel1->geometry(), QRect(62, 159, 300, 0));
+    EXPECT_EQ(form.Panel1->geometry(), QRect(62, 158, 300, 2));
     form.bsSkinSpinEdit3->SetText("123");
     EXPECT_EQ(form.Panel1->geometry(), QRect(62, 97, 300, 123));  // round(61.5) = 62
 
@@ -162,10 +163,41 @@ TEST_F(AviPageTest, OutputSizeResizesAndCentresThePanel) {
     form.bsSkinButton8->click();
     EXPECT_EQ(form.MediaPlayer1->DisplayRect(), QRect(0, 0, 123, 100)) << "until the next play";
 
-    // Typed digits beyond the range do not make the panel larger than the field allows.
-    form.bsSkinSpinEdit2->SetText("99999");
-    EXPECT_EQ(form.bsSkinSpinEdit2->Value(), 425);
-    EXPECT_EQ(form.Panel1->width(), 425);
+    // Whatever is typed, the panel keeps to the field's range.
+    const std::pair<const char*, int> typed[] = {
+        {"99999", 425}, {"0", 2}, {"1", 2}, {"-7", 2}, {"3", 3}};
+    for (const auto& [text, width] : typed) {
+        SCOPED_TRACE(text);
+        form.bsSkinSpinEdit2->SetText(text);
+        EXPECT_EQ(form.Panel1->width(), width);
+    }
+}
+
+// A start that cannot record (no video, a frame delay of 0) says why and keeps what was recorded.
+TEST_F(AviPageTest, ARefusedStartKeepsTheRecording) {
+    OpenVideo(MakeClip());
+    form.bsSkinButton3->click();
+    form.Timer1Timer();
+    form.Timer1Timer();
+    form.bsSkinButton9->click();
+    ASSERT_EQ(form.GifImage->FrameCount(), 2);
+
+    const QString zeroDelay = "Frame delay must be at least 1 ms. Please enter a positive frame "
+                              "delay, then start the recording.";
+    dialogs->messages.clear();
+    form.bsSkinSpinEdit1->SetText("0");
+    form.bsSkinButton3->click();
+    EXPECT_EQ(Warnings(), QStringList{zeroDelay});
+    EXPECT_EQ(form.GifImage->FrameCount(), 2);
+    EXPECT_TRUE(form.bsSkinButton9->isHidden());
+    EXPECT_FALSE(form.Timer1->Enabled());
+
+    form.bsSkinSpinEdit1->SetText("150");
+    form.bsSkinButton5->click();
+    form.bsSkinButton3->click();
+    EXPECT_EQ(Warnings(), (QStringList{zeroDelay, "Open video file at first!"}));
+    EXPECT_EQ(form.GifImage->FrameCount(), 2);
+    EXPECT_TRUE(form.bsSkinButton9->isHidden());
 }
 
 TEST_F(AviPageTest, StartRecordingAndItsEnds) {

@@ -243,12 +243,55 @@ TEST_F(SwfPageTest, StopCloseAndAStartElsewhereEndTheRecording) {
     EXPECT_EQ(form.GifImage->FrameCount(), 2);
     EXPECT_EQ(form.AviWriter1.Bitmaps().size(), 2u);
 
-    // A start without a movie discards the GIF frames and the recorded video alike.
+    // A start without a movie is refused and keeps the unsaved frames and video alike.
     dialogs->messages.clear();
     avi.start->click();
     EXPECT_EQ(Warnings(), QStringList{"Open Shockwave Flash file file at first!"});
-    EXPECT_EQ(form.GifImage->FrameCount(), 0);
-    EXPECT_TRUE(form.AviWriter1.Bitmaps().empty());
+    EXPECT_EQ(form.GifImage->FrameCount(), 2);
+    EXPECT_EQ(form.AviWriter1.Bitmaps().size(), 2u);
+    EXPECT_TRUE(avi.stopRecording->isHidden());
+}
+
+// A start that cannot record (no movie, a frame delay of 0) says why and keeps what was recorded.
+TEST_F(SwfPageTest, ARefusedStartKeepsTheRecording) {
+    const QString movie = MakeMovie(10);
+    for (const int number : {1, 2}) {
+        const SwfPageControls page = Page(number);
+        SCOPED_TRACE(page.name);
+        OpenMovie(page, movie);
+        page.start->click();
+        (form.*page.captureTick)();
+        (form.*page.captureTick)();
+        page.stopRecording->click();
+        const std::size_t video = form.AviWriter1.Bitmaps().size();
+
+        struct Refusal {
+            const char* delay;
+            bool closed;
+            QString warning;
+        };
+        const Refusal refusals[] = {
+            {"0", false,
+             "Frame delay must be at least 1 ms. Please enter a positive frame delay, then start "
+             "the recording."},
+            {"-5", false,
+             "Frame delay must be at least 1 ms. Please enter a positive frame delay, then start "
+             "the recording."},
+            {"100", true, "Open Shockwave Flash file file at first!"},
+        };
+        for (const Refusal& refusal : refusals) {
+            SCOPED_TRACE(refusal.delay);
+            page.delay->SetText(refusal.delay);
+            if (refusal.closed) page.close->click();
+            dialogs->messages.clear();
+            page.start->click();
+            EXPECT_EQ(Warnings(), QStringList{refusal.warning});
+            EXPECT_EQ(form.GifImage->FrameCount(), 2);
+            EXPECT_EQ(form.AviWriter1.Bitmaps().size(), video);
+            EXPECT_TRUE(page.stopRecording->isHidden());
+            EXPECT_FALSE(page.captureTimer->Enabled());
+        }
+    }
 }
 
 TEST_F(SwfPageTest, OnRealTimersARecordingFollowsTheMovieToItsEnd) {
