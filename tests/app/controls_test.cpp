@@ -167,7 +167,12 @@ TEST(TrackBar, ReportsPressAndRelease) {
 // Wherever the groove is clicked, ends included, the thumb goes there and is dragged; Qt's page
 // stepping (which repeats while the button is held) never starts.
 TEST(TrackBar, AClickAnywhereOnTheGrooveMovesTheThumbThereWithoutPaging) {
-    TTrackBar bar(nullptr);
+    // Shows the repeating action the slider runs while the button is held.
+    struct ProbeBar : TTrackBar {
+        using TTrackBar::TTrackBar;
+        using QAbstractSlider::repeatAction;
+    };
+    ProbeBar bar(nullptr);
     bar.resize(425, 20);
     bar.show();
     for (int x = 0; x < bar.width(); ++x) {
