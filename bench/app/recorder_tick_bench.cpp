@@ -43,6 +43,16 @@ QImage VideoLikePicture(int w, int h) {
     return image;
 }
 
+// What Start sets up on a page whose source is open: an empty recording of `panel`'s picture.
+void StartRecordingOf(fw::TForm1& form, QWidget* panel) {
+    form.GifImage = std::make_unique<fw::TGIFImage>();
+    form.CaptureSource = panel;
+    form.Image1->resize(panel->size());
+    fw::TBitmap& staging = form.Image1->EnsureBitmap();
+    staging.SetWidth(panel->width());
+    staging.SetHeight(panel->height());
+}
+
 // Times `tick` once per iteration within recordings started by `start`; a fresh recording now and
 // then (outside the timing) bounds the memory the frames take.
 template <typename Start, typename Tick>
@@ -74,8 +84,9 @@ void BM_RecorderTick(benchmark::State& state) {
     surface->setGeometry(0, 0, w, h);
     surface->SetPicture(VideoLikePicture(320, 240));
 
+    // No video is open (Start would refuse): the recording starts as Start sets it up.
     RunRecording(
-        state, form, [&] { form.bsSkinButton3Click(); }, [&] { form.Timer1Timer(); });
+        state, form, [&] { StartRecordingOf(form, form.Panel1); }, [&] { form.Timer1Timer(); });
 }
 
 const char* const kMovies[] = {"ruffle-logo-anim", "glitch-rainbow-goodjob"};
