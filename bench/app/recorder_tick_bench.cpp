@@ -110,12 +110,10 @@ void BM_SwfRecorderTick(benchmark::State& state) {
     const int frameMs = static_cast<int>(form.Panel1x->TickIntervalMs() + 0.5);
     state.SetLabel(movie);
 
+    // Each tick moves the movie on by the frame delay: one movie frame.
+    form.bsSkinSpinEdit1x->SetValue(frameMs);
     RunRecording(
-        state, form, [&] { form.bsSkinButton3xClick(); },
-        [&] {
-            form.Panel1x->AdvanceBy(frameMs);
-            form.Timer1xTimer();
-        });
+        state, form, [&] { form.bsSkinButton3xClick(); }, [&] { form.Timer1xTimer(); });
 }
 
 void BM_PlainCopy(benchmark::State& state) {

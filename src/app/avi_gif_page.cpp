@@ -102,6 +102,7 @@ void TForm1::bsSkinButton3Click() {
     BindCaptureCanvas(Panel1);
     FitVideoToPanel();
     SizeImage1(Panel1);
+    DriveSourceByRecording(0);
     if (MediaPlayer1->Mode() == PlayerMode::ModeStopped) MediaPlayer1->Open();
     if (MediaPlayer1->Mode() != PlayerMode::ModePlaying) MediaPlayer1->Play();
     FitVideoToPanel();
@@ -112,6 +113,7 @@ void TForm1::bsSkinButton3Click() {
 void TForm1::bsSkinButton9Click() {
     Timer1->SetEnabled(false);
     if (VideoSet() && MediaPlayer1->Mode() == PlayerMode::ModePlaying) MediaPlayer1->Stop();
+    ReleaseSourceClock(0);
     bsSkinButton9->hide();
 }
 

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -225,6 +226,15 @@ public:
     std::function<void(const QString& caption, bool loop, const TGIFImage& image)> ShowPreview;
 
 private:
+    // The source a recording drives (see DriveSourceByRecording).
+    struct RecordingClock {
+        int page;
+        std::function<void(int ms)> advance;
+        std::function<bool()> playing;
+        std::function<void()> release;
+    };
+    std::optional<RecordingClock> recordingClock_;
+
     void BuildWindow();
     void BuildAviGifPage();
     void BuildSwfGifPage();
@@ -235,6 +245,11 @@ private:
     // The frame recorder (all pages).
     struct RecorderPage;
     void DiscardRecording();
+    // While a recording runs, its source moves only by the recording's ticks: each frame is the
+    // source at the start plus the delays of the frames before it, however late a tick comes.
+    void DriveSourceByRecording(int page);
+    // Gives the source of `page` its own clock back if its recording had taken it.
+    void ReleaseSourceClock(int page);
     // Whether a recording on `page` (0..2) may start: its source is open and its frame delay is
     // positive. Otherwise it shows the reason and the recording made so far stays.
     bool RecordingCanStart(int page, bool sourceOpen, const QString& openFirst);

@@ -6,6 +6,7 @@
 #include "flash/shockwave_flash.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
+#include "media/media_player.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -15,6 +16,7 @@
 namespace fw {
 
 struct TForm1::RecorderPage {
+    int index;
     QWidget* source;
     TTimer* captureTimer;
     TSpinEdit* delayField;
@@ -26,11 +28,12 @@ struct TForm1::RecorderPage {
 TForm1::RecorderPage TForm1::RecorderPageAt(int page) const {
     switch (page) {
     case 0:
-        return {Panel1, Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1, false};
+        return {0, Panel1, Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1, false};
     case 1:
-        return {Panel1x, Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x, false};
+        return {1,    Panel1x, Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x,
+                false};
     default:
-        return {Panel1y, Timer1y, bsSkinSpinEdit1y, bsSkinComboBox1y, nullptr, true};
+        return {2, Panel1y, Timer1y, bsSkinSpinEdit1y, bsSkinComboBox1y, nullptr, true};
     }
 }
 
@@ -57,6 +60,36 @@ bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFir
         return false;
     }
     return true;
+}
+
+namespace {
+// Puts `source` on the outside clock; returns what gives it its own clock back.
+template <typename Source>
+std::function<void()> TakeClock(Source& source) {
+    if (source.ExternalClock()) return [] {};
+    source.SetExternalClock(true);
+    return [&source] { source.SetExternalClock(false); };
+}
+}  // namespace
+
+void TForm1::DriveSourceByRecording(int page) {
+    if (recordingClock_) ReleaseSourceClock(recordingClock_->page);
+    if (page == 0) {
+        TMediaPlayer& player = *MediaPlayer1;
+        recordingClock_ = RecordingClock{
+            page, [&player](int ms) { player.AdvanceBy(ms); },
+            [&player] { return player.Mode() == PlayerMode::ModePlaying; }, TakeClock(player)};
+    } else {
+        TShockwaveFlash& flash = *SwfPageAt(page).flash;
+        recordingClock_ = RecordingClock{page, [&flash](int ms) { flash.AdvanceBy(ms); },
+                                         [&flash] { return flash.Playing(); }, TakeClock(flash)};
+    }
+}
+
+void TForm1::ReleaseSourceClock(int page) {
+    if (!recordingClock_ || recordingClock_->page != page) return;
+    recordingClock_->release();
+    recordingClock_.reset();
 }
 
 void TForm1::PrepareStaging(QWidget* source) {
@@ -92,6 +125,12 @@ static void CopyControlPicture(QWidget& control, const QRect& area, TBitmap& sta
 }
 
 void TForm1::CaptureTick(const RecorderPage& page) {
+    if (recordingClock_ && recordingClock_->page == page.index && GifImage->FrameCount() > 0) {
+        // A halted source's last frame is recorded already; the position timer ends the
+        // recording.
+        if (!recordingClock_->playing()) return;
+        recordingClock_->advance(GifImage->FrameAt(GifImage->FrameCount() - 1)->DelayMs());
+    }
     const QRect area(0, 0, page.source->width(), page.source->height());
     TBitmap& staging = Image1->EnsureBitmap();
     if (CaptureSource) CopyControlPicture(*CaptureSource, area, staging);

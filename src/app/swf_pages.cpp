@@ -16,6 +16,7 @@ const QString kFlashCaption = "Shockwave Flash (SWF) Preview";
 }  // namespace
 
 struct TForm1::SwfPage {
+    int index;
     TShockwaveFlash* flash;
     QWidget* panel;  // the black panel the control is centred in
     QGroupBox* group;
@@ -31,7 +32,8 @@ struct TForm1::SwfPage {
 
 TForm1::SwfPage TForm1::SwfPageAt(int page) {
     if (page == 1)
-        return {Panel1x,
+        return {1,
+                Panel1x,
                 PanelBx,
                 GroupBox1x,
                 &bsSkinOpenDialog1x,
@@ -42,7 +44,8 @@ TForm1::SwfPage TForm1::SwfPageAt(int page) {
                 bsSkinSpinEdit2x,
                 bsSkinSpinEdit3x,
                 "Please change output settings BEFORE gif recording"};
-    return {Panel1y,
+    return {2,
+            Panel1y,
             PanelBy,
             GroupBox1y,
             &bsSkinOpenDialog1y,
@@ -178,6 +181,7 @@ void TForm1::StopMovieIfPlaying(int page) {
 void TForm1::StopMovieRecording(const SwfPage& page) {
     page.captureTimer->SetEnabled(false);
     StopIfPlaying(*page.flash);
+    ReleaseSourceClock(page.index);
     page.stopButton->hide();
 }
 
@@ -234,6 +238,7 @@ void TForm1::bsSkinButton3xClick() {
     PrepareStaging(Panel1x);
     BindCaptureCanvas(Panel1x);
     SizeImage1(Panel1x);
+    DriveSourceByRecording(1);
     RestartMovieForRecording(SwfPageAt(1));
 }
 
@@ -292,6 +297,7 @@ void TForm1::bsSkinButton3yClick() {
     AviWriter1.Height = Panel1y->height();
     BindCaptureCanvas(Panel1y);
     SizeImage1(Panel1y);
+    DriveSourceByRecording(2);
     RestartMovieForRecording(SwfPageAt(2));
 }
 

@@ -72,7 +72,7 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
     EXPECT_EQ(form.Panel1y->width(), 100);
     int ticks = 1;
     while (!page.stopRecording->isHidden() && ticks < 100) {
-        Advance(page, 100);
+        form.Timer2yTimer();
         if (page.stopRecording->isHidden()) break;
         form.Timer1yTimer();
         ++ticks;
@@ -223,7 +223,7 @@ TEST_F(AviCommandsTest, PreviewPlaysTheRecordedFramesOnceWithoutLooping) {
     EXPECT_EQ(previews, 0);
     EXPECT_TRUE(dialogs->messages.empty());
     while (!page.stopRecording->isHidden()) {
-        Advance(page, 100);
+        form.Timer2yTimer();
         if (!page.stopRecording->isHidden()) form.Timer1yTimer();
     }
     const int frames = form.GifImage->FrameCount();

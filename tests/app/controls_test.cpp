@@ -169,8 +169,8 @@ TEST(TrackBar, ReportsPressAndRelease) {
 TEST(TrackBar, AClickAnywhereOnTheGrooveMovesTheThumbThereWithoutPaging) {
     // Shows the repeating action the slider runs while the button is held.
     struct ProbeBar : TTrackBar {
-        using TTrackBar::TTrackBar;
         using QAbstractSlider::repeatAction;
+        using TTrackBar::TTrackBar;
     };
     ProbeBar bar(nullptr);
     bar.resize(425, 20);

@@ -24,17 +24,17 @@ namespace {
 
 class GifCommandsTest : public AviPageTest {
 protected:
-    // Records the whole 2-second clip at the page's delay, ticking the capture timer's handler
-    // whenever the delay has passed, as the timer would. Returns the number of ticks.
+    // Records the whole 2-second clip at the page's delay: each tick of the capture timer's
+    // handler moves the video on by the delay, and the position timer sees where it ended.
+    // Returns the number of ticks.
     int RecordWholeClip(const QString& clip) {
         OpenVideo(clip);
         form.bsSkinButton3->click();
-        const int delay = form.Timer1->Interval();
         int ticks = 0;
-        while (!form.bsSkinButton9->isHidden()) {
+        while (!form.bsSkinButton9->isHidden() && ticks < 1000) {
             form.Timer1Timer();
             ++ticks;
-            Advance(delay);
+            form.Timer2Timer();
         }
         return ticks;
     }

@@ -164,13 +164,12 @@ void SwfPageTest::Advance(const SwfPageControls& page, int ms) {
 
 int SwfPageTest::RecordToTheEnd(const SwfPageControls& page) {
     page.start->click();
-    const int delay = page.captureTimer->Interval();
     int ticks = 0;
     // A bound, so a recording that never ends fails instead of hanging.
     while (!page.stopRecording->isHidden() && ticks < 1000) {
         (form.*page.captureTick)();
         ++ticks;
-        Advance(page, delay);
+        (form.*page.positionTick)();
     }
     EXPECT_TRUE(page.stopRecording->isHidden()) << "the recording did not end";
     return ticks;

@@ -83,8 +83,9 @@ protected:
     void OpenMovie(const SwfPageControls& page, const QString& path);
     // Moves the movie on by `ms`, running the position timer's handler after every 10 ms.
     void Advance(const SwfPageControls& page, int ms);
-    // Starts a recording and runs the capture timer's handler at every delay until the recording
-    // ends by itself. Returns the number of ticks.
+    // Starts a recording and runs the capture timer's handler (which moves the movie on by the
+    // delay), then the position timer's, until the recording ends by itself. Returns the number
+    // of ticks.
     int RecordToTheEnd(const SwfPageControls& page);
     // The colour at the centre of the recorded frame i.
     QColor FrameCentre(int i);

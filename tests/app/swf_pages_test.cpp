@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace fw::test {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(SwfPageTest, AOneFrameMovieIsRecordedUntilTheUserStops) {
     page.start->click();
     for (int i = 0; i < 10; ++i) {
         form.Timer1xTimer();
-        Advance(page, 100);
+        form.Timer2xTimer();
     }
     EXPECT_FALSE(page.stopRecording->isHidden())
         << "the movie has no last frame to end the recording";
@@ -310,22 +311,26 @@ TEST_F(SwfPageTest, OnRealTimersARecordingFollowsTheMovieToItsEnd) {
     gif.start->click();
     EXPECT_EQ(gif.flash->CurrentFrame(), 0) << "a halted movie starts over";
     EXPECT_TRUE(gif.flash->Playing());
+    // A busy machine: now and then the event loop is held up for longer than a frame delay.
+    QTimer load;
+    QObject::connect(&load, &QTimer::timeout, [] {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 130) {}
+    });
+    load.start(170);
     waited.start();
     while (!gif.stopRecording->isHidden() && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    load.stop();
     ASSERT_TRUE(gif.stopRecording->isHidden()) << "the recording did not end within 30 s";
     EXPECT_FALSE(gif.flash->Playing());
     EXPECT_EQ(gif.flash->CurrentFrame(), 9);
-    // However the machine's load spaced the ticks, the frames show the movie in order; the first
-    // tick comes one delay after the start.
-    const int frames = form.GifImage->FrameCount();
-    ASSERT_GE(frames, 1);
-    int previous = 0;
-    for (int i = 0; i < frames; ++i) {
-        const int shown = MovieFrameOf(FrameCentre(i));
-        EXPECT_GE(shown, previous) << "frame " << i;
-        previous = shown;
-    }
+    EXPECT_FALSE(gif.flash->ExternalClock()) << "the movie has its own clock back";
+    // However the load spaced the ticks, frame i is the movie i delays after the start: every
+    // movie frame once, none skipped, as the converter records it.
+    ASSERT_EQ(form.GifImage->FrameCount(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(MovieFrameOf(FrameCentre(i)), i) << "frame " << i;
 }
 
 TEST_F(SwfPageTest, TheSavedGifHoldsTheMoviesFrames) {
