@@ -656,3 +656,127 @@ TEST(SwfReader, FirstDefinitionOfAnIdWinsAndActionScript3DropsActions) {
     EXPECT_EQ(m.Find<Shape>(7)->fillStyles[0].color, (Rgba{1, 1, 1, 255}));
     EXPECT_TRUE(m.root.frames[0].actions.empty());
 }
+
+namespace {
+
+// One filter of every kind with values the file's fixed-point fields hold exactly.
+FilterList EveryFilter() {
+    DropShadowFilter shadow;
+    shadow.color = {10, 20, 30, 128};
+    shadow.blurX = 2.5;
+    shadow.blurY = 7;
+    shadow.angle = -1.25;
+    shadow.distance = 12.75;
+    shadow.strength = 1.5;
+    shadow.passes = 17;  // five bits
+    shadow.inner = true;
+    shadow.compositeSource = false;
+    BlurFilter blur;
+    blur.blurX = 255;
+    blur.blurY = 0.5;
+    blur.passes = 31;
+    GlowFilter glow;
+    glow.color = {0, 255, 0, 255};
+    glow.knockout = true;
+    glow.passes = 3;
+    BevelFilter bevel;
+    bevel.highlightColor = {255, 255, 0, 200};
+    bevel.shadowColor = {0, 0, 255, 100};
+    bevel.inner = false;
+    bevel.onTop = true;
+    bevel.passes = 15;
+    bevel.angle = 0.75;
+    GradientGlowFilter gradientGlow;
+    gradientGlow.stops = {{{255, 255, 255, 0}, 0}, {{255, 0, 0, 255}, 255}};
+    gradientGlow.inner = false;
+    gradientGlow.angle = 0.5;
+    ConvolutionFilter convolution;
+    convolution.columns = 3;
+    convolution.rows = 2;
+    convolution.divisor = 6;
+    convolution.bias = -0.5;
+    convolution.matrix = {1, 2, 3, 4, 5, 6};
+    convolution.defaultColor = {1, 2, 3, 4};
+    convolution.clamp = false;
+    ColorMatrixFilter matrix;
+    matrix.m[1] = 0.25f;
+    matrix.m[19] = -10;
+    GradientBevelFilter gradientBevel;
+    gradientBevel.stops = {{{255, 255, 255, 255}, 0}, {{0, 0, 0, 0}, 128}, {{0, 0, 0, 255}, 255}};
+    gradientBevel.knockout = true;
+    gradientBevel.angle = 3;
+    return {shadow, blur, glow, bevel, gradientGlow, convolution, matrix, gradientBevel};
+}
+
+}  // namespace
+
+TEST(SwfReader, FiltersCachingAndBackgroundOfPlaceObject3AndButtonsRoundTrip) {
+    const FilterList filters = EveryFilter();
+    Button button;
+    button.id = 2;
+    button.version = 2;
+    ButtonRecord rec;
+    rec.up = true;
+    rec.characterId = 1;
+    rec.depth = 1;
+    rec.filters = {filters[2], filters[0]};
+    rec.blendMode = 4;
+    button.records = {rec};
+
+    SwfWriter w;
+    w.DefineShape(RectangleShape(1, {0, 200, 0, 200}, SolidFill({255, 0, 0, 255})));
+    w.DefineButton(button);
+    PlaceObject p;
+    p.version = 3;
+    p.depth = 1;
+    p.characterId = 1;
+    p.filters = filters;
+    p.blendMode = 3;
+    p.cacheAsBitmap = true;
+    p.visible = true;
+    p.opaqueBackground = Rgba{9, 8, 7, 255};
+    w.Place(p).ShowFrame();
+
+    const Movie m = RoundTrip(w);
+    const auto& q = std::get<PlaceObject>(m.root.frames.at(0).displayTags.at(0));
+    ASSERT_TRUE(q.filters);
+    ASSERT_EQ(q.filters->size(), filters.size());
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        EXPECT_EQ((*q.filters)[i], filters[i]) << "filter id " << i;
+    EXPECT_EQ(q.blendMode, 3);
+    EXPECT_EQ(q.cacheAsBitmap, true);
+    EXPECT_EQ(q.visible, true);
+    EXPECT_EQ(q.opaqueBackground, (Rgba{9, 8, 7, 255}));
+    const Button* read = m.Find<Button>(2);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->records.size(), 1u);
+    EXPECT_EQ(read->records[0].filters, rec.filters);
+    EXPECT_EQ(read->records[0].blendMode, 4);
+}
+
+TEST(SwfReader, AnUnknownFilterKeepsTheFiltersBeforeIt) {
+    BitWriter body;
+    body.U8(0x02);  // has character
+    body.U8(0x01);  // has filters
+    body.U16(1);
+    body.U16(1);
+    body.U8(2);  // two filters: a blur, then id 9
+    body.U8(1);
+    body.U32(3 << 16);
+    body.U32(3 << 16);
+    body.U8(2 << 3);
+    body.U8(9);
+    body.U8(0xFF);
+    SwfWriter w;
+    w.DefineShape(RectangleShape(1, {0, 200, 0, 200}, SolidFill({255, 0, 0, 255})));
+    w.RawTag(70, body.Data()).ShowFrame();
+    const Movie m = RoundTrip(w);
+    const auto& q = std::get<PlaceObject>(m.root.frames.at(0).displayTags.at(0));
+    EXPECT_EQ(q.characterId, 1);
+    ASSERT_TRUE(q.filters);
+    ASSERT_EQ(q.filters->size(), 1u);
+    const auto* blur = std::get_if<BlurFilter>(&q.filters->front());
+    ASSERT_NE(blur, nullptr);
+    EXPECT_EQ(blur->blurX, 3);
+    EXPECT_EQ(blur->passes, 2);
+}

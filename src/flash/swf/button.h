@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "flash/swf/filters.h"
 #include "flash/swf/types.h"
 
 namespace fw::swf {
@@ -14,6 +15,7 @@ struct ButtonRecord {
     Matrix matrix;
     ColorTransform colorTransform;  // DefineButton2 records, or DefineButtonCxform for DefineButton
     std::uint8_t blendMode = 0;
+    FilterList filters;
 };
 
 struct Button {

@@ -3,49 +3,6 @@
 
 namespace fw::swf {
 
-namespace {
-
-// Steps over a FILTERLIST; an unknown filter makes the rest of the record unreadable.
-void SkipFilters(ByteReader& r) {
-    const unsigned count = r.U8();
-    for (unsigned i = 0; i < count; ++i) {
-        const std::uint8_t id = r.U8();
-        switch (id) {
-        case 0:
-            r.Skip(23);
-            break;
-        case 1:
-            r.Skip(9);
-            break;
-        case 2:
-            r.Skip(15);
-            break;
-        case 3:
-            r.Skip(27);
-            break;
-        case 4:
-        case 7: {
-            const unsigned n = r.U8();
-            r.Skip(19 + 5 * n);
-            break;
-        }
-        case 5: {
-            const unsigned cols = r.U8();
-            const unsigned rows = r.U8();
-            r.Skip(13 + 4 * cols * rows);
-            break;
-        }
-        case 6:
-            r.Skip(80);
-            break;
-        default:
-            throw SwfError("unknown filter " + std::to_string(id));
-        }
-    }
-}
-
-}  // namespace
-
 PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx) {
     PlaceObject p;
     if (code == tag::PlaceObject) {
@@ -78,16 +35,15 @@ PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx
     if (p.version == 3) {
         // Optional tail: files end the tag early, and an unknown filter hides the rest.
         try {
-            if (f2 & 0x01) {
-                p.hasFilters = true;
-                SkipFilters(r);
-            }
+            if (f2 & 0x01) ReadFilters(r, ctx, p.filters.emplace());
             if (f2 & 0x02) p.blendMode = r.U8();
             if (f2 & 0x04) {
-                p.hasCacheAsBitmap = true;
-                r.U8();
+                // Some files end the tag before the value: the flag alone turns caching on.
+                p.cacheAsBitmap = true;
+                p.cacheAsBitmap = r.U8() != 0;
             }
             if (f2 & 0x20) p.visible = r.U8() != 0;
+            if (f2 & 0x40) p.opaqueBackground = r.ReadRgba();
         } catch (const SwfError&) {}
     }
     return p;
@@ -265,7 +221,7 @@ void ReadButtonRecords(ByteReader& r, Button& b, ParseContext& ctx) {
         rec.matrix = r.ReadMatrix();
         if (b.version == 2) {
             rec.colorTransform = r.ReadColorTransform(true);
-            if (flags & 0x10) SkipFilters(r);
+            if (flags & 0x10) ReadFilters(r, ctx, rec.filters);
             if (flags & 0x20) rec.blendMode = r.U8();
         }
         ctx.Charge(sizeof rec);

@@ -113,6 +113,7 @@ struct Player::Impl {
                 child.matrix = rec.matrix;
                 child.colorTransform = rec.colorTransform;
                 child.blendMode = rec.blendMode;
+                child.filters = rec.filters;
                 Instantiate(*obj.state, child);
             }
         }
@@ -124,6 +125,9 @@ struct Player::Impl {
         if (p.ratio) obj.ratio = *p.ratio;
         if (p.blendMode) obj.blendMode = *p.blendMode;
         if (p.visible) obj.visible = *p.visible;
+        if (p.filters) obj.filters = *p.filters;
+        if (p.cacheAsBitmap) obj.cacheAsBitmap = *p.cacheAsBitmap;
+        if (p.opaqueBackground) obj.opaqueBackground = *p.opaqueBackground;
         if (creating) {
             if (p.name) obj.name = *p.name;
             if (p.clipDepth) obj.clipDepth = *p.clipDepth;
@@ -229,6 +233,9 @@ struct Player::Impl {
                 obj.ratio = planned->second.ratio;
                 obj.blendMode = planned->second.blendMode;
                 obj.visible = planned->second.visible;
+                obj.filters = planned->second.filters;
+                obj.cacheAsBitmap = planned->second.cacheAsBitmap;
+                obj.opaqueBackground = planned->second.opaqueBackground;
                 plan.erase(planned);
                 ++it;
             } else {

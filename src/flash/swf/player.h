@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,12 @@ public:
     std::string name;
     std::uint8_t blendMode = 0;
     bool visible = true;
+    // Bitmap effects, applied in order to the object drawn as a whole (its subtree flattened).
+    FilterList filters;
+    // Drawn once into a pixel-snapped bitmap; objects with filters behave so too.
+    bool cacheAsBitmap = false;
+    // Fills the object's bounds behind it (implies caching).
+    std::optional<Rgba> opaqueBackground;
 
     // Sprites and buttons own a nested display list (their current frame / up state);
     // everything else has none.

@@ -68,6 +68,9 @@ EditText ReadEditText(ByteReader& r, ParseContext& ctx);
 Button ReadButton(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 void ApplyButtonCxform(Button& button, ByteReader& r);
 
+// Appends the records of a FILTERLIST to `out`; an unknown filter id throws, leaving the ones
+// before it in `out` (nothing after it can be found).
+void ReadFilters(ByteReader& r, ParseContext& ctx, FilterList& out);
 PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 ActionList ReadActions(ByteReader& r, ParseContext& ctx);
 

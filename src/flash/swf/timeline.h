@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flash/swf/actions.h"
+#include "flash/swf/filters.h"
 #include "flash/swf/types.h"
 
 namespace fw::swf {
@@ -28,8 +29,9 @@ struct PlaceObject {
     std::optional<std::uint8_t> blendMode;
     std::optional<bool> visible;
     std::optional<std::string> className;
-    bool hasFilters = false;  // filters are read past, not kept
-    bool hasCacheAsBitmap = false;
+    std::optional<FilterList> filters;
+    std::optional<bool> cacheAsBitmap;
+    std::optional<Rgba> opaqueBackground;
 };
 
 // RemoveObject and RemoveObject2.

@@ -171,6 +171,45 @@ SwfWriter VideoMovie() {
     w.VideoFrame(1, 0, kH263Key).PlaceNew(1, 1).PlaceNew(2, 2, Translation(320, 0)).ShowFrame();
     w.VideoFrame(1, 1, kH263Inter).Ratio(1, 1).Ratio(2, 1).ShowFrame();
     w.VideoFrame(1, 2, {}).Ratio(1, 2).ShowFrame();
+// PlaceObject3 and button records with one filter of each kind, blend modes and caching.
+SwfWriter FiltersMovie() {
+    SwfWriter w(10);
+    w.DefineShape(RectangleShape(1, {0, 400, 0, 300}, SolidFill({200, 40, 40, 255})));
+    DropShadowFilter shadow;
+    shadow.passes = 2;
+    BevelFilter bevel;
+    bevel.onTop = true;
+    GradientGlowFilter gradientGlow;
+    gradientGlow.stops = {{{255, 255, 255, 0}, 0}, {{0, 0, 255, 255}, 255}};
+    GradientBevelFilter gradientBevel;
+    gradientBevel.stops = {{{255, 255, 255, 255}, 0}, {{0, 0, 0, 0}, 128}, {{0, 0, 0, 255}, 255}};
+    ConvolutionFilter convolution;
+    convolution.columns = 3;
+    convolution.rows = 3;
+    convolution.matrix = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+    ColorMatrixFilter matrix;
+    matrix.m[19] = 20;
+    Button b;
+    b.id = 2;
+    b.version = 2;
+    ButtonRecord up;
+    up.up = true;
+    up.characterId = 1;
+    up.depth = 1;
+    up.filters = {GlowFilter{}};
+    up.blendMode = 2;
+    b.records = {up};
+    w.DefineButton(b);
+    PlaceObject p;
+    p.version = 3;
+    p.depth = 1;
+    p.characterId = 1;
+    p.filters = FilterList{shadow,       BlurFilter{}, GlowFilter{}, bevel,
+                           gradientGlow, convolution,  matrix,       gradientBevel};
+    p.blendMode = 9;
+    p.cacheAsBitmap = true;
+    p.opaqueBackground = Rgba{0, 255, 0, 255};
+    w.Place(p).PlaceNew(2, 2).ShowFrame();
     return w;
 }
 
@@ -190,5 +229,6 @@ int main(int argc, char** argv) {
     Save(dir, "text-lzma.swf", TextMovie().FileBytes(Compression::Lzma));
     Save(dir, "morph-button.swf", MorphAndButtonMovie().FileBytes());
     Save(dir, "video.swf", VideoMovie().FileBytes());
+    Save(dir, "filters.swf", FiltersMovie().FileBytes());
     return 0;
 }

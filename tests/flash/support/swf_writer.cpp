@@ -587,9 +587,12 @@ TimelineWriter& TimelineWriter::Place(const PlaceObject& p) {
     w.U8(f1);
     std::uint8_t f2 = 0;
     if (p.version == 3) {
+        if (p.opaqueBackground) f2 |= 0x40;
         if (p.visible) f2 |= 0x20;
         if (p.className) f2 |= 0x08;
+        if (p.cacheAsBitmap) f2 |= 0x04;
         if (p.blendMode) f2 |= 0x02;
+        if (p.filters) f2 |= 0x01;
         w.U8(f2);
     }
     w.U16(p.depth);
@@ -601,8 +604,11 @@ TimelineWriter& TimelineWriter::Place(const PlaceObject& p) {
     if (p.name) w.PutString(*p.name);
     if (p.clipDepth) w.U16(*p.clipDepth);
     if (p.version == 3) {
+        if (p.filters) w.PutFilters(*p.filters);
         if (p.blendMode) w.U8(*p.blendMode);
+        if (p.cacheAsBitmap) w.U8(*p.cacheAsBitmap ? 1 : 0);
         if (p.visible) w.U8(*p.visible ? 1 : 0);
+        if (p.opaqueBackground) w.PutRgba(*p.opaqueBackground);
     }
     return RawTag(p.version == 3 ? 70 : 26, w.Data());
 }
@@ -987,14 +993,16 @@ SwfWriter& SwfWriter::DefineButton(const Button& b) {
     }
     for (const ButtonRecord& r : b.records) {
         const bool blend = b.version == 2 && r.blendMode != 0;
-        w.U8(static_cast<std::uint8_t>((blend ? 0x20 : 0) | (r.hitTest ? 0x08 : 0) |
-                                       (r.down ? 0x04 : 0) | (r.over ? 0x02 : 0) |
-                                       (r.up ? 0x01 : 0)));
+        const bool filtered = b.version == 2 && !r.filters.empty();
+        w.U8(static_cast<std::uint8_t>((blend ? 0x20 : 0) | (filtered ? 0x10 : 0) |
+                                       (r.hitTest ? 0x08 : 0) | (r.down ? 0x04 : 0) |
+                                       (r.over ? 0x02 : 0) | (r.up ? 0x01 : 0)));
         w.U16(r.characterId);
         w.U16(r.depth);
         w.PutMatrix(r.matrix);
         if (b.version == 2) {
             w.PutColorTransform(r.colorTransform, true);
+            if (filtered) w.PutFilters(r.filters);
             if (blend) w.U8(r.blendMode);
         }
     }

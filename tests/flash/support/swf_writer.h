@@ -29,7 +29,8 @@ public:
     void PutColorTransform(const swf::ColorTransform& c, bool withAlpha);
     void PutRgb(swf::Rgba c);
     void PutRgba(swf::Rgba c);
-    const Bytes& Data();  // aligned
+    void PutFilters(const swf::FilterList& filters);  // FILTERLIST
+    const Bytes& Data();                              // aligned
     std::size_t Size() const { return out_.size(); }
 
     static unsigned SignedBits(std::int64_t v);
