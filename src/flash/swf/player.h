@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flash/swf/movie.h"
 
@@ -30,6 +31,12 @@ struct TimelineState {
     std::uint64_t parentSerial = 0;
     int nesting = 0;
     std::uint64_t createdAtTick = 0;
+
+    // Scripts: the placed object this timeline belongs to (nullptr for the root), whether it was
+    // removed while its unload handlers wait to run, and whether a script created it.
+    DisplayObject* object = nullptr;
+    bool removed = false;
+    bool scriptCreated = false;
 };
 
 // One placed instance.
@@ -45,6 +52,8 @@ public:
     std::string name;
     std::uint8_t blendMode = 0;
     bool visible = true;
+    // Event handlers given by the PlaceObject that created it (owned by the movie).
+    const std::vector<ClipAction>* clipActions = nullptr;
 
     // Sprites and buttons own a nested display list (their current frame / up state);
     // everything else has none.
@@ -98,6 +107,11 @@ public:
     const DisplayList& GetDisplayList() const;
     const TimelineState& RootState() const;
     std::uint64_t Ticks() const { return ticks_; }
+
+    // Lines printed by trace() since the last call, in order.
+    std::vector<std::string> TakeTrace();
+    // Seeds Math.random and random(); the converter fixes it so that output is repeatable.
+    void SetRandomSeed(std::uint32_t seed);
 
 private:
     struct Impl;

@@ -41,6 +41,8 @@ enum : std::uint16_t {
     FrameLabel = 43,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    ExportAssets = 56,
+    DoInitAction = 59,
     FileAttributes = 69,
     PlaceObject3 = 70,
     DefineFont3 = 75,
@@ -68,5 +70,7 @@ void ApplyButtonCxform(Button& button, ByteReader& r);
 
 PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 ActionList ReadActions(ByteReader& r, ParseContext& ctx);
+// The bytes of an action block up to the end of its tag, charged to the budget.
+ActionCode CopyActionCode(std::span<const std::uint8_t> bytes, ParseContext& ctx);
 
 }  // namespace fw::swf
