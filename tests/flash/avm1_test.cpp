@@ -2,6 +2,7 @@
 // keep untrusted scripts from hanging or exhausting the player.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -97,7 +98,7 @@ private:
 };
 
 // Runs frames, each with one action block, and returns the trace text.
-std::string Run(const std::vector<Code>& frames, int ticks = 1, std::uint8_t version = 8) {
+std::string RunFrames(const std::vector<Code>& frames, int ticks = 1, std::uint8_t version = 8) {
     SwfWriter w(version);
     for (const Code& c : frames) {
         w.RawTag(12, c.Block(), true);
@@ -184,15 +185,15 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         cases.push_back({"loop", c, "0\n1\n2\n"});
     }
     cases.push_back({"array join",
-                     Code().Num(3).Num(2).Num(1).Num(3).Op(kInitArray).Str("-").Num(1).Op(0x4D)
-                         .Str("join").Op(kCallMethod).Trace(),
+                     Code().Str("-").Num(1).Num(3).Num(2).Num(1).Num(3).Op(kInitArray).Str("join")
+                         .Op(kCallMethod).Trace(),
                      "1-2-3\n"});
     cases.push_back({"string length member",
                      Code().Str("hello").Str("length").Op(kGetMember).Trace(), "5\n"});
     cases.push_back({"uncaught throw ends only the block",
                      Code().Str("boom").Op(kThrow).Str("never").Trace(),
                      "Uncaught exception, boom\n"});
-    for (const Case& c : cases) EXPECT_EQ(Run({c.code}, 1, c.version), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
@@ -200,7 +201,7 @@ TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     spin.Str("before").Trace().Branch(kJump, -5);
     Code next;
     next.Str("next frame").Trace();
-    EXPECT_EQ(Run({spin, next}, 2), "before\nnext frame\n");
+    EXPECT_EQ(RunFrames({spin, next}, 2), "before\nnext frame\n");
 }
 
 TEST(Avm1Limits, DeepRecursionIsCut) {
@@ -210,7 +211,7 @@ TEST(Avm1Limits, DeepRecursionIsCut) {
     c.Function("f", {}, body).Num(0).Str("f").Op(kCallFunction).Op(0x17).Str("after").Trace();
     Code next;
     next.Str("next frame").Trace();
-    const std::string out = Run({c, next}, 2);
+    const std::string out = RunFrames({c, next}, 2);
     EXPECT_NE(out.find("next frame"), std::string::npos) << out;
 }
 
@@ -223,5 +224,5 @@ TEST(Avm1Limits, HugeStringsAreRefused) {
     c.Branch(kJump, -static_cast<std::int16_t>(loop.Size() + 5));
     Code next;
     next.Str("next frame").Trace();
-    EXPECT_EQ(Run({c, next}, 2), "next frame\n");
+    EXPECT_EQ(RunFrames({c, next}, 2), "next frame\n");
 }

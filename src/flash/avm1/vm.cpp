@@ -1105,17 +1105,17 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         PayloadReader r{b, payload, payloadEnd};
         switch (code) {
         case 0x04: {  // NextFrame
-            if (ClipId t = targetClip()) {
+            // at the last frame nothing happens, not even a stop
+            if (ClipId t = targetClip(); t && host_.CurrentFrame(t) + 1 < host_.FrameCount(t)) {
                 host_.SetPlaying(t, false);
-                if (host_.CurrentFrame(t) + 1 < host_.FrameCount(t))
-                    host_.Goto(t, host_.CurrentFrame(t) + 1);
+                host_.Goto(t, host_.CurrentFrame(t) + 1);
             }
             break;
         }
         case 0x05:
-            if (ClipId t = targetClip()) {
+            if (ClipId t = targetClip(); t && host_.CurrentFrame(t) > 0) {
                 host_.SetPlaying(t, false);
-                if (host_.CurrentFrame(t) > 0) host_.Goto(t, host_.CurrentFrame(t) - 1);
+                host_.Goto(t, host_.CurrentFrame(t) - 1);
             }
             break;
         case 0x06:
