@@ -252,7 +252,7 @@ TEST(SwfPlayer, FrameActions) {
          4,
          true,
          4},
-        {"unsupported action ends the block", {act::Raw(0x47), act::Stop()}, 0, true, 1},
+        {"an unknown action is stepped over", {act::Raw(0x02), act::Stop()}, 0, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

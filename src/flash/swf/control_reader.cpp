@@ -3,6 +3,42 @@
 
 namespace fw::swf {
 
+namespace {
+
+// CLIPACTIONS: the event flags are two bytes in SWF5 files and four from SWF6.
+void ReadClipActions(ByteReader& r, PlaceObject& p, ParseContext& ctx) {
+    const bool wide = ctx.Version() >= 6;
+    auto flags = [&]() -> std::uint32_t {
+        if (!wide) return r.U16();
+        if (r.Remaining() < 4) return r.Remaining() >= 2 ? r.U16() : 0;  // short end marker
+        return r.U32();
+    };
+    r.U16();  // reserved
+    flags();  // union of all events
+    for (;;) {
+        const std::uint32_t events = flags();
+        if (events == 0) break;
+        const std::uint32_t size = r.U32();
+        ClipAction a;
+        a.events = events;
+        auto body = r.Bytes(std::min<std::size_t>(size, r.Remaining()));
+        if ((events & 0x20000) && !body.empty()) {  // KeyPress: key code counted in the size
+            a.keyCode = body[0];
+            body = body.subspan(1);
+        }
+        a.code = CopyActionCode(body, ctx);
+        ctx.Charge(sizeof a);
+        p.clipActions.push_back(std::move(a));
+    }
+}
+
+}  // namespace
+
+ActionCode CopyActionCode(std::span<const std::uint8_t> bytes, ParseContext& ctx) {
+    ctx.Charge(bytes.size() + sizeof(std::vector<std::uint8_t>));
+    return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+}
+
 PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx) {
     PlaceObject p;
     if (code == tag::PlaceObject) {
@@ -32,6 +68,7 @@ PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx
     if (f1 & 0x20) p.name = r.String();
     if (f1 & 0x40) p.clipDepth = r.U16();
     if (p.name) ctx.Charge(p.name->size());
+    const bool hasClipActions = (f1 & 0x80) != 0;
     if (p.version == 3) {
         // Optional tail: files end the tag early, and an unknown filter hides the rest.
         try {
@@ -45,6 +82,11 @@ PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx
             if (f2 & 0x20) p.visible = r.U8() != 0;
             if (f2 & 0x40) p.opaqueBackground = r.ReadRgba();
         } catch (const SwfError&) {}
+    }
+    if (hasClipActions) {
+        try {
+            ReadClipActions(r, p, ctx);
+        } catch (const TruncatedData&) {}  // the records read so far still run
     }
     return p;
 }

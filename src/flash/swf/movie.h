@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct Movie {
     bool actionScript3 = false;  // FileAttributes: DoAction contents must be ignored
     Timeline root;
     std::unordered_map<std::uint16_t, Character> dictionary;  // first definition of an id wins
+    // ExportAssets: linkage name -> character id (attachMovie, registerClass).
+    std::vector<std::pair<std::string, std::uint16_t>> exports;
     std::vector<std::string> warnings;  // damaged tags that were dropped (bounded)
 
     double FrameRate() const { return frameRateRaw / 256.0; }

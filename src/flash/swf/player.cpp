@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numbers>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "flash/avm1/vm.h"
 
 namespace fw::swf {
 
@@ -16,9 +20,16 @@ const DisplayList& DisplayObject::Children() const {
 
 namespace {
 
-// Frame actions that may run in one tick; jump loops between frames end there.
-constexpr std::size_t kMaxActionsPerTick = 10000;
-constexpr std::size_t kMaxStack = 1024;
+// Clip event bits (CLIPEVENTFLAGS widened to 32 bits).
+constexpr std::uint32_t kEventLoad = 0x0001;
+constexpr std::uint32_t kEventEnterFrame = 0x0002;
+constexpr std::uint32_t kEventUnload = 0x0004;
+constexpr std::uint32_t kEventInitialize = 0x0200;
+constexpr std::uint32_t kEventConstruct = 0x040000;
+// Queued blocks drained in one tick; a goto loop between frames ends there.
+constexpr std::size_t kMaxQueuedPerTick = 100000;
+// File depth of script depth 0.
+constexpr int kScriptDepthBase = 16384;
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -43,7 +54,7 @@ const Frame* FrameOf(const TimelineState& tl, int frame) {
 
 }  // namespace
 
-struct Player::Impl {
+struct Player::Impl final : avm1::Host {
     const Movie& movie;
     // The owning Player's count; pointed at the new owner when the player is moved.
     const std::uint64_t* ticks;
@@ -52,15 +63,27 @@ struct Player::Impl {
     std::uint64_t nextSerial = 1;
     std::size_t instances = 0;
 
+    // Scripts.
     struct Queued {
-        std::uint64_t target;
-        const ActionList* actions;
+        std::uint64_t target = 0;
+        ActionCode code;           // a block, or
+        const char* method = nullptr;  // a method of the clip (onLoad, onEnterFrame, ...)
+        avm1::Object* ctor = nullptr;  // or a registered class to construct
+        bool unload = false;           // runs even though its clip was removed
     };
-    std::deque<Queued> queue;
+    std::deque<Queued> queues[3];  // initialize, construct, everything else
+    std::deque<std::uint64_t> execList;  // newest clip first, the root last
+    std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
+    std::unordered_set<const Frame*> initDone;
+    std::unordered_map<std::uint16_t, avm1::Object*> classes;  // registerClass by character id
+    std::vector<std::string> traces;
+    std::unique_ptr<avm1::Vm> vm;
+    std::uint32_t seed = 1;
 
     Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(&t) {
         root.timeline = &movie.root;
         RegisterState(root, 0, 0);
+        if (!movie.actionScript3) vm = std::make_unique<avm1::Vm>(*this, movie.version, seed);
     }
 
     void RegisterState(TimelineState& tl, std::uint64_t parent, int nesting) {
@@ -69,6 +92,7 @@ struct Player::Impl {
         tl.nesting = nesting;
         tl.createdAtTick = *ticks;
         live[tl.serial] = &tl;
+        if (tl.timeline) execList.push_front(tl.serial);
     }
 
     TimelineState* Find(std::uint64_t serial) {
@@ -76,13 +100,32 @@ struct Player::Impl {
         return it == live.end() ? nullptr : it->second;
     }
 
-    // Forgets an instance and everything below it before it is destroyed.
+    void QueueEvents(TimelineState& tl, std::uint32_t event, const char* method, int bucket,
+                     bool unload = false) {
+        if (!vm) return;
+        if (tl.object && tl.object->clipActions)
+            for (const ClipAction& a : *tl.object->clipActions)
+                if (a.events & event) queues[bucket].push_back({tl.serial, a.code, nullptr, nullptr, unload});
+        if (method) queues[bucket].push_back({tl.serial, nullptr, method, nullptr, unload});
+    }
+
+    // Forgets an instance and everything below it before it is destroyed; its unload handlers
+    // are queued (children first) and the state waits for them until the end of the tick.
     void Release(DisplayObject& obj) {
         --instances;
         if (!obj.state) return;
         for (auto& [depth, child] : obj.state->displayList) Release(child);
-        live.erase(obj.state->serial);
-        obj.state.reset();
+        TimelineState& tl = *obj.state;
+        tl.removed = true;
+        tl.object = nullptr;
+        if (vm && tl.timeline) {
+            if (obj.clipActions)
+                for (const ClipAction& a : *obj.clipActions)
+                    if (a.events & kEventUnload)
+                        queues[2].push_back({tl.serial, a.code, nullptr, nullptr, true});
+            queues[2].push_back({tl.serial, nullptr, "onUnload", nullptr, true});
+        }
+        removed.push_back(std::move(obj.state));
     }
 
     void Erase(TimelineState& tl, DisplayList::iterator it) {
@@ -96,10 +139,21 @@ struct Player::Impl {
         if (const auto* sprite = std::get_if<Sprite>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->timeline = &sprite->timeline;
+            obj.state->object = &obj;
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
-            EnterFrame(*obj.state, 0, true);
+            TimelineState& tl = *obj.state;
+            QueueEvents(tl, kEventInitialize, nullptr, 0);
+            if (vm) {
+                auto cls = classes.find(obj.characterId);
+                if (cls != classes.end())
+                    queues[1].push_back({tl.serial, nullptr, nullptr, cls->second, false});
+            }
+            QueueEvents(tl, kEventConstruct, nullptr, 1);
+            QueueEvents(tl, kEventLoad, "onLoad", 2);
+            EnterFrame(tl, 0, true);
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
+            obj.state->object = &obj;
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
             for (const ButtonRecord& rec : button->records) {
                 if (!rec.up || obj.state->displayList.count(rec.depth) ||
@@ -131,6 +185,7 @@ struct Player::Impl {
         if (creating) {
             if (p.name) obj.name = *p.name;
             if (p.clipDepth) obj.clipDepth = *p.clipDepth;
+            if (!p.clipActions.empty()) obj.clipActions = &p.clipActions;
         }
     }
 
@@ -148,6 +203,7 @@ struct Player::Impl {
                 if (isLive && obj.state) {
                     for (auto& [depth, child] : obj.state->displayList) Release(child);
                     live.erase(obj.state->serial);
+                    if (vm) vm->ForgetClip(obj.state->serial);
                     obj.state.reset();
                 }
                 obj.characterId = *p.characterId;
@@ -194,15 +250,22 @@ struct Player::Impl {
     }
 
     void QueueActions(TimelineState& tl, int frame) {
-        if (movie.actionScript3) return;
-        if (const Frame* f = FrameOf(tl, frame))
-            for (const ActionList& list : f->actions) queue.push_back({tl.serial, &list});
+        if (!vm) return;
+        const Frame* f = FrameOf(tl, frame);
+        if (!f) return;
+        // DoInitAction blocks run once, before everything else of their frame.
+        if (!f->initActions.empty() && initDone.insert(f).second)
+            for (const Frame::InitAction& init : f->initActions)
+                queues[0].push_back({root.serial, init.code, nullptr, nullptr, false});
+        for (const ActionCode& code : f->actionCode) queues[2].push_back({tl.serial, code});
     }
 
     void EnterFrame(TimelineState& tl, int frame, bool withActions) {
         tl.currentFrame = frame;
-        if (const Frame* f = FrameOf(tl, frame)) ApplyDisplayTags(tl, tl.displayList, *f, true);
+        // Authoring tools write a frame's actions before its placements: the parent's script
+        // is queued before the frame-1 scripts of the children it creates.
         if (withActions) QueueActions(tl, frame);
+        if (const Frame* f = FrameOf(tl, frame)) ApplyDisplayTags(tl, tl.displayList, *f, true);
     }
 
     // Jump within one timeline; runActions == false shows the frame without queueing its actions.
@@ -210,21 +273,27 @@ struct Player::Impl {
         const int count = FrameCountOf(tl);
         target = std::clamp(target, 0, count - 1);
         if (target == tl.currentFrame) return;
+        if (runActions) QueueActions(tl, target);
         if (target > tl.currentFrame) {
             for (int f = tl.currentFrame + 1; f <= target; ++f) EnterFrame(tl, f, false);
         } else {
             Rebuild(tl, target);
         }
-        if (runActions) QueueActions(tl, target);
     }
 
     // Backward jump: the list frames 0..target describe, reconciled with the current one so that
-    // instances of the same character at the same depth survive with their own state.
+    // instances of the same character at the same depth survive with their own state, and
+    // clips created by scripts are left alone.
     void Rebuild(TimelineState& tl, int target) {
         DisplayList plan;
         for (int f = 0; f <= target; ++f)
             if (const Frame* frame = FrameOf(tl, f)) ApplyDisplayTags(tl, plan, *frame, false);
         for (auto it = tl.displayList.begin(); it != tl.displayList.end();) {
+            if (it->second.state && it->second.state->scriptCreated) {
+                plan.erase(it->first);
+                ++it;
+                continue;
+            }
             auto planned = plan.find(it->first);
             if (planned != plan.end() && planned->second.characterId == it->second.characterId) {
                 DisplayObject& obj = it->second;
@@ -254,9 +323,8 @@ struct Player::Impl {
         tl.currentFrame = target;
     }
 
-    // One tick of one timeline, then of its children that existed before this tick.
-    void Advance(TimelineState& tl, bool isRoot, bool loop) {
-        if (tl.createdAtTick == *ticks && !isRoot) return;
+    // One tick of one timeline.
+    void AdvanceOne(TimelineState& tl, bool isRoot, bool loop) {
         if (tl.playing && tl.timeline) {
             const int count = FrameCountOf(tl);
             if (tl.currentFrame + 1 < count) {
@@ -264,192 +332,363 @@ struct Player::Impl {
             } else if (isRoot && !loop) {
                 tl.playing = false;
             } else if (count > 1) {
-                Rebuild(tl, 0);
                 QueueActions(tl, 0);
+                Rebuild(tl, 0);
             }
         }
+    }
+
+    // Without scripts: every timeline, parents before children.
+    void AdvanceTree(TimelineState& tl, bool isRoot, bool loop) {
+        if (tl.createdAtTick == *ticks && !isRoot) return;
+        AdvanceOne(tl, isRoot, loop);
         for (auto& [depth, child] : tl.displayList)
-            if (child.state) Advance(*child.state, false, true);
+            if (child.state) AdvanceTree(*child.state, false, loop);
     }
 
-    // ---- frame actions ----
-
-    TimelineState* ResolveTarget(TimelineState& from, std::string_view path) {
-        TimelineState* at = &from;
-        if (path.empty()) return at;
-        if (path.front() == '/') {
-            at = &root;
-            path.remove_prefix(1);
+    // With scripts: the execution list, newest clip first; each clip gets its enterFrame
+    // handlers queued just before it advances.
+    void AdvanceScripted(bool loop) {
+        const std::vector<std::uint64_t> order(execList.begin(), execList.end());
+        for (std::uint64_t serial : order) {
+            TimelineState* tl = Find(serial);
+            if (!tl || tl->removed) continue;
+            const bool isRoot = tl == &root;
+            if (!isRoot && tl->createdAtTick == *ticks) continue;
+            QueueEvents(*tl, kEventEnterFrame, "onEnterFrame", 2);
+            AdvanceOne(*tl, isRoot, loop);
         }
-        const char sep = path.find('/') != std::string_view::npos ? '/' : '.';
-        while (!path.empty() && at) {
-            std::string_view part = path;
-            if (path == "..") {
-                part = "..";
-                path = {};
-            } else {
-                const auto cut = path.find(sep);
-                part = path.substr(0, cut);
-                path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
-            }
-            if (part.empty() || part == ".") continue;
-            if (part == ".." || EqualsIgnoringAsciiCase(part, "_parent")) {
-                at = Find(at->parentSerial);
-            } else if (EqualsIgnoringAsciiCase(part, "_root") ||
-                       EqualsIgnoringAsciiCase(part, "_level0")) {
-                at = &root;
-            } else {
-                TimelineState* next = nullptr;
-                for (auto& [depth, child] : at->displayList)
-                    if (child.state && child.state->timeline &&
-                        EqualsIgnoringAsciiCase(child.name, part)) {
-                        next = child.state.get();
-                        break;
-                    }
-                at = next;
-            }
-        }
-        return at;
+        std::erase_if(execList, [this](std::uint64_t s) {
+            TimelineState* tl = Find(s);
+            return !tl || tl->removed;
+        });
     }
 
-    static bool ToFrameNumber(const PushValue& v, double& number) {
-        if (const auto* d = std::get_if<double>(&v)) {
-            number = *d;
-            return true;
-        }
-        if (const auto* s = std::get_if<std::string>(&v)) {
-            if (s->empty() ||
-                !std::all_of(s->begin(), s->end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return false;
-            number = s->size() > 9 ? 1e9 : std::stod(*s);
-            return true;
-        }
-        return false;
+    void Advance(bool loop) {
+        if (vm)
+            AdvanceScripted(loop);
+        else
+            AdvanceTree(root, true, loop);
     }
 
-    // Runs one action block; returns the number of actions executed.
-    std::size_t Run(std::uint64_t owner, const ActionList& actions, std::size_t budget) {
-        std::vector<PushValue> stack;
-        static const std::vector<std::string> noPool;
-        const std::vector<std::string>* pool = &noPool;  // points into the action list, no copies
-        std::uint64_t target = owner;                    // 0 while a SetTarget names nothing
-        auto pop = [&stack]() -> PushValue {
-            if (stack.empty()) return PushUndefined{};
-            PushValue v = std::move(stack.back());
-            stack.pop_back();
-            return v;
-        };
-        auto setTarget = [&](std::string_view path) {
-            TimelineState* from = Find(owner);
-            TimelineState* t = path.empty() ? from : (from ? ResolveTarget(*from, path) : nullptr);
-            target = t ? t->serial : 0;
-        };
-        std::size_t done = 0;
-        for (const Action& a : actions) {
-            if (done++ >= budget) break;
-            TimelineState* tl = target ? Find(target) : nullptr;
-            switch (a.op) {
-            case ActionOp::Play:
-                if (tl) tl->playing = true;
-                break;
-            case ActionOp::Stop:
-                if (tl) tl->playing = false;
-                break;
-            case ActionOp::NextFrame:
-                if (tl && tl->currentFrame + 1 < FrameCountOf(*tl)) {
-                    Jump(*tl, tl->currentFrame + 1);
-                    tl->playing = false;
-                }
-                break;
-            case ActionOp::PreviousFrame:
-                if (tl && tl->currentFrame > 0) {
-                    Jump(*tl, tl->currentFrame - 1);
-                    tl->playing = false;
-                }
-                break;
-            case ActionOp::GotoFrame:
-                if (tl) {
-                    Jump(*tl, a.frame, a.frame < FrameCountOf(*tl));
-                    tl->playing = false;
-                }
-                break;
-            case ActionOp::GotoLabel:
-                if (tl && tl->timeline) {
-                    const int frame = tl->timeline->FindLabel(a.text);
-                    if (frame >= 0) {
-                        Jump(*tl, frame);
-                        tl->playing = false;
-                    }
-                }
-                break;
-            case ActionOp::GotoFrame2: {
-                const PushValue v = pop();
-                if (!tl) break;
-                double n = 0;
-                int frame = -1;
-                bool beyond = false;
-                if (ToFrameNumber(v, n)) {
-                    if (!(n >= 1) || n != std::floor(n)) break;
-                    const double index = n - 1 + a.sceneBias;
-                    beyond = index >= FrameCountOf(*tl);
-                    frame = beyond ? FrameCountOf(*tl) - 1 : static_cast<int>(index);
-                } else if (const auto* label = std::get_if<std::string>(&v);
-                           label && tl->timeline) {
-                    frame = tl->timeline->FindLabel(*label);
-                }
-                if (frame < 0) break;
-                Jump(*tl, frame, !beyond);
-                tl->playing = a.play;
-                break;
-            }
-            case ActionOp::Push:
-                for (const PushValue& v : a.values) {
-                    if (stack.size() >= kMaxStack) return done;
-                    const auto* c = std::get_if<PushConstant>(&v);
-                    if (c && c->index < pool->size())
-                        stack.emplace_back(std::in_place_type<std::string>, (*pool)[c->index]);
-                    else if (c || std::holds_alternative<PushRegister>(v))
-                        stack.emplace_back(std::in_place_type<PushUndefined>);
-                    else
-                        stack.push_back(v);
-                }
-                break;
-            case ActionOp::ConstantPool:
-                pool = &a.pool;
-                break;
-            case ActionOp::Pop:
-            case ActionOp::WaitForFrame2:
-                pop();
-                break;
-            case ActionOp::SetTarget:
-                setTarget(a.text);
-                break;
-            case ActionOp::SetTarget2: {
-                const PushValue v = pop();
-                const auto* s = std::get_if<std::string>(&v);
-                setTarget(s ? std::string_view(*s) : std::string_view{});
-                break;
-            }
-            case ActionOp::WaitForFrame:
-            case ActionOp::GetUrl:
-            case ActionOp::Ignored:
-                break;
-            case ActionOp::Unsupported:
-                return done;  // beyond the timeline subset: the rest of the block is skipped
-            }
+    void RunQueued(const Queued& q) {
+        if (q.code) {
+            vm->RunBlock(q.code, q.target);
+        } else if (q.ctor) {
+            vm->ConstructClip(q.target, q.ctor);
+        } else if (q.method) {
+            vm->CallClipMethod(q.target, q.method);
         }
-        return done;
     }
 
     void RunQueue() {
-        std::size_t budget = kMaxActionsPerTick;
-        while (!queue.empty()) {
-            const Queued q = queue.front();
-            queue.pop_front();
-            if (budget == 0) continue;  // drain: a jump loop between frames ends here
-            if (!Find(q.target)) continue;
-            budget -= std::min(budget, Run(q.target, *q.actions, budget));
+        if (!vm) return;
+        std::size_t budget = kMaxQueuedPerTick;
+        for (;;) {
+            int bucket = 0;
+            while (bucket < 3 && queues[bucket].empty()) ++bucket;
+            if (bucket == 3) break;
+            const Queued q = std::move(queues[bucket].front());
+            queues[bucket].pop_front();
+            if (budget == 0) continue;  // drain: a goto loop between frames ends here
+            --budget;
+            TimelineState* tl = Find(q.target);
+            if (!tl || (tl->removed && !q.unload)) continue;
+            RunQueued(q);
         }
+    }
+
+    void EndTick() {
+        if (!vm) {
+            for (auto& st : removed) live.erase(st->serial);
+            removed.clear();
+            return;
+        }
+        vm->RunTimers(TimeMs());
+        RunQueue();
+        vm->EndTick();
+        for (auto& st : removed) {
+            live.erase(st->serial);
+            vm->ForgetClip(st->serial);
+        }
+        removed.clear();
+        std::erase_if(execList, [this](std::uint64_t s) { return !Find(s); });
+    }
+
+    // ---- avm1::Host ----
+
+    TimelineState* Live(avm1::ClipId c) {
+        TimelineState* tl = Find(c);
+        return tl && tl->timeline ? tl : nullptr;
+    }
+
+    avm1::ClipId Root() override { return root.serial; }
+    avm1::ClipId Parent(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        return tl ? tl->parentSerial : 0;
+    }
+    bool Alive(avm1::ClipId c) override { return Live(c) != nullptr; }
+    avm1::ClipId Child(avm1::ClipId c, std::string_view name, bool cs) override {
+        TimelineState* tl = Live(c);
+        if (!tl || tl->removed) return 0;
+        for (auto& [depth, child] : tl->displayList)
+            if (child.state && child.state->timeline &&
+                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
+                return child.state->serial;
+        return 0;
+    }
+    std::vector<avm1::ClipId> Children(avm1::ClipId c) override {
+        std::vector<avm1::ClipId> out;
+        if (TimelineState* tl = Live(c))
+            for (auto& [depth, child] : tl->displayList)
+                if (child.state && child.state->timeline && !child.name.empty())
+                    out.push_back(child.state->serial);
+        return out;
+    }
+    std::string Name(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl) return {};
+        if (tl->object) return tl->object->name;
+        return tl == &root ? std::string() : removedName(c);
+    }
+    static std::string removedName(avm1::ClipId) { return {}; }
+    void SetName(avm1::ClipId c, std::string name) override {
+        TimelineState* tl = Live(c);
+        if (tl && tl->object) tl->object->name = std::move(name);
+    }
+    double GetNumber(avm1::ClipId c, int index) override {
+        TimelineState* tl = Live(c);
+        if (!tl) return std::nan("");
+        static const DisplayObject rootObject;
+        const DisplayObject& o = tl->object ? *tl->object : rootObject;
+        const Matrix& m = o.matrix;
+        switch (index) {
+        case avm1::kPropX:
+            return m.translateX / 20.0;
+        case avm1::kPropY:
+            return m.translateY / 20.0;
+        case avm1::kPropXScale:
+            return std::hypot(m.scaleX, m.rotateSkew0) * 100.0;
+        case avm1::kPropYScale:
+            return std::hypot(m.rotateSkew1, m.scaleY) * 100.0;
+        case avm1::kPropCurrentFrame:
+            return tl->currentFrame + 1;
+        case avm1::kPropTotalFrames:
+        case avm1::kPropFramesLoaded:
+            return FrameCountOf(*tl);
+        case avm1::kPropAlpha:
+            return o.colorTransform.alphaMult / 256.0 * 100.0;
+        case avm1::kPropVisible:
+            return o.visible ? 1 : 0;
+        case avm1::kPropRotation:
+            return std::atan2(m.rotateSkew0, m.scaleX) * 180.0 / std::numbers::pi;
+        case avm1::kPropWidth:
+        case avm1::kPropHeight:
+            return 0;
+        default:
+            return std::nan("");
+        }
+    }
+    void SetNumber(avm1::ClipId c, int index, double v) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object || !std::isfinite(v)) return;
+        DisplayObject& o = *tl->object;
+        Matrix& m = o.matrix;
+        const double xs = std::hypot(m.scaleX, m.rotateSkew0);
+        const double ys = std::hypot(m.rotateSkew1, m.scaleY);
+        const double rot = std::atan2(m.rotateSkew0, m.scaleX);
+        auto rebuild = [&m](double sx, double sy, double r) {
+            m.scaleX = sx * std::cos(r);
+            m.rotateSkew0 = sx * std::sin(r);
+            m.rotateSkew1 = -sy * std::sin(r);
+            m.scaleY = sy * std::cos(r);
+        };
+        switch (index) {
+        case avm1::kPropX:
+            m.translateX = std::clamp(v * 20.0, -1e9, 1e9);
+            break;
+        case avm1::kPropY:
+            m.translateY = std::clamp(v * 20.0, -1e9, 1e9);
+            break;
+        case avm1::kPropXScale:
+            rebuild(std::clamp(v, -1e6, 1e6) / 100.0, ys, rot);
+            break;
+        case avm1::kPropYScale:
+            rebuild(xs, std::clamp(v, -1e6, 1e6) / 100.0, rot);
+            break;
+        case avm1::kPropRotation: {
+            double deg = std::fmod(v, 360.0);
+            if (deg > 180) deg -= 360;
+            if (deg < -180) deg += 360;
+            rebuild(xs, ys, deg * std::numbers::pi / 180.0);
+            break;
+        }
+        case avm1::kPropAlpha:
+            o.colorTransform.alphaMult = static_cast<std::int32_t>(std::clamp(v, -32768.0, 32767.0) * 2.56);
+            break;
+        case avm1::kPropVisible:
+            o.visible = v != 0;
+            break;
+        default:
+            break;
+        }
+    }
+    int FrameCount(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl ? FrameCountOf(*tl) : 0;
+    }
+    int CurrentFrame(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl ? tl->currentFrame : 0;
+    }
+    void SetPlaying(avm1::ClipId c, bool playing) override {
+        if (TimelineState* tl = Live(c)) tl->playing = playing;
+    }
+    void Goto(avm1::ClipId c, int frame) override {
+        TimelineState* tl = Live(c);
+        if (!tl || tl->removed) return;
+        const int count = FrameCountOf(*tl);
+        Jump(*tl, frame, frame < count);
+    }
+    int FindLabel(avm1::ClipId c, std::string_view label) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->timeline ? tl->timeline->FindLabel(label) : -1;
+    }
+    int Depth(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->object ? tl->object->depth : 0;
+    }
+    // A new sprite instance at a file depth of a parent, replacing what is there.
+    avm1::ClipId CreateAt(avm1::ClipId parent, const Character* character, std::uint16_t id,
+                          const std::string& name, int depth, const DisplayObject* copyOf) {
+        TimelineState* tl = Live(parent);
+        if (!tl || tl->removed || depth < 0 || depth > 0xFFFF || instances >= kMaxInstances)
+            return 0;
+        auto key = static_cast<std::uint16_t>(depth);
+        if (auto it = tl->displayList.find(key); it != tl->displayList.end()) Erase(*tl, it);
+        DisplayObject& obj = tl->displayList[key];
+        ++instances;
+        obj.depth = key;
+        obj.characterId = id;
+        obj.character = character;
+        obj.name = name;
+        if (copyOf) {
+            obj.matrix = copyOf->matrix;
+            obj.colorTransform = copyOf->colorTransform;
+            obj.clipActions = copyOf->clipActions;
+            obj.visible = copyOf->visible;
+        }
+        if (character) {
+            Instantiate(*tl, obj);
+        } else {  // an empty clip: a timeline of one empty frame
+            static const Timeline empty;
+            obj.state = std::make_unique<TimelineState>();
+            obj.state->timeline = &empty;
+            obj.state->object = &obj;
+            RegisterState(*obj.state, tl->serial, tl->nesting + 1);
+        }
+        if (!obj.state) return 0;
+        obj.state->scriptCreated = true;
+        return obj.state->serial;
+    }
+    avm1::ClipId Attach(avm1::ClipId parent, std::string_view linkage, const std::string& name,
+                        int depth) override {
+        for (const auto& [exported, id] : movie.exports)
+            if (EqualsIgnoringAsciiCase(exported, linkage)) {
+                const Character* ch = movie.FindCharacter(id);
+                if (!ch || !std::holds_alternative<Sprite>(*ch)) return 0;
+                return CreateAt(parent, ch, id, name, depth, nullptr);
+            }
+        return 0;
+    }
+    avm1::ClipId CreateEmpty(avm1::ClipId parent, const std::string& name, int depth) override {
+        return CreateAt(parent, nullptr, 0, name, depth, nullptr);
+    }
+    avm1::ClipId Duplicate(avm1::ClipId source, const std::string& name, int depth) override {
+        TimelineState* src = Live(source);
+        if (!src || !src->object || !src->parentSerial) return 0;
+        const DisplayObject copy = CopyOf(*src->object);
+        return CreateAt(src->parentSerial, src->object->character, src->object->characterId, name,
+                        depth, &copy);
+    }
+    static DisplayObject CopyOf(const DisplayObject& o) {
+        DisplayObject c;
+        c.matrix = o.matrix;
+        c.colorTransform = o.colorTransform;
+        c.clipActions = o.clipActions;
+        c.visible = o.visible;
+        return c;
+    }
+    bool Remove(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return false;
+        TimelineState* parent = Find(tl->parentSerial);
+        if (!parent) return false;
+        auto it = parent->displayList.find(tl->object->depth);
+        if (it == parent->displayList.end()) return false;
+        Erase(*parent, it);
+        return true;
+    }
+    bool SwapDepths(avm1::ClipId c, int depth) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object || depth < 0 || depth > 0xFFFF) return false;
+        TimelineState* parent = Find(tl->parentSerial);
+        if (!parent) return false;
+        const auto from = tl->object->depth;
+        const auto to = static_cast<std::uint16_t>(depth);
+        if (from == to) return true;
+        auto a = parent->displayList.extract(from);
+        auto b = parent->displayList.extract(to);
+        a.key() = to;
+        a.mapped().depth = to;
+        if (a.mapped().state) a.mapped().state->object = &a.mapped();
+        parent->displayList.insert(std::move(a));
+        if (!b.empty()) {
+            b.key() = from;
+            b.mapped().depth = from;
+            parent->displayList.insert(std::move(b));
+        }
+        for (auto& [d, obj] : parent->displayList)
+            if (obj.state) obj.state->object = &obj;
+        tl->scriptCreated = true;
+        return true;
+    }
+    avm1::ClipId AtDepth(avm1::ClipId parent, int depth) override {
+        TimelineState* tl = Live(parent);
+        if (!tl || depth < 0 || depth > 0xFFFF) return 0;
+        auto it = tl->displayList.find(static_cast<std::uint16_t>(depth));
+        if (it == tl->displayList.end() || !it->second.state || !it->second.state->timeline)
+            return 0;
+        return it->second.state->serial;
+    }
+    void CallFrame(avm1::ClipId c, int frame) override {
+        TimelineState* tl = Live(c);
+        if (!tl) return;
+        const Frame* f = FrameOf(*tl, frame);
+        if (!f) return;
+        const std::vector<ActionCode> blocks = f->actionCode;
+        for (const ActionCode& code : blocks) vm->RunBlock(code, c);
+    }
+    void Trace(const std::string& line) override {
+        if (traces.size() >= 1000000) return;
+        std::string out = line;
+        std::replace(out.begin(), out.end(), '\r', '\n');
+        traces.push_back(std::move(out));
+    }
+    double TimeMs() override {
+        const double rate = movie.FrameRate() > 0 ? movie.FrameRate() : 12.0;
+        return static_cast<double>(*ticks) * 1000.0 / rate;
+    }
+    std::uint32_t BytesTotal() override { return movie.declaredFileLength; }
+    int SwfVersion() override { return movie.version; }
+    void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
+        for (const auto& [exported, id] : movie.exports)
+            if (EqualsIgnoringAsciiCase(exported, linkage)) {
+                if (ctor)
+                    classes[id] = ctor;
+                else
+                    classes.erase(id);
+            }
     }
 };
 
@@ -457,6 +696,7 @@ Player::Player(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
     impl_ = std::make_unique<Impl>(*movie_, ticks_);
     impl_->EnterFrame(impl_->root, 0, true);
     impl_->RunQueue();
+    impl_->EndTick();
 }
 
 Player::~Player() = default;
@@ -502,13 +742,23 @@ void Player::Stop() {
 
 void Player::Tick() {
     ++ticks_;
-    impl_->Advance(impl_->root, true, loop_);
+    impl_->Advance(loop_);
     impl_->RunQueue();
+    impl_->EndTick();
 }
 
 void Player::GotoFrame(int frame) {
     impl_->Jump(impl_->root, frame);
     impl_->RunQueue();
+}
+
+std::vector<std::string> Player::TakeTrace() {
+    return std::exchange(impl_->traces, {});
+}
+
+void Player::SetRandomSeed(std::uint32_t seed) {
+    impl_->seed = seed;
+    if (impl_->vm) impl_->vm->Reseed(seed);
 }
 
 int Player::FindLabel(std::string_view label) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flash/swf/movie.h"
 
@@ -31,6 +32,12 @@ struct TimelineState {
     std::uint64_t parentSerial = 0;
     int nesting = 0;
     std::uint64_t createdAtTick = 0;
+
+    // Scripts: the placed object this timeline belongs to (nullptr for the root), whether it was
+    // removed while its unload handlers wait to run, and whether a script created it.
+    DisplayObject* object = nullptr;
+    bool removed = false;
+    bool scriptCreated = false;
 };
 
 // One placed instance.
@@ -52,6 +59,8 @@ public:
     bool cacheAsBitmap = false;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
+    // Event handlers given by the PlaceObject that created it (owned by the movie).
+    const std::vector<ClipAction>* clipActions = nullptr;
 
     // Sprites and buttons own a nested display list (their current frame / up state);
     // everything else has none.
@@ -105,6 +114,11 @@ public:
     const DisplayList& GetDisplayList() const;
     const TimelineState& RootState() const;
     std::uint64_t Ticks() const { return ticks_; }
+
+    // Lines printed by trace() since the last call, in order.
+    std::vector<std::string> TakeTrace();
+    // Seeds Math.random and random(); the converter fixes it so that output is repeatable.
+    void SetRandomSeed(std::uint32_t seed);
 
 private:
     struct Impl;

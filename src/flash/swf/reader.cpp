@@ -79,7 +79,27 @@ private:
             ctx_.Charge(sizeof(std::string) + frame.labels.back().size());
             return true;
         case tag::DoAction:
-            if (!ctx_.actionScript3) frame.actions.push_back(ReadActions(r, ctx_));
+            if (!ctx_.actionScript3) {
+                frame.actionCode.push_back(CopyActionCode(body, ctx_));
+                frame.actions.push_back(ReadActions(r, ctx_));
+            }
+            return true;
+        case tag::DoInitAction:
+            if (!ctx_.actionScript3 && !isSprite) {
+                const std::uint16_t id = r.U16();
+                frame.initActions.push_back({id, CopyActionCode(r.Rest(), ctx_)});
+            }
+            return true;
+        case tag::ExportAssets:
+            if (!isSprite) {
+                const unsigned count = r.U16();
+                for (unsigned i = 0; i < count; ++i) {
+                    const std::uint16_t id = r.U16();
+                    std::string name = r.String();
+                    ctx_.Charge(sizeof(std::pair<std::string, std::uint16_t>) + name.size());
+                    movie_.exports.emplace_back(std::move(name), id);
+                }
+            }
             return true;
         case tag::VideoFrame:  // sprites hold them too
             AddVideoFrame(movie_, r, ctx_);

@@ -43,6 +43,8 @@ enum : std::uint16_t {
     DefineFont2 = 48,
     DefineVideoStream = 60,
     VideoFrame = 61,
+    ExportAssets = 56,
+    DoInitAction = 59,
     FileAttributes = 69,
     PlaceObject3 = 70,
     DefineFont3 = 75,
@@ -73,6 +75,8 @@ void ApplyButtonCxform(Button& button, ByteReader& r);
 void ReadFilters(ByteReader& r, ParseContext& ctx, FilterList& out);
 PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 ActionList ReadActions(ByteReader& r, ParseContext& ctx);
+// The bytes of an action block up to the end of its tag, charged to the budget.
+ActionCode CopyActionCode(std::span<const std::uint8_t> bytes, ParseContext& ctx);
 
 VideoStream ReadVideoStream(ByteReader& r);
 // Adds the packet of a VideoFrame tag to its stream, which must be defined already.

@@ -2,6 +2,7 @@
 // Timelines as read from the file: the frames of the main movie or of a sprite, each with its
 // display-list changes, labels and actions.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,18 @@
 #include "flash/swf/types.h"
 
 namespace fw::swf {
+
+// The bytes of one action block as stored (ACTIONRECORDs), shared by the frame and by the
+// functions a script defines in it, which keep running from them after the frame is left.
+using ActionCode = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// One CLIPACTIONRECORD of PlaceObject2/3: the events it answers (CLIPEVENTFLAGS widened to 32
+// bits, SWF5's two bytes in the low half) and its actions.
+struct ClipAction {
+    std::uint32_t events = 0;
+    std::uint8_t keyCode = 0;
+    ActionCode code;
+};
 
 // PlaceObject, PlaceObject2 and PlaceObject3. Absent optional fields keep their old value when
 // modifying, or their default when creating.
@@ -32,6 +45,7 @@ struct PlaceObject {
     std::optional<FilterList> filters;
     std::optional<bool> cacheAsBitmap;
     std::optional<Rgba> opaqueBackground;
+    std::vector<ClipAction> clipActions;  // event handlers of a placed sprite
 };
 
 // RemoveObject and RemoveObject2.
@@ -45,6 +59,13 @@ struct Frame {
     std::vector<DisplayTag> displayTags;  // in file order
     std::vector<std::string> labels;      // FrameLabel tags of this frame
     std::vector<ActionList> actions;      // DoAction blocks in file order
+    std::vector<ActionCode> actionCode;   // the same blocks as stored, for the script machine
+    // DoInitAction blocks: run once, before the frame's other actions (main timeline only).
+    struct InitAction {
+        std::uint16_t spriteId = 0;
+        ActionCode code;
+    };
+    std::vector<InitAction> initActions;
 };
 
 struct Timeline {

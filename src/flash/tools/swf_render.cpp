@@ -3,6 +3,8 @@
 //
 //   swf-render MOVIE.swf OUT.png [--ticks N] [--size WxH]
 //   swf-render --samples DIR [--out DIR]
+//   swf-render MOVIE.swf --trace [--ticks N]
+//   swf-render --traces DIR
 
 #include <QGuiApplication>
 #include <QImage>
@@ -14,12 +16,15 @@
 
 #include "flash/swf/reader.h"
 #include "flash/tools/sample_score.h"
+#include "flash/tools/trace_score.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: swf-render MOVIE.swf OUT.png [--ticks N] [--size WxH]\n"
-                         "       swf-render --samples DIR [--out DIR]\n");
+                         "       swf-render --samples DIR [--out DIR]\n"
+                         "       swf-render MOVIE.swf --trace [--ticks N]\n"
+                         "       swf-render --traces DIR\n");
     return 2;
 }
 
@@ -42,6 +47,42 @@ int RunSamples(const QString& dir, const QString& out) {
     return 0;
 }
 
+int RunTraces(const QString& dir) {
+    const auto results = fw::ScoreTraces(dir.toStdString());
+    if (results.empty()) {
+        std::fprintf(stderr, "no cases in %s/MANIFEST.tsv\n", qPrintable(dir));
+        return 1;
+    }
+    int passes = 0;
+    std::printf("%-48s %-4s  %s\n", "case", "pass", "first differing line");
+    for (const auto& r : results) {
+        if (r.passed) ++passes;
+        std::string diff;
+        if (!r.error.empty())
+            diff = r.error;
+        else if (!r.passed)
+            diff = std::to_string(r.firstDifference) + ": expected \"" + r.expected.substr(0, 60) +
+                   "\" got \"" + r.actual.substr(0, 60) + "\"";
+        std::printf("%-48s %-4s  %s\n", r.sample.name.c_str(), r.passed ? "yes" : "no",
+                    diff.c_str());
+    }
+    std::printf("passes: %d of %zu\n", passes, results.size());
+    return 0;
+}
+
+int RunTrace(const QStringList& args) {
+    int ticks = 1;
+    const qsizetype at = args.indexOf(QLatin1String("--ticks"));
+    if (at >= 0 && at + 1 < args.size()) ticks = std::max(1, args[at + 1].toInt());
+    try {
+        std::fputs(fw::RunMovieTrace(args[0].toStdString(), ticks).c_str(), stdout);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +95,8 @@ int main(int argc, char** argv) {
         return RunSamples(args[1],
                           outAt >= 0 && outAt + 1 < args.size() ? args[outAt + 1] : QString());
     }
+    if (args.size() >= 2 && args[0] == QLatin1String("--traces")) return RunTraces(args[1]);
+    if (args.size() >= 2 && args[1] == QLatin1String("--trace")) return RunTrace(args);
     if (args.size() < 2) return Usage();
     int ticks = 1;
     QSize size;

@@ -171,6 +171,9 @@ SwfWriter VideoMovie() {
     w.VideoFrame(1, 0, kH263Key).PlaceNew(1, 1).PlaceNew(2, 2, Translation(320, 0)).ShowFrame();
     w.VideoFrame(1, 1, kH263Inter).Ratio(1, 1).Ratio(2, 1).ShowFrame();
     w.VideoFrame(1, 2, {}).Ratio(1, 2).ShowFrame();
+    return w;
+}
+
 // PlaceObject3 and button records with one filter of each kind, blend modes and caching.
 SwfWriter FiltersMovie() {
     SwfWriter w(10);

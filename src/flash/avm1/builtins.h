@@ -1,0 +1,18 @@
+#pragma once
+// Installers of the built-in classes and functions, one file per family.
+#include "flash/avm1/vm.h"
+
+namespace fw::avm1 {
+
+// Defines a hidden native method on obj.
+Object* DefineNative(Vm& vm, Object* obj, std::string_view name, NativeFn fn);
+Value Arg(const std::vector<Value>& args, std::size_t i);
+
+void InstallObjectAndFunction(Vm& vm);
+void InstallArray(Vm& vm);
+void InstallStringNumberBoolean(Vm& vm);
+void InstallMath(Vm& vm);
+void InstallGlobals(Vm& vm);
+void InstallMovieClip(Vm& vm);
+
+}  // namespace fw::avm1

@@ -1,0 +1,275 @@
+// Array and its methods, sort and sortOn with their flags.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "flash/avm1/builtins.h"
+
+namespace fw::avm1 {
+
+namespace {
+
+enum SortFlag : int { kCaseInsensitive = 1, kDescending = 2, kUnique = 4, kIndexed = 8, kNumeric = 16 };
+
+Object* ThisArray(const Value& self) {
+    Object* o = self.AsObject();
+    return o && o->kind == Kind::Array ? o : nullptr;
+}
+
+std::size_t ClampIndex(Vm& vm, const Value& v, std::size_t len, std::size_t dflt) {
+    if (v.IsUndefined()) return dflt;
+    double d = std::trunc(vm.ToNumber(v));
+    if (std::isnan(d)) d = 0;
+    if (d < 0) d += static_cast<double>(len);
+    if (d < 0) d = 0;
+    if (d > static_cast<double>(len)) d = static_cast<double>(len);
+    return static_cast<std::size_t>(d);
+}
+
+Value ArrayCtor(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.size() == 1 && args[0].IsNumber()) {
+        const double n = args[0].AsNumber();
+        if (n >= 0 && n <= static_cast<double>(kMaxArrayLength) && n == std::floor(n))
+            return Value(vm.NewArray(std::vector<Value>(static_cast<std::size_t>(n))));
+        return Value(vm.NewArray());
+    }
+    return Value(vm.NewArray(args));
+}
+
+Value Push(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    if (!a) return {};
+    if (a->elements.size() + args.size() > kMaxArrayLength) throw ScriptAbort{"array too long"};
+    for (Value& v : args) a->elements.push_back(v);
+    (void)vm;
+    return Value(static_cast<double>(a->elements.size()));
+}
+
+Value Pop(Vm&, const Value& self, std::vector<Value>&) {
+    Object* a = ThisArray(self);
+    if (!a || a->elements.empty()) return {};
+    Value v = a->elements.back();
+    a->elements.pop_back();
+    return v;
+}
+
+Value Shift(Vm&, const Value& self, std::vector<Value>&) {
+    Object* a = ThisArray(self);
+    if (!a || a->elements.empty()) return {};
+    Value v = a->elements.front();
+    a->elements.erase(a->elements.begin());
+    return v;
+}
+
+Value Unshift(Vm&, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    if (!a) return {};
+    if (a->elements.size() + args.size() > kMaxArrayLength) throw ScriptAbort{"array too long"};
+    a->elements.insert(a->elements.begin(), args.begin(), args.end());
+    return Value(static_cast<double>(a->elements.size()));
+}
+
+Value Join(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    if (!a) return {};
+    const std::string sep = args.empty() || args[0].IsUndefined() ? "," : vm.ToString(args[0]);
+    std::string out;
+    for (std::size_t i = 0; i < a->elements.size(); ++i) {
+        if (i) out += sep;
+        out += vm.ToString(a->elements[i]);
+        vm.CheckString(out.size());
+    }
+    return Value(std::move(out));
+}
+
+Value ToStringA(Vm& vm, const Value& self, std::vector<Value>&) {
+    std::vector<Value> none;
+    return Join(vm, self, none);
+}
+
+Value Reverse(Vm&, const Value& self, std::vector<Value>&) {
+    Object* a = ThisArray(self);
+    if (!a) return {};
+    std::reverse(a->elements.begin(), a->elements.end());
+    return self;
+}
+
+Value Concat(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    std::vector<Value> out;
+    if (a) out = a->elements;
+    for (const Value& v : args) {
+        Object* o = ThisArray(v);
+        if (o)
+            out.insert(out.end(), o->elements.begin(), o->elements.end());
+        else
+            out.push_back(v);
+        if (out.size() > kMaxArrayLength) throw ScriptAbort{"array too long"};
+    }
+    return Value(vm.NewArray(std::move(out)));
+}
+
+Value Slice(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    if (!a) return {};
+    const std::size_t len = a->elements.size();
+    const std::size_t s = ClampIndex(vm, Arg(args, 0), len, 0);
+    const std::size_t e = ClampIndex(vm, Arg(args, 1), len, len);
+    std::vector<Value> out;
+    for (std::size_t i = s; i < e; ++i) out.push_back(a->elements[i]);
+    return Value(vm.NewArray(std::move(out)));
+}
+
+Value Splice(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    if (!a || args.empty()) return {};
+    const std::size_t len = a->elements.size();
+    const std::size_t s = ClampIndex(vm, args[0], len, 0);
+    std::size_t count = len - s;
+    if (args.size() > 1) {
+        double d = std::trunc(vm.ToNumber(args[1]));
+        if (std::isnan(d) || d < 0) d = 0;
+        count = std::min(count, static_cast<std::size_t>(std::min(d, 1e9)));
+    }
+    std::vector<Value> removed(a->elements.begin() + static_cast<std::ptrdiff_t>(s),
+                               a->elements.begin() + static_cast<std::ptrdiff_t>(s + count));
+    a->elements.erase(a->elements.begin() + static_cast<std::ptrdiff_t>(s),
+                      a->elements.begin() + static_cast<std::ptrdiff_t>(s + count));
+    if (args.size() > 2)
+        a->elements.insert(a->elements.begin() + static_cast<std::ptrdiff_t>(s), args.begin() + 2,
+                           args.end());
+    return Value(vm.NewArray(std::move(removed)));
+}
+
+// Comparison of two elements under the flags; <0, 0, >0.
+int CompareElements(Vm& vm, const Value& a, const Value& b, int flags, const Value& fn) {
+    if (fn.IsObject()) {
+        const double r = vm.ToNumber(vm.Call(fn, Value(), {a, b}));
+        return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    if ((flags & kNumeric) && a.IsNumber() && b.IsNumber()) {
+        const double x = a.AsNumber(), y = b.AsNumber();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    std::string x = vm.ToString(a), y = vm.ToString(b);
+    if (a.IsUndefined()) x = "undefined";
+    if (b.IsUndefined()) y = "undefined";
+    if (flags & kCaseInsensitive) {
+        x = AsciiLower(x);
+        y = AsciiLower(y);
+    }
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+Value SortWith(Vm& vm, Object* a, int flags,
+               const std::function<int(const Value&, const Value&)>& cmp) {
+    std::vector<std::size_t> order(a->elements.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    bool duplicate = false;
+    auto less = [&](std::size_t x, std::size_t y) {
+        int c = cmp(a->elements[x], a->elements[y]);
+        if (c == 0 && x != y) duplicate = true;
+        if (flags & kDescending) c = -c;
+        return c < 0;
+    };
+    // A merge sort of our own: a script comparator need not be consistent, and this stays in
+    // bounds whatever it answers.
+    std::vector<std::size_t> tmp(order.size());
+    for (std::size_t width = 1; width < order.size(); width *= 2) {
+        for (std::size_t lo = 0; lo < order.size(); lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, order.size());
+            const std::size_t hi = std::min(lo + 2 * width, order.size());
+            std::size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) tmp[k++] = less(order[j], order[i]) ? order[j++] : order[i++];
+            while (i < mid) tmp[k++] = order[i++];
+            while (j < hi) tmp[k++] = order[j++];
+        }
+        order.swap(tmp);
+    }
+    if ((flags & kUnique) && duplicate) return Value(0);
+    if (flags & kIndexed) {
+        std::vector<Value> idx;
+        for (std::size_t i : order) idx.emplace_back(static_cast<double>(i));
+        return Value(vm.NewArray(std::move(idx)));
+    }
+    std::vector<Value> sorted;
+    for (std::size_t i : order) sorted.push_back(a->elements[i]);
+    a->elements = std::move(sorted);
+    return Value(a);
+}
+
+Value Sort(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    if (!a) return {};
+    Value fn;
+    int flags = 0;
+    if (!args.empty() && args[0].IsObject()) {
+        fn = args[0];
+        if (args.size() > 1) flags = ToInt32(vm.ToNumber(args[1]));
+    } else if (!args.empty()) {
+        flags = ToInt32(vm.ToNumber(args[0]));
+    }
+    return SortWith(vm, a, flags, [&](const Value& x, const Value& y) {
+        return CompareElements(vm, x, y, flags, fn);
+    });
+}
+
+Value SortOn(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* a = ThisArray(self);
+    if (!a) return {};
+    std::vector<std::string> fields;
+    std::vector<int> fieldFlags;
+    if (Object* f = ThisArray(Arg(args, 0))) {
+        for (const Value& v : f->elements) fields.push_back(vm.ToString(v));
+    } else {
+        fields.push_back(vm.ToString(Arg(args, 0)));
+    }
+    int flags = 0;
+    if (Object* fl = ThisArray(Arg(args, 1))) {
+        for (const Value& v : fl->elements) fieldFlags.push_back(ToInt32(vm.ToNumber(v)));
+    } else if (args.size() > 1) {
+        flags = ToInt32(vm.ToNumber(args[1]));
+    }
+    return SortWith(vm, a, flags & (kUnique | kIndexed | kDescending), [&](const Value& x, const Value& y) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int fflags = i < fieldFlags.size() ? fieldFlags[i] : flags;
+            int c = CompareElements(vm, vm.GetMember(x, fields[i]), vm.GetMember(y, fields[i]),
+                                    fflags, Value());
+            if (i < fieldFlags.size() && (fflags & kDescending)) c = -c;
+            if (c) return c;
+        }
+        return 0;
+    });
+}
+
+}  // namespace
+
+void InstallArray(Vm& vm) {
+    Object* ap = vm.arrayProto;
+    DefineNative(vm, ap, "push", Push);
+    DefineNative(vm, ap, "pop", Pop);
+    DefineNative(vm, ap, "shift", Shift);
+    DefineNative(vm, ap, "unshift", Unshift);
+    DefineNative(vm, ap, "join", Join);
+    DefineNative(vm, ap, "toString", ToStringA);
+    DefineNative(vm, ap, "reverse", Reverse);
+    DefineNative(vm, ap, "concat", Concat);
+    DefineNative(vm, ap, "slice", Slice);
+    DefineNative(vm, ap, "splice", Splice);
+    DefineNative(vm, ap, "sort", Sort);
+    DefineNative(vm, ap, "sortOn", SortOn);
+    Object* ctor = vm.NewFunction(ArrayCtor, ArrayCtor);
+    ctor->SetOwn("prototype", Value(ap), true).flags = kDontEnum | kDontDelete;
+    ap->SetOwn("constructor", Value(ctor), true).flags = kDontEnum;
+    const std::pair<const char*, int> consts[] = {{"CASEINSENSITIVE", 1},
+                                                  {"DESCENDING", 2},
+                                                  {"UNIQUESORT", 4},
+                                                  {"RETURNINDEXEDARRAY", 8},
+                                                  {"NUMERIC", 16}};
+    for (const auto& [name, v] : consts)
+        ctor->SetOwn(name, Value(v), true).flags = kDontEnum | kDontDelete | kReadOnly;
+    vm.Global()->SetOwn("Array", Value(ctor), true).flags = kDontEnum;
+    vm.arrayCtor = ctor;
+}
+
+}  // namespace fw::avm1

@@ -1,0 +1,321 @@
+// Math and the global functions: parsing, escaping, timers and ASSetPropFlags.
+#include <cmath>
+#include <limits>
+
+#include "flash/avm1/builtins.h"
+
+namespace fw::avm1 {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Math functions of one argument; in SWF6 and below a missing argument gives NaN.
+template <double (*F)(double)>
+Value Math1(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.empty()) return Value(kNaN);
+    return Value(F(vm.ToNumber(args[0])));
+}
+
+double Round(double x) {
+    return std::floor(x + 0.5);
+}
+double Abs(double x) {
+    return std::fabs(x);
+}
+double Acos(double x) {
+    return std::acos(x);
+}
+double Asin(double x) {
+    return std::asin(x);
+}
+double Atan(double x) {
+    return std::atan(x);
+}
+double Ceil(double x) {
+    return std::ceil(x);
+}
+double Cos(double x) {
+    return std::cos(x);
+}
+double Exp(double x) {
+    return std::exp(x);
+}
+double Floor(double x) {
+    return std::floor(x);
+}
+double Log(double x) {
+    return std::log(x);
+}
+double Sin(double x) {
+    return std::sin(x);
+}
+double Sqrt(double x) {
+    return std::sqrt(x);
+}
+double Tan(double x) {
+    return std::tan(x);
+}
+
+Value Atan2(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.size() < 2) return Value(kNaN);
+    return Value(std::atan2(vm.ToNumber(args[0]), vm.ToNumber(args[1])));
+}
+
+Value Pow(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.size() < 2) return Value(kNaN);
+    return Value(std::pow(vm.ToNumber(args[0]), vm.ToNumber(args[1])));
+}
+
+Value MinMax(Vm& vm, std::vector<Value>& args, bool max) {
+    if (args.empty()) return Value(max ? -std::numeric_limits<double>::infinity()
+                                       : std::numeric_limits<double>::infinity());
+    if (args.size() < 2 && vm.Version() <= 6) return Value(kNaN);
+    const double a = vm.ToNumber(args[0]);
+    if (args.size() < 2) return Value(a);
+    const double b = vm.ToNumber(args[1]);
+    if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
+    return Value(max ? (a > b ? a : b) : (a < b ? a : b));
+}
+
+Value Min(Vm& vm, const Value&, std::vector<Value>& args) {
+    return MinMax(vm, args, false);
+}
+Value Max(Vm& vm, const Value&, std::vector<Value>& args) {
+    return MinMax(vm, args, true);
+}
+Value MathRandom(Vm& vm, const Value&, std::vector<Value>&) {
+    return Value(vm.Random());
+}
+
+Value ParseInt(Vm& vm, const Value&, std::vector<Value>& args) {
+    const std::string s = vm.ToString(Arg(args, 0));
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    bool negative = false;
+    int radix = 0;
+    if (args.size() > 1 && !args[1].IsUndefined()) {
+        radix = ToInt32(vm.ToNumber(args[1]));
+        if (radix < 2 || radix > 36) return Value(kNaN);
+    }
+    std::size_t j = i;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) negative = s[j++] == '-';
+    if (radix == 0 || radix == 16) {
+        if (j + 1 < s.size() && s[j] == '0' && (s[j + 1] == 'x' || s[j + 1] == 'X')) {
+            j += 2;
+            radix = 16;
+        }
+    }
+    if (radix == 0) {
+        radix = 10;
+        if (j + 1 < s.size() && s[j] == '0') {
+            bool octal = true;
+            for (std::size_t k = j + 1; k < s.size(); ++k)
+                if (s[k] < '0' || s[k] > '7') octal = false;
+            if (octal) radix = 8;
+        }
+    }
+    double v = 0;
+    std::size_t digits = 0;
+    for (; j < s.size(); ++j) {
+        const char c = s[j];
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+        if (d >= radix) break;
+        v = v * radix + d;
+        ++digits;
+    }
+    if (!digits) return Value(kNaN);
+    return Value(negative ? -v : v);
+}
+
+Value ParseFloat(Vm& vm, const Value&, std::vector<Value>& args) {
+    const std::string s = vm.ToString(Arg(args, 0));
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    std::size_t j = i;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    std::size_t digits = 0;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++digits;
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++digits;
+    }
+    if (!digits) return Value(kNaN);
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        std::size_t k = j + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        std::size_t e = 0;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k, ++e;
+        if (e) j = k;
+    }
+    return Value(std::strtod(s.substr(i, j - i).c_str(), nullptr));
+}
+
+Value IsNaN(Vm& vm, const Value&, std::vector<Value>& args) {
+    return Value(std::isnan(vm.ToNumber(Arg(args, 0))));
+}
+
+Value IsFinite(Vm& vm, const Value&, std::vector<Value>& args) {
+    return Value(std::isfinite(vm.ToNumber(Arg(args, 0))));
+}
+
+Value Escape(Vm& vm, const Value&, std::vector<Value>& args) {
+    const std::string s = vm.ToString(Arg(args, 0));
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : s) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    vm.CheckString(out.size());
+    return Value(std::move(out));
+}
+
+Value Unescape(Vm& vm, const Value&, std::vector<Value>& args) {
+    const std::string s = vm.ToString(Arg(args, 0));
+    std::string out;
+    auto hexv = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() + 0 && hexv(s[i + 1]) >= 0 && hexv(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexv(s[i + 1]) * 16 + hexv(s[i + 2]));
+            i += 2;
+        } else if (s[i] == '+') {
+            out += ' ';
+        } else {
+            out += s[i];
+        }
+    }
+    return Value(std::move(out));
+}
+
+Value StartTimer(Vm& vm, std::vector<Value>& args, bool repeat) {
+    Vm::Timer t;
+    t.repeat = repeat;
+    std::size_t next = 0;
+    Object* first = Arg(args, 0).AsObject();
+    if (!first) return {};
+    if (first->kind == Kind::Function) {
+        t.fn = args[0];
+        next = 1;
+    } else {
+        t.fn = args[0];
+        t.method = vm.ToString(Arg(args, 1));
+        next = 2;
+    }
+    if (args.size() <= next) return {};
+    t.interval = vm.ToNumber(args[next]);
+    if (std::isnan(t.interval) || t.interval < 0) t.interval = 0;
+    t.args.assign(args.begin() + static_cast<std::ptrdiff_t>(next + 1), args.end());
+    t.due = vm.host().TimeMs() + std::max(t.interval, 10.0);
+    if (vm.timers.size() >= 10000) return {};
+    t.id = vm.nextTimerId++;
+    vm.timers.push_back(std::move(t));
+    return Value(vm.timers.back().id);
+}
+
+Value SetInterval(Vm& vm, const Value&, std::vector<Value>& args) {
+    return StartTimer(vm, args, true);
+}
+Value SetTimeout(Vm& vm, const Value&, std::vector<Value>& args) {
+    return StartTimer(vm, args, false);
+}
+Value ClearTimer(Vm& vm, const Value&, std::vector<Value>& args) {
+    const double id = vm.ToNumber(Arg(args, 0));
+    for (auto it = vm.timers.begin(); it != vm.timers.end(); ++it)
+        if (it->id == id) {
+            vm.timers.erase(it);
+            break;
+        }
+    return {};
+}
+
+Value SetPropFlags(Vm& vm, const Value&, std::vector<Value>& args) {
+    Object* o = Arg(args, 0).AsObject();
+    if (!o) return {};
+    const Value names = Arg(args, 1);
+    const std::uint32_t set = ToUint32(vm.ToNumber(Arg(args, 2)));
+    const std::uint32_t clear = args.size() > 3 ? ToUint32(vm.ToNumber(args[3])) : 0;
+    std::vector<std::string> list;
+    bool all = names.IsNull();
+    if (Object* a = names.AsObject(); a && a->kind == Kind::Array) {
+        for (const Value& v : a->elements) list.push_back(vm.ToString(v));
+    } else if (!all) {
+        const std::string s = vm.ToString(names);
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t at = s.find(',', start);
+            list.push_back(s.substr(start, at - start));
+            if (at == std::string::npos) break;
+            start = at + 1;
+        }
+    }
+    for (Property& p : o->Properties()) {
+        bool match = all;
+        for (const std::string& n : list)
+            if (NamesEqual(n, p.name, vm.CaseSensitive())) match = true;
+        if (match) p.flags = (p.flags & ~clear) | set;
+    }
+    return {};
+}
+
+Value Noop(Vm&, const Value&, std::vector<Value>&) {
+    return {};
+}
+
+}  // namespace
+
+void InstallMath(Vm& vm) {
+    Object* m = vm.NewPlain();
+    DefineNative(vm, m, "abs", Math1<Abs>);
+    DefineNative(vm, m, "acos", Math1<Acos>);
+    DefineNative(vm, m, "asin", Math1<Asin>);
+    DefineNative(vm, m, "atan", Math1<Atan>);
+    DefineNative(vm, m, "atan2", Atan2);
+    DefineNative(vm, m, "ceil", Math1<Ceil>);
+    DefineNative(vm, m, "cos", Math1<Cos>);
+    DefineNative(vm, m, "exp", Math1<Exp>);
+    DefineNative(vm, m, "floor", Math1<Floor>);
+    DefineNative(vm, m, "log", Math1<Log>);
+    DefineNative(vm, m, "max", Max);
+    DefineNative(vm, m, "min", Min);
+    DefineNative(vm, m, "pow", Pow);
+    DefineNative(vm, m, "random", MathRandom);
+    DefineNative(vm, m, "round", Math1<Round>);
+    DefineNative(vm, m, "sin", Math1<Sin>);
+    DefineNative(vm, m, "sqrt", Math1<Sqrt>);
+    DefineNative(vm, m, "tan", Math1<Tan>);
+    const std::pair<const char*, double> consts[] = {
+        {"E", 2.718281828459045},     {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
+        {"LOG10E", 0.4342944819032518}, {"LOG2E", 1.4426950408889634}, {"PI", 3.141592653589793},
+        {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951}};
+    for (const auto& [name, v] : consts)
+        m->SetOwn(name, Value(v), true).flags = kDontEnum | kDontDelete | kReadOnly;
+    vm.Global()->SetOwn("Math", Value(m), true).flags = kDontEnum;
+}
+
+void InstallGlobals(Vm& vm) {
+    Object* g = vm.Global();
+    DefineNative(vm, g, "parseInt", ParseInt);
+    DefineNative(vm, g, "parseFloat", ParseFloat);
+    DefineNative(vm, g, "isNaN", IsNaN);
+    DefineNative(vm, g, "isFinite", IsFinite);
+    DefineNative(vm, g, "escape", Escape);
+    DefineNative(vm, g, "unescape", Unescape);
+    DefineNative(vm, g, "setInterval", SetInterval);
+    DefineNative(vm, g, "clearInterval", ClearTimer);
+    DefineNative(vm, g, "setTimeout", SetTimeout);
+    DefineNative(vm, g, "clearTimeout", ClearTimer);
+    DefineNative(vm, g, "ASSetPropFlags", SetPropFlags);
+    DefineNative(vm, g, "updateAfterEvent", Noop);
+    g->SetOwn("NaN", Value(kNaN), true).flags = kDontEnum;
+    g->SetOwn("Infinity", Value(std::numeric_limits<double>::infinity()), true).flags = kDontEnum;
+}
+
+}  // namespace fw::avm1

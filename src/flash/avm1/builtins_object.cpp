@@ -1,0 +1,240 @@
+// Object, Function, Error and AsBroadcaster.
+#include <algorithm>
+
+#include "flash/avm1/builtins.h"
+
+namespace fw::avm1 {
+
+Object* DefineNative(Vm& vm, Object* obj, std::string_view name, NativeFn fn) {
+    Object* f = vm.NewFunction(fn);
+    obj->SetOwn(name, Value(f), true).flags = kDontEnum;
+    return f;
+}
+
+Value Arg(const std::vector<Value>& args, std::size_t i) {
+    return i < args.size() ? args[i] : Value();
+}
+
+namespace {
+
+Value ObjectCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
+    (void)self;
+    if (!args.empty() && !args[0].IsNullish()) return Value(vm.ToObject(args[0]));
+    return Value(vm.NewPlain());
+}
+
+Value ObjectToString(Vm& vm, const Value& self, std::vector<Value>&) {
+    Object* o = self.AsObject();
+    if (o && o->kind == Kind::Function) return Value("[type Function]");
+    (void)vm;
+    return Value("[object Object]");
+}
+
+Value ObjectValueOf(Vm&, const Value& self, std::vector<Value>&) {
+    Object* o = self.AsObject();
+    if (o && (o->kind == Kind::Number || o->kind == Kind::String || o->kind == Kind::Boolean))
+        return o->primitive;
+    return self;
+}
+
+Value HasOwnProperty(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    if (!o) return Value(false);
+    const std::string name = vm.ToString(Arg(args, 0));
+    if (o->kind == Kind::Array) {
+        const double d = StringToNumber(name, 7);
+        if (d >= 0 && d < static_cast<double>(o->elements.size())) return Value(true);
+    }
+    return Value(o->FindOwn(name, vm.CaseSensitive()) != nullptr);
+}
+
+Value IsPropertyEnumerable(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    if (!o) return Value(false);
+    const Property* p = o->FindOwn(vm.ToString(Arg(args, 0)), vm.CaseSensitive());
+    return Value(p && !(p->flags & kDontEnum));
+}
+
+Value IsPrototypeOf(Vm&, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    Object* v = Arg(args, 0).AsObject();
+    if (!o || !v) return Value(false);
+    int guard = 0;
+    for (Object* p = v->proto; p && guard < 256; p = p->proto, ++guard)
+        if (p == o) return Value(true);
+    return Value(false);
+}
+
+Value AddProperty(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    if (!o) return Value(false);
+    const std::string name = vm.ToString(Arg(args, 0));
+    Object* getter = Arg(args, 1).AsObject();
+    Value setterV = Arg(args, 2);
+    if (name.empty() || !getter || getter->kind != Kind::Function) return Value(false);
+    Object* setter = setterV.AsObject();
+    if (!setterV.IsNull() && !setterV.IsUndefined() && (!setter || setter->kind != Kind::Function))
+        return Value(false);
+    Property& p = o->SetOwn(name, Value(), vm.CaseSensitive());
+    p.getter = getter;
+    p.setter = setter;
+    return Value(true);
+}
+
+Value Watch(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    Object* cb = Arg(args, 1).AsObject();
+    if (!o || !cb || cb->kind != Kind::Function) return Value(false);
+    const std::string name = vm.ToString(Arg(args, 0));
+    for (auto& w : o->watchers)
+        if (NamesEqual(w.first, name, vm.CaseSensitive())) {
+            w.second = cb;
+            return Value(true);
+        }
+    o->watchers.emplace_back(name, cb);
+    return Value(true);
+}
+
+Value Unwatch(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    if (!o) return Value(false);
+    const std::string name = vm.ToString(Arg(args, 0));
+    for (auto it = o->watchers.begin(); it != o->watchers.end(); ++it)
+        if (NamesEqual(it->first, name, vm.CaseSensitive())) {
+            o->watchers.erase(it);
+            return Value(true);
+        }
+    return Value(false);
+}
+
+Value RegisterClass(Vm& vm, const Value&, std::vector<Value>& args) {
+    vm.host().RegisterClass(vm.ToString(Arg(args, 0)), Arg(args, 1).AsObject());
+    return Value(true);
+}
+
+Value FunctionCall(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Value thisV = Arg(args, 0);
+    std::vector<Value> rest;
+    if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
+    return vm.Call(self, thisV.IsNullish() ? Value() : thisV, std::move(rest));
+}
+
+Value FunctionApply(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Value thisV = Arg(args, 0);
+    std::vector<Value> rest;
+    if (Object* a = Arg(args, 1).AsObject()) {
+        const double n = vm.ToNumber(vm.GetMember(Value(a), "length"));
+        for (int i = 0; i < static_cast<int>(std::min(n, 65536.0)); ++i)
+            rest.push_back(vm.GetMember(Value(a), std::to_string(i)));
+    }
+    return vm.Call(self, thisV.IsNullish() ? Value() : thisV, std::move(rest));
+}
+
+Value FunctionCtor(Vm& vm, const Value&, std::vector<Value>&) {
+    return Value(vm.NewPlain());
+}
+
+Value ErrorCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    if (!o) return {};
+    if (!args.empty() && !args[0].IsUndefined()) vm.SetMember(self, "message", args[0]);
+    return {};
+}
+
+Value ErrorToString(Vm& vm, const Value& self, std::vector<Value>&) {
+    return Value(vm.ToString(vm.GetMember(self, "message")));
+}
+
+// AsBroadcaster
+Value BroadcastMessage(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Value listeners = vm.GetMember(self, "_listeners");
+    Object* l = listeners.AsObject();
+    if (!l || l->kind != Kind::Array) return {};
+    const std::string name = vm.ToString(Arg(args, 0));
+    std::vector<Value> rest;
+    if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
+    std::vector<Value> copy = l->elements;
+    for (const Value& target : copy) vm.CallMethod(target, name, rest);
+    return Value(!copy.empty());
+}
+
+Value AddListener(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* l = vm.GetMember(self, "_listeners").AsObject();
+    if (!l || l->kind != Kind::Array) return Value(false);
+    Value item = Arg(args, 0);
+    for (const Value& v : l->elements)
+        if (v.IsObject() && v.AsObject() == item.AsObject()) return Value(true);
+    l->elements.push_back(item);
+    return Value(true);
+}
+
+Value RemoveListener(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* l = vm.GetMember(self, "_listeners").AsObject();
+    if (!l || l->kind != Kind::Array) return Value(false);
+    Value item = Arg(args, 0);
+    for (auto it = l->elements.begin(); it != l->elements.end(); ++it)
+        if (it->IsObject() && it->AsObject() == item.AsObject()) {
+            l->elements.erase(it);
+            return Value(true);
+        }
+    return Value(false);
+}
+
+Value BroadcasterInitialize(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Value target = Arg(args, 0);
+    Object* t = target.AsObject();
+    if (!t) return {};
+    const bool cs = vm.CaseSensitive();
+    for (const char* name : {"broadcastMessage", "addListener", "removeListener"})
+        t->SetOwn(name, vm.GetMember(self, name), cs).flags = kDontEnum;
+    t->SetOwn("_listeners", Value(vm.NewArray()), cs).flags = kDontEnum;
+    return {};
+}
+
+}  // namespace
+
+void InstallObjectAndFunction(Vm& vm) {
+    Object* g = vm.Global();
+    Object* op = vm.objectProto;
+    DefineNative(vm, op, "toString", ObjectToString);
+    DefineNative(vm, op, "toLocaleString", ObjectToString);
+    DefineNative(vm, op, "valueOf", ObjectValueOf);
+    DefineNative(vm, op, "hasOwnProperty", HasOwnProperty);
+    DefineNative(vm, op, "isPropertyEnumerable", IsPropertyEnumerable);
+    DefineNative(vm, op, "isPrototypeOf", IsPrototypeOf);
+    DefineNative(vm, op, "addProperty", AddProperty);
+    DefineNative(vm, op, "watch", Watch);
+    DefineNative(vm, op, "unwatch", Unwatch);
+
+    Object* objectCtor = vm.NewFunction(ObjectCtor, ObjectCtor);
+    objectCtor->SetOwn("prototype", Value(op), true).flags = kDontEnum | kDontDelete;
+    op->SetOwn("constructor", Value(objectCtor), true).flags = kDontEnum;
+    DefineNative(vm, objectCtor, "registerClass", RegisterClass);
+    g->SetOwn("Object", Value(objectCtor), true).flags = kDontEnum;
+    vm.objectCtor = objectCtor;
+
+    Object* fp = vm.functionProto;
+    DefineNative(vm, fp, "call", FunctionCall);
+    DefineNative(vm, fp, "apply", FunctionApply);
+    Object* functionCtor = vm.NewFunction(FunctionCtor, FunctionCtor);
+    functionCtor->SetOwn("prototype", Value(fp), true).flags = kDontEnum;
+    fp->SetOwn("constructor", Value(functionCtor), true).flags = kDontEnum;
+    if (vm.Version() >= 6) g->SetOwn("Function", Value(functionCtor), true).flags = kDontEnum;
+
+    Object* errorCtor = vm.NewFunction(ErrorCtor);
+    Object* ep = vm.GetMember(Value(errorCtor), "prototype").AsObject();
+    vm.errorProto = ep;
+    ep->SetOwn("message", Value("Error"), true).flags = kDontEnum;
+    ep->SetOwn("name", Value("Error"), true).flags = kDontEnum;
+    DefineNative(vm, ep, "toString", ErrorToString);
+    g->SetOwn("Error", Value(errorCtor), true).flags = kDontEnum;
+
+    Object* broadcaster = vm.NewPlain();
+    DefineNative(vm, broadcaster, "initialize", BroadcasterInitialize);
+    DefineNative(vm, broadcaster, "broadcastMessage", BroadcastMessage);
+    DefineNative(vm, broadcaster, "addListener", AddListener);
+    DefineNative(vm, broadcaster, "removeListener", RemoveListener);
+    g->SetOwn("AsBroadcaster", Value(broadcaster), true).flags = kDontEnum;
+}
+
+}  // namespace fw::avm1

@@ -1,0 +1,80 @@
+#pragma once
+// What the script machine needs from the player that owns the display tree. Clips are named by
+// the serial of their timeline state; 0 names nothing.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw::avm1 {
+
+using ClipId = std::uint64_t;
+
+// Numbered display properties (GetProperty / SetProperty indexes).
+enum ClipProp : int {
+    kPropX = 0,
+    kPropY = 1,
+    kPropXScale = 2,
+    kPropYScale = 3,
+    kPropCurrentFrame = 4,
+    kPropTotalFrames = 5,
+    kPropAlpha = 6,
+    kPropVisible = 7,
+    kPropWidth = 8,
+    kPropHeight = 9,
+    kPropRotation = 10,
+    kPropTarget = 11,
+    kPropFramesLoaded = 12,
+    kPropName = 13,
+    kPropDropTarget = 14,
+    kPropUrl = 15,
+    kPropHighQuality = 16,
+    kPropFocusRect = 17,
+    kPropSoundBufTime = 18,
+    kPropQuality = 19,
+    kPropXMouse = 20,
+    kPropYMouse = 21,
+    kPropCount = 22,
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual ClipId Root() = 0;
+    virtual ClipId Parent(ClipId clip) = 0;
+    virtual bool Alive(ClipId clip) = 0;
+    // Named child instance with a script object (sprites), or 0.
+    virtual ClipId Child(ClipId clip, std::string_view name, bool caseSensitive) = 0;
+    // Named sprite children, lowest depth first.
+    virtual std::vector<ClipId> Children(ClipId clip) = 0;
+    virtual std::string Name(ClipId clip) = 0;
+    virtual void SetName(ClipId clip, std::string name) = 0;
+    // Numeric display properties by index (x, y, scales, alpha, visible, size, rotation,
+    // frames); NaN for the others.
+    virtual double GetNumber(ClipId clip, int index) = 0;
+    virtual void SetNumber(ClipId clip, int index, double value) = 0;
+    virtual int FrameCount(ClipId clip) = 0;
+    virtual int CurrentFrame(ClipId clip) = 0;  // 0-based
+    virtual void SetPlaying(ClipId clip, bool playing) = 0;
+    // Goto a 0-based frame (clamped); the frame's actions are queued when it is in range.
+    virtual void Goto(ClipId clip, int frame) = 0;
+    virtual int FindLabel(ClipId clip, std::string_view label) = 0;
+    virtual int Depth(ClipId clip) = 0;  // file depth
+    virtual ClipId Attach(ClipId parent, std::string_view linkage, const std::string& name,
+                          int depth) = 0;
+    virtual ClipId CreateEmpty(ClipId parent, const std::string& name, int depth) = 0;
+    virtual ClipId Duplicate(ClipId source, const std::string& name, int depth) = 0;
+    virtual bool Remove(ClipId clip) = 0;
+    virtual bool SwapDepths(ClipId clip, int depth) = 0;
+    virtual ClipId AtDepth(ClipId parent, int depth) = 0;
+    // Runs the frame's action blocks at once in the clip's context.
+    virtual void CallFrame(ClipId clip, int frame) = 0;
+    virtual void Trace(const std::string& line) = 0;
+    virtual double TimeMs() = 0;  // the movie's clock
+    virtual std::uint32_t BytesTotal() = 0;
+    virtual int SwfVersion() = 0;
+    // Linkage name exported for a sprite (registerClass).
+    virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
+};
+
+}  // namespace fw::avm1

@@ -1,0 +1,101 @@
+#pragma once
+// Script objects: named properties in creation order with their flags, a prototype link and
+// the extra state of the built-in kinds (arrays, functions, clips, boxed primitives).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "flash/avm1/value.h"
+#include "flash/swf/timeline.h"
+
+namespace fw::avm1 {
+
+class Vm;
+
+enum PropFlag : std::uint32_t {
+    kDontEnum = 1,
+    kDontDelete = 2,
+    kReadOnly = 4,
+};
+
+struct Property {
+    std::string name;
+    Value value;
+    Object* getter = nullptr;  // addProperty: both set or the property is a plain value
+    Object* setter = nullptr;
+    std::uint32_t flags = 0;
+};
+
+enum class Kind : std::uint8_t {
+    Plain,
+    Array,
+    Function,
+    Clip,
+    Boolean,
+    Number,
+    String,
+    Date,
+    Activation,
+    Super,
+};
+
+// Native functions get the machine, `this` and the arguments.
+using NativeFn = Value (*)(Vm& vm, const Value& self, std::vector<Value>& args);
+
+// The code and captured state of a function defined by DefineFunction(2).
+struct ScriptFunction {
+    swf::ActionCode code;
+    std::size_t start = 0;
+    std::size_t size = 0;
+    std::string name;
+    std::vector<std::pair<std::uint8_t, std::string>> params;  // register (0: named local), name
+    std::uint8_t registerCount = 0;
+    std::uint16_t flags = 0;
+    bool isFunction2 = false;
+    std::vector<Object*> scope;  // the chain when defined, outermost first
+    std::shared_ptr<const std::vector<std::string>> pool;
+    std::uint64_t baseClip = 0;
+    int version = 0;
+};
+
+class Object {
+public:
+    explicit Object(Kind k = Kind::Plain) : kind(k) {}
+
+    Kind kind;
+    Object* proto = nullptr;  // __proto__
+    bool marked = false;
+
+    // Kind-specific state.
+    std::vector<Value> elements;               // Array
+    NativeFn native = nullptr;                 // Function (native)
+    NativeFn nativeConstruct = nullptr;        // Function called with new, when it differs
+    std::shared_ptr<ScriptFunction> script;    // Function (script)
+    std::uint64_t clip = 0;                    // Clip: the instance's serial
+    Value primitive;                           // Boolean, Number, String, Date (time value)
+    Object* superProto = nullptr;              // Super: where the look-up starts
+    Value superThis;                           // Super: `this` of the method
+    std::vector<Object*> interfaces;           // ImplementsOp on a prototype
+    std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
+
+    // Own properties, in creation order.
+    Property* FindOwn(std::string_view name, bool caseSensitive);
+    const Property* FindOwn(std::string_view name, bool caseSensitive) const {
+        return const_cast<Object*>(this)->FindOwn(name, caseSensitive);
+    }
+    // Creates or overwrites an own plain property, keeping the flags of an existing one.
+    Property& SetOwn(std::string_view name, Value v, bool caseSensitive);
+    bool DeleteOwn(std::string_view name, bool caseSensitive);
+    const std::vector<Property>& Properties() const { return props_; }
+    std::vector<Property>& Properties() { return props_; }
+    bool IsCallable() const { return kind == Kind::Function; }
+
+private:
+    void Reindex();
+    std::vector<Property> props_;
+    std::unordered_map<std::string, std::size_t> index_;  // exact names, built for big objects
+};
+
+}  // namespace fw::avm1

@@ -1,0 +1,1931 @@
+// The action interpreter: decoding of action records, the scope chain, calls, With and Try.
+#include "flash/avm1/vm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace fw::avm1 {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::uint16_t U16At(const std::vector<std::uint8_t>& b, std::size_t at) {
+    if (at + 2 > b.size()) return 0;
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// Reads strings and numbers from an action payload without leaving it.
+struct PayloadReader {
+    const std::vector<std::uint8_t>& b;
+    std::size_t at;
+    std::size_t end;
+    bool ok = true;
+    std::uint8_t U8() {
+        if (at >= end) {
+            ok = false;
+            return 0;
+        }
+        return b[at++];
+    }
+    std::uint16_t U16() {
+        const std::uint16_t lo = U8();
+        return static_cast<std::uint16_t>(lo | (U8() << 8));
+    }
+    std::uint32_t U32() {
+        const std::uint32_t lo = U16();
+        return lo | (static_cast<std::uint32_t>(U16()) << 16);
+    }
+    std::string String() {
+        std::string s;
+        while (at < end && b[at] != 0) s += static_cast<char>(b[at++]);
+        if (at < end)
+            ++at;
+        else
+            ok = false;
+        return s;
+    }
+};
+
+const char* const kPropNames[kPropCount] = {
+    "_x",         "_y",          "_xscale",    "_yscale",      "_currentframe", "_totalframes",
+    "_alpha",     "_visible",    "_width",     "_height",      "_rotation",     "_target",
+    "_framesloaded", "_name",    "_droptarget", "_url",        "_highquality",  "_focusrect",
+    "_soundbuftime", "_quality", "_xmouse",    "_ymouse"};
+
+int PropIndex(std::string_view name) {
+    if (name.empty() || name[0] != '_') return -1;
+    for (int i = 0; i < kPropCount; ++i)
+        if (NamesEqual(name, kPropNames[i], false)) return i;
+    return -1;
+}
+
+}  // namespace
+
+struct Vm::Context {
+    swf::ActionCode code;
+    std::vector<Object*> scope;  // outermost (global) first
+    std::size_t timelineScope = 1;
+    Value self;
+    std::vector<Value> localRegisters;
+    bool hasLocalRegisters = false;
+    std::shared_ptr<const std::vector<std::string>> pool;
+    ClipId base = 0;
+    ClipId target = 0;
+    bool targetValid = true;
+    int version = 0;
+    Object* callee = nullptr;
+    Value returnValue;
+    bool isFunction = false;
+};
+
+Vm::Vm(Host& host, int swfVersion, std::uint32_t seed)
+    : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed) {
+    InstallBuiltins();
+}
+
+Vm::~Vm() = default;
+
+Object* Vm::New(Kind kind, Object* proto) {
+    if (heap_.size() >= kMaxObjects) throw ScriptAbort{"too many objects"};
+    heap_.push_back(std::make_unique<Object>(kind));
+    heap_.back()->proto = proto;
+    return heap_.back().get();
+}
+
+Object* Vm::NewPlain() {
+    return New(Kind::Plain, objectProto);
+}
+
+Object* Vm::NewArray(std::vector<Value> elements) {
+    Object* a = New(Kind::Array, arrayProto);
+    a->elements = std::move(elements);
+    return a;
+}
+
+Object* Vm::NewFunction(NativeFn fn, NativeFn construct) {
+    Object* f = New(Kind::Function, functionProto);
+    f->native = fn;
+    f->nativeConstruct = construct;
+    Object* proto = NewPlain();
+    proto->SetOwn("constructor", Value(f), true).flags = kDontEnum;
+    f->SetOwn("prototype", Value(proto), true).flags = kDontEnum;
+    return f;
+}
+
+Object* Vm::MakeFunctionObject(std::shared_ptr<ScriptFunction> sf) {
+    Object* f = NewFunction(nullptr);
+    f->script = std::move(sf);
+    return f;
+}
+
+Object* Vm::ClipObject(ClipId clip) {
+    if (!clip || !host_.Alive(clip)) return nullptr;
+    auto it = clips_.find(clip);
+    if (it != clips_.end()) return it->second;
+    Object* o = New(Kind::Clip, clipProto);
+    o->clip = clip;
+    clips_[clip] = o;
+    return o;
+}
+
+void Vm::ForgetClip(ClipId clip) {
+    auto it = clips_.find(clip);
+    if (it == clips_.end()) return;
+    // The object stays for references still held; it no longer reaches a live clip.
+    clips_.erase(it);
+}
+
+double Vm::Random() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+}
+
+void Vm::Trace(const std::string& s) {
+    host_.Trace(s);
+}
+
+void Vm::CheckString(std::size_t bytes) {
+    if (bytes > kMaxStringBytes) throw ScriptAbort{"string too long"};
+}
+
+// ---- conversions ----
+
+std::string Vm::ToString(const Value& v) {
+    if (v.IsUndefined()) return version_ >= 7 ? "undefined" : "";
+    if (v.IsNull()) return "null";
+    if (v.IsBool()) return version_ <= 4 ? (v.AsBool() ? "1" : "0") : (v.AsBool() ? "true" : "false");
+    if (v.IsNumber()) return NumberToString(v.AsNumber());
+    if (v.IsString()) return v.AsString();
+    Object* o = v.AsObject();
+    if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
+    if (o->kind == Kind::String) return ToString(o->primitive);
+    Value r = CallMethod(v, "toString", {});
+    if (r.IsString()) return r.AsString();
+    if (r.IsObject() || r.IsUndefined())
+        return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
+    return ToString(r);
+}
+
+double Vm::ToNumber(const Value& v) {
+    if (v.IsNumber()) return v.AsNumber();
+    if (v.IsUndefined() || v.IsNull()) return version_ >= 7 ? kNaN : 0;
+    if (v.IsBool()) return v.AsBool() ? 1 : 0;
+    if (v.IsString()) return StringToNumber(v.AsString(), version_);
+    Object* o = v.AsObject();
+    if (version_ <= 4) return 0;
+    if (o->kind == Kind::Clip) return kNaN;
+    Value p = CallMethod(v, "valueOf", {});
+    if (p.IsObject()) return kNaN;
+    return ToNumber(p);
+}
+
+bool Vm::ToBoolean(const Value& v) {
+    if (v.IsBool()) return v.AsBool();
+    if (v.IsNumber()) return !(v.AsNumber() == 0 || std::isnan(v.AsNumber()));
+    if (v.IsNullish()) return false;
+    if (v.IsString()) {
+        if (version_ >= 7) return !v.AsString().empty();
+        const double d = StringToNumber(v.AsString(), version_);
+        return !(d == 0 || std::isnan(d));
+    }
+    return true;
+}
+
+Value Vm::ToPrimitive(const Value& v, bool preferString) {
+    Object* o = v.AsObject();
+    if (!o) return v;
+    if (o->kind == Kind::Clip) return v;
+    if (preferString || (o->kind == Kind::Date && version_ >= 6)) {
+        Value r = CallMethod(v, "toString", {});
+        if (!r.IsObject()) return r;
+    }
+    Value r = CallMethod(v, "valueOf", {});
+    return r;
+}
+
+Object* Vm::ToObject(const Value& v) {
+    if (v.IsObject()) return v.AsObject();
+    if (v.IsNullish()) return nullptr;
+    Object* o = nullptr;
+    if (v.IsString())
+        o = New(Kind::String, stringProto);
+    else if (v.IsNumber())
+        o = New(Kind::Number, numberProto);
+    else
+        o = New(Kind::Boolean, booleanProto);
+    o->primitive = v;
+    return o;
+}
+
+std::string Vm::TypeOf(const Value& v) {
+    if (v.IsUndefined()) return "undefined";
+    if (v.IsNull()) return "null";
+    if (v.IsBool()) return "boolean";
+    if (v.IsNumber()) return "number";
+    if (v.IsString()) return "string";
+    Object* o = v.AsObject();
+    if (o->kind == Kind::Clip) return host_.Alive(o->clip) ? "movieclip" : "movieclip";
+    if (o->kind == Kind::Function || o->kind == Kind::Super) return "function";
+    return "object";
+}
+
+// ---- properties ----
+
+Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
+    const bool cs = CaseSensitive();
+    int guard = 0;
+    for (Object* o = obj; o && guard < 256; o = o->proto, ++guard) {
+        if (Property* p = o->FindOwn(name, cs)) {
+            if (prop) *prop = p;
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+bool Vm::HasProperty(Object* obj, std::string_view name) {
+    if (!obj) return false;
+    if (obj->kind == Kind::Clip) {
+        bool found = false;
+        ClipGet(obj, name, found);
+        return found;
+    }
+    if (obj->kind == Kind::Array) {
+        if (NamesEqual(name, "length", CaseSensitive())) return true;
+    }
+    if (FindProperty(obj, name, nullptr)) return true;
+    if (obj->kind == Kind::Array && !name.empty() && name[0] >= '0' && name[0] <= '9') {
+        const double d = StringToNumber(name, 7);
+        if (d >= 0 && d < static_cast<double>(obj->elements.size()) && d == std::floor(d))
+            return true;
+    }
+    return NamesEqual(name, "__proto__", CaseSensitive());
+}
+
+Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
+    found = true;
+    const bool cs = CaseSensitive();
+    if (Property* p = clipObj->FindOwn(name, cs)) {
+        if (p->getter) return Call(Value(p->getter), Value(clipObj), {});
+        return p->value;
+    }
+    const ClipId clip = clipObj->clip;
+    const bool alive = host_.Alive(clip);
+    if (NamesEqual(name, "_root", false)) return Value(ClipObject(host_.Root()));
+    if (NamesEqual(name, "_parent", false)) {
+        const ClipId parent = alive ? host_.Parent(clip) : 0;
+        if (!parent) {
+            found = false;
+            return {};
+        }
+        return Value(ClipObject(parent));
+    }
+    if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
+    if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
+        if (name.substr(6) == "0") return Value(ClipObject(host_.Root()));
+        found = false;
+        return {};
+    }
+    if (alive) {
+        if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
+    }
+    const int index = PropIndex(name);
+    if (index >= 0) {
+        if (!alive) return {};
+        return GetClipProperty(clip, index);
+    }
+    Property* p = nullptr;
+    Object* holder = FindProperty(clipObj->proto, name, &p);
+    if (holder) {
+        if (p->getter) return Call(Value(p->getter), Value(clipObj), {});
+        return p->value;
+    }
+    found = false;
+    return {};
+}
+
+Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut) {
+    if (objv.IsNullish()) return {};
+    const bool cs = CaseSensitive();
+    if (objv.IsString() && NamesEqual(name, "length", cs))
+        return Value(static_cast<double>(Utf8Length(objv.AsString())));
+    Object* obj = objv.IsObject() ? objv.AsObject() : nullptr;
+    if (!obj) {
+        Object* proto = objv.IsString()   ? stringProto
+                        : objv.IsNumber() ? numberProto
+                                          : booleanProto;
+        Property* p = nullptr;
+        Object* holder = FindProperty(proto, name, &p);
+        if (!holder) return {};
+        if (holderOut) *holderOut = holder;
+        if (p->getter) return Call(Value(p->getter), objv, {});
+        return p->value;
+    }
+    if (NamesEqual(name, "__proto__", cs)) {
+        if (obj->FindOwn("__proto__", cs) == nullptr) return Value(obj->proto);
+    }
+    if (obj->kind == Kind::Clip) {
+        bool found = false;
+        Value v = ClipGet(obj, name, found);
+        if (found) return v;
+    } else if (obj->kind == Kind::Array) {
+        if (NamesEqual(name, "length", cs))
+            return Value(static_cast<double>(obj->elements.size()));
+        if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+            const double d = StringToNumber(name, 7);
+            if (d >= 0 && d == std::floor(d)) {
+                if (d < static_cast<double>(obj->elements.size()))
+                    return obj->elements[static_cast<std::size_t>(d)];
+            }
+        }
+    } else if (obj->kind == Kind::String && NamesEqual(name, "length", cs)) {
+        return Value(static_cast<double>(Utf8Length(ToString(obj->primitive))));
+    } else if (obj->kind == Kind::Super) {
+        Property* p = nullptr;
+        Object* holder = FindProperty(obj->superProto, name, &p);
+        if (!holder) return {};
+        if (holderOut) *holderOut = holder;
+        if (p->getter) return Call(Value(p->getter), obj->superThis, {});
+        return p->value;
+    }
+    if (obj->kind != Kind::Clip) {
+        Property* p = nullptr;
+        Object* holder = FindProperty(obj, name, &p);
+        if (holder) {
+            if (holderOut) *holderOut = holder;
+            if (p->getter) return Call(Value(p->getter), objv, {});
+            return p->value;
+        }
+    }
+    // __resolve is asked for names that are not there
+    if (!NamesEqual(name, "__resolve", cs)) {
+        Property* p = nullptr;
+        if (FindProperty(obj, "__resolve", &p) && !p->getter) {
+            if (p->value.IsObject() && p->value.AsObject()->IsCallable())
+                return Call(p->value, objv, {Value(std::string(name))});
+        }
+    }
+    return {};
+}
+
+void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
+    Object* obj = objv.AsObject();
+    if (!obj) return;
+    const bool cs = CaseSensitive();
+    Value v = vIn;
+    if (NamesEqual(name, "__proto__", cs)) {
+        obj->proto = v.AsObject();
+        return;
+    }
+    // watch() callbacks see the old and new value and decide what is stored
+    for (auto& [wname, cb] : obj->watchers) {
+        if (!NamesEqual(wname, name, cs)) continue;
+        Value old = GetMember(objv, name);
+        v = Call(Value(cb), objv, {Value(std::string(name)), old, v});
+        break;
+    }
+    if (obj->kind == Kind::Array) {
+        if (NamesEqual(name, "length", cs)) {
+            const double d = ToNumber(v);
+            if (d >= 0 && d <= static_cast<double>(kMaxArrayLength))
+                obj->elements.resize(static_cast<std::size_t>(d));
+            return;
+        }
+        if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+            const double d = StringToNumber(name, 7);
+            if (d >= 0 && d == std::floor(d) && NumberToString(d) == name) {
+                if (d >= static_cast<double>(kMaxArrayLength)) throw ScriptAbort{"array too long"};
+                const auto i = static_cast<std::size_t>(d);
+                if (i >= obj->elements.size()) obj->elements.resize(i + 1);
+                obj->elements[i] = v;
+                return;
+            }
+        }
+    }
+    if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
+    Property* own = obj->FindOwn(name, cs);
+    if (own) {
+        if (own->setter) {
+            Call(Value(own->setter), objv, {v});
+            return;
+        }
+        if (own->getter) return;  // read-only virtual property
+        if (own->flags & kReadOnly) return;
+        own->value = v;
+        return;
+    }
+    Property* p = nullptr;
+    if (FindProperty(obj->proto, name, &p) && (p->setter || p->getter)) {
+        if (p->setter) Call(Value(p->setter), objv, {v});
+        return;
+    }
+    obj->SetOwn(name, v, cs);
+}
+
+bool Vm::ClipSet(Object* clipObj, std::string_view name, const Value& v) {
+    const int index = PropIndex(name);
+    if (index < 0) return false;
+    if (clipObj->FindOwn(name, CaseSensitive())) return false;
+    if (host_.Alive(clipObj->clip)) SetClipProperty(clipObj->clip, index, v);
+    return true;
+}
+
+bool Vm::DeleteMember(Object* obj, std::string_view name) {
+    if (!obj) return false;
+    if (obj->kind == Kind::Array && !name.empty() && name[0] >= '0' && name[0] <= '9') {
+        const double d = StringToNumber(name, 7);
+        if (d >= 0 && d < static_cast<double>(obj->elements.size())) {
+            obj->elements[static_cast<std::size_t>(d)] = Value();
+            return true;
+        }
+    }
+    return obj->DeleteOwn(name, CaseSensitive());
+}
+
+std::vector<std::string> Vm::EnumerableNames(Object* obj) {
+    std::vector<std::string> out;
+    if (!obj) return out;
+    const bool cs = CaseSensitive();
+    auto seen = [&](std::string_view n) {
+        for (const std::string& s : out)
+            if (NamesEqual(s, n, cs)) return true;
+        return false;
+    };
+    int guard = 0;
+    std::vector<std::string> hidden;
+    for (Object* o = obj; o && guard < 256; o = o->proto, ++guard) {
+        std::vector<std::string> level;
+        if (o->kind == Kind::Array)
+            for (std::size_t i = 0; i < o->elements.size(); ++i)
+                level.push_back(std::to_string(i));
+        const auto& props = o->Properties();
+        for (auto it = props.rbegin(); it != props.rend(); ++it) {
+            if (it->flags & kDontEnum) {
+                hidden.push_back(it->name);
+                continue;
+            }
+            level.push_back(it->name);
+        }
+        if (o->kind == Kind::Clip && host_.Alive(o->clip)) {
+            auto kids = host_.Children(o->clip);
+            for (auto k = kids.rbegin(); k != kids.rend(); ++k) level.push_back(host_.Name(*k));
+        }
+        for (std::string& n : level) {
+            bool isHidden = false;
+            for (const std::string& h : hidden)
+                if (NamesEqual(h, n, cs)) isHidden = true;
+            if (!isHidden && !seen(n)) out.push_back(std::move(n));
+        }
+    }
+    return out;
+}
+
+// ---- clips ----
+
+std::string Vm::ClipPath(ClipId clip, bool slashes) {
+    if (!host_.Alive(clip)) return slashes ? "" : "";
+    std::vector<std::string> names;
+    for (ClipId c = clip; c && c != host_.Root(); c = host_.Parent(c)) names.push_back(host_.Name(c));
+    std::string out = slashes ? "" : "_level0";
+    if (slashes && names.empty()) return "/";
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out += (slashes ? "/" : ".") + *it;
+    return out;
+}
+
+Value Vm::GetClipProperty(ClipId clip, int index) {
+    switch (index) {
+    case kPropTarget:
+        return Value(ClipPath(clip, true));
+    case kPropName:
+        return Value(host_.Name(clip));
+    case kPropUrl:
+        return Value("file:///test.swf");
+    case kPropDropTarget:
+        return Value("");
+    case kPropQuality:
+        return Value("HIGH");
+    case kPropHighQuality:
+        return Value(1);
+    case kPropFocusRect:
+        return Value(true);
+    case kPropSoundBufTime:
+        return Value(5);
+    case kPropXMouse:
+    case kPropYMouse:
+        return Value(0);
+    case kPropVisible:
+        return Value(host_.GetNumber(clip, index) != 0);
+    default:
+        return Value(host_.GetNumber(clip, index));
+    }
+}
+
+void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
+    if (index == kPropName) {
+        host_.SetName(clip, ToString(v));
+        return;
+    }
+    if (index == kPropVisible) {
+        const double d = ToNumber(v);
+        if (v.IsBool())
+            host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
+        else if (!std::isnan(d))
+            host_.SetNumber(clip, index, d != 0 ? 1 : 0);
+        return;
+    }
+    if (v.IsNullish()) return;
+    const double d = ToNumber(v);
+    if (std::isnan(d)) return;
+    switch (index) {
+    case kPropX:
+    case kPropY:
+    case kPropXScale:
+    case kPropYScale:
+    case kPropAlpha:
+    case kPropWidth:
+    case kPropHeight:
+    case kPropRotation:
+        host_.SetNumber(clip, index, d);
+        break;
+    default:
+        break;
+    }
+}
+
+ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
+    if (path.empty()) return from;
+    ClipId at = from;
+    if (path.front() == '/') {
+        at = host_.Root();
+        path.remove_prefix(1);
+    }
+    bool sawSlash = path.find('/') != std::string_view::npos;
+    while (!path.empty() && at) {
+        std::size_t cut = std::string_view::npos;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const char ch = path[i];
+            if (ch == '/' || ch == ':' || (ch == '.' && !sawSlash && version_ >= 5 &&
+                                           !(i + 1 < path.size() && path[i + 1] == '.') &&
+                                           !(i > 0 && path[i - 1] == '.'))) {
+                cut = i;
+                break;
+            }
+        }
+        std::string_view part = path.substr(0, cut);
+        path = cut == std::string_view::npos ? std::string_view{} : path.substr(cut + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == ".." || NamesEqual(part, "_parent", false)) {
+            at = host_.Parent(at);
+        } else if (NamesEqual(part, "_root", false) || NamesEqual(part, "_level0", false)) {
+            at = host_.Root();
+        } else if (part == "this") {
+            // stays
+        } else {
+            ClipId next = host_.Child(at, part, CaseSensitive());
+            if (!next) {
+                Object* o = ClipObject(at);
+                Value v = o ? GetMember(Value(o), part) : Value();
+                Object* vo = v.AsObject();
+                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip : 0;
+            }
+            at = next;
+        }
+    }
+    return at;
+}
+
+void Vm::Goto(ClipId clip, const Value& frame, bool play, int bias) {
+    if (!host_.Alive(clip)) return;
+    int target = -1;
+    if (frame.IsString()) {
+        std::string s = frame.AsString();
+        const auto colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            clip = ResolveTarget(clip, std::string_view(s).substr(0, colon));
+            if (!clip) return;
+            s = s.substr(colon + 1);
+        }
+        const double d = StringToNumber(s, 7);
+        if (!s.empty() && !std::isnan(d) && d == std::floor(d)) {
+            if (d < 1) return;
+            target = static_cast<int>(std::min(d, 1e9)) - 1 + bias;
+        } else {
+            target = host_.FindLabel(clip, s);
+            if (target < 0) return;
+        }
+    } else {
+        const double d = ToNumber(frame);
+        if (std::isnan(d)) return;
+        const double n = std::trunc(d);
+        if (n < 1) return;
+        target = static_cast<int>(std::min(n, 1e9)) - 1 + bias;
+    }
+    host_.SetPlaying(clip, play);
+    host_.Goto(clip, target);
+}
+
+// ---- stack ----
+
+Value Vm::PopValue() {
+    if (stack_.empty()) return {};
+    Value v = std::move(stack_.back());
+    stack_.pop_back();
+    return v;
+}
+
+void Vm::Push(Value v) {
+    if (stack_.size() >= kMaxStack) throw ScriptAbort{"stack overflow"};
+    stack_.push_back(std::move(v));
+}
+
+// ---- variables ----
+
+Value Vm::ResolvePathValue(Context& c, std::string_view path, bool& ok) {
+    ok = false;
+    ClipId start = c.targetValid ? c.target : host_.Root();
+    if (path.empty()) return {};
+    // a path made of object members (`a.b.c`) where the first part is a variable
+    if (path.front() != '/' && path.find('/') == std::string_view::npos &&
+        path.find(':') == std::string_view::npos) {
+        std::size_t dot = path.find('.');
+        std::string first(path.substr(0, dot));
+        Value v;
+        if (NamesEqual(first, "_root", false) || NamesEqual(first, "_level0", false))
+            v = Value(ClipObject(host_.Root()));
+        else if (first == "this")
+            v = c.self;
+        else
+            v = GetVariable(c, first);
+        while (dot != std::string_view::npos && !v.IsNullish()) {
+            path = path.substr(dot + 1);
+            dot = path.find('.');
+            v = GetMember(v, path.substr(0, dot));
+        }
+        if (dot != std::string_view::npos) return {};
+        ok = !v.IsNullish();
+        return v;
+    }
+    ClipId clip = ResolveTarget(start, path);
+    if (!clip) return {};
+    ok = true;
+    return Value(ClipObject(clip));
+}
+
+Value Vm::GetVariable(Context& c, std::string_view name) {
+    const bool cs = CaseSensitive();
+    // a path: split at the last ':' or '.'
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t i = name.size(); i-- > 0;) {
+        if (name[i] == ':' || (name[i] == '.' && version_ >= 5)) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut != std::string_view::npos && cut > 0 &&
+        !(name[cut] == '.' && (name[cut - 1] == '.' || name == ".."))) {
+        bool ok = false;
+        Value base = ResolvePathValue(c, name.substr(0, cut), ok);
+        if (!ok) return {};
+        return GetMember(base, name.substr(cut + 1));
+    }
+    if (name.find('/') != std::string_view::npos) {
+        ClipId clip = ResolveTarget(c.targetValid ? c.target : host_.Root(), name);
+        return clip ? Value(ClipObject(clip)) : Value();
+    }
+    if (name == "this" || (!cs && NamesEqual(name, "this", false))) return c.self;
+    for (std::size_t i = c.scope.size(); i-- > 0;) {
+        Object* o = c.scope[i];
+        if (!o) continue;
+        if (HasProperty(o, name)) return GetMember(Value(o), name);
+    }
+    if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
+    if (NamesEqual(name, "_root", false) || NamesEqual(name, "_level0", false))
+        return Value(ClipObject(host_.Root()));
+    return {};
+}
+
+void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t i = name.size(); i-- > 0;) {
+        if (name[i] == ':' || (name[i] == '.' && version_ >= 5)) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut != std::string_view::npos && cut > 0) {
+        bool ok = false;
+        Value base = ResolvePathValue(c, name.substr(0, cut), ok);
+        if (ok) SetMember(base, name.substr(cut + 1), v);
+        return;
+    }
+    for (std::size_t i = c.scope.size(); i-- > 1;) {
+        Object* o = c.scope[i];
+        if (!o || i == c.timelineScope) continue;
+        if (HasProperty(o, name)) {
+            SetMember(Value(o), name, v);
+            return;
+        }
+    }
+    Object* tl = c.timelineScope < c.scope.size() ? c.scope[c.timelineScope] : nullptr;
+    if (tl) SetMember(Value(tl), name, v);
+}
+
+// ---- calls ----
+
+Value Vm::Call(const Value& fnv, const Value& self, std::vector<Value> args, Object* holder) {
+    Object* fn = fnv.AsObject();
+    if (!fn) return {};
+    if (fn->kind == Kind::Super) {
+        // super(...) runs the superclass constructor on this
+        Property* p = nullptr;
+        Object* h = FindProperty(fn->superProto, "__constructor__", &p);
+        if (!h) h = FindProperty(fn->superProto, "constructor", &p);
+        if (!h) return {};
+        return Call(p->value, fn->superThis, std::move(args),
+                    p->value.AsObject() ? nullptr : nullptr);
+    }
+    if (fn->kind != Kind::Function) return {};
+    if (depth_ >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
+    ++depth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{depth_};
+    if (fn->native) return fn->native(*this, self, args);
+    if (!fn->script) return {};
+    return CallScript(fn, self, args, holder);
+}
+
+Value Vm::CallMethod(const Value& obj, std::string_view name, std::vector<Value> args) {
+    Object* holder = nullptr;
+    Value fn = GetMember(obj, name, &holder);
+    Object* o = obj.AsObject();
+    Value self = o && o->kind == Kind::Super ? o->superThis : obj;
+    return Call(fn, self, std::move(args), holder);
+}
+
+Value Vm::Construct(const Value& ctorv, std::vector<Value> args) {
+    Object* ctor = ctorv.AsObject();
+    if (!ctor || ctor->kind != Kind::Function) return {};
+    if (ctor->nativeConstruct) {
+        if (depth_ >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
+        ++depth_;
+        Value r;
+        try {
+            r = ctor->nativeConstruct(*this, Value(), args);
+        } catch (...) {
+            --depth_;
+            throw;
+        }
+        --depth_;
+        return r;
+    }
+    Value protoV = GetMember(ctorv, "prototype");
+    Object* o = New(Kind::Plain, protoV.AsObject());
+    o->SetOwn("__constructor__", ctorv, true).flags = kDontEnum;
+    if (version_ < 7) o->SetOwn("constructor", ctorv, true).flags = kDontEnum;
+    Value r = Call(ctorv, Value(o), std::move(args));
+    if (ctor->native && r.IsObject()) return r;
+    return Value(o);
+}
+
+bool Vm::InstanceOf(const Value& v, Object* ctor) {
+    Object* o = v.AsObject();
+    if (!o || !ctor) return false;
+    Object* proto = GetMember(Value(ctor), "prototype").AsObject();
+    if (!proto) return false;
+    int guard = 0;
+    for (Object* p = o->proto; p && guard < 256; p = p->proto, ++guard) {
+        if (p == proto) return true;
+        for (Object* i : p->interfaces) {
+            if (i == ctor) return true;
+            Object* ip = GetMember(Value(i), "prototype").AsObject();
+            // interfaces extending interfaces
+            int g2 = 0;
+            for (Object* q = ip; q && g2 < 64; q = q->proto, ++g2)
+                for (Object* j : q->interfaces)
+                    if (j == ctor) return true;
+        }
+    }
+    return false;
+}
+
+Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Object* holder) {
+    const ScriptFunction& f = *fn->script;
+    Context c;
+    c.code = f.code;
+    c.scope = f.scope;
+    c.timelineScope = std::min<std::size_t>(1, c.scope.size());
+    c.self = self;
+    c.pool = f.pool;
+    c.base = f.baseClip;
+    c.target = f.baseClip;
+    c.version = f.version;
+    c.callee = fn;
+    c.isFunction = true;
+    if (!host_.Alive(c.base)) {
+        c.base = c.target = host_.Root();
+    }
+    Object* activation = New(Kind::Activation, nullptr);
+    c.scope.push_back(activation);
+    const int savedVersion = version_;
+    version_ = f.version;
+    struct Restore {
+        int& v;
+        int saved;
+        ~Restore() { v = saved; }
+    } restore{version_, savedVersion};
+
+    Object* argsObj = NewArray(args);
+    argsObj->SetOwn("callee", Value(fn), true).flags = kDontEnum;
+    Object* superObj = nullptr;
+    auto makeSuper = [&]() -> Object* {
+        if (superObj) return superObj;
+        Object* home = holder;
+        Object* sp = nullptr;
+        if (home)
+            sp = home->proto;
+        else if (Object* protoOfFn = GetMember(Value(fn), "prototype").AsObject())
+            sp = protoOfFn->proto;
+        superObj = New(Kind::Super, nullptr);
+        superObj->superProto = sp;
+        superObj->superThis = self;
+        return superObj;
+    };
+    if (f.isFunction2) {
+        c.hasLocalRegisters = true;
+        c.localRegisters.assign(std::max<std::size_t>(f.registerCount, 1), Value());
+        std::size_t reg = 1;
+        auto preload = [&](Value v) {
+            if (reg < c.localRegisters.size()) c.localRegisters[reg] = std::move(v);
+            ++reg;
+        };
+        const std::uint16_t fl = f.flags;
+        if (fl & 0x0001) preload((fl & 0x0002) ? Value() : self);
+        if (fl & 0x0004) preload(Value(argsObj));
+        if (fl & 0x0010) preload((fl & 0x0020) ? Value() : Value(makeSuper()));
+        if (fl & 0x0040) preload(Value(ClipObject(host_.Root())));
+        if (fl & 0x0080) {
+            ClipId parent = host_.Alive(c.base) ? host_.Parent(c.base) : 0;
+            if (parent) preload(Value(ClipObject(parent)));
+        }
+        if (fl & 0x0100) preload(Value(global_));
+        if (!(fl & 0x0002)) activation->SetOwn("this", self, true);
+        if (!(fl & 0x0008) || (fl & 0x0004))
+            if (!(fl & 0x0004)) activation->SetOwn("arguments", Value(argsObj), true);
+        if (!(fl & 0x0020) && !(fl & 0x0010)) activation->SetOwn("super", Value(makeSuper()), true);
+    } else {
+        activation->SetOwn("this", self, true);
+        activation->SetOwn("arguments", Value(argsObj), true);
+        activation->SetOwn("super", Value(makeSuper()), true);
+    }
+    for (std::size_t i = 0; i < f.params.size(); ++i) {
+        Value v = i < args.size() ? args[i] : Value();
+        const std::uint8_t r = f.params[i].first;
+        if (f.isFunction2 && r != 0) {
+            if (r < c.localRegisters.size()) c.localRegisters[r] = v;
+        } else {
+            activation->SetOwn(f.params[i].second, v, CaseSensitive());
+        }
+    }
+    if (!f.code) return {};
+    const std::size_t end = std::min(f.start + f.size, f.code->size());
+    const std::size_t savedStack = stack_.size();
+    Flow flow = Execute(c, f.start, end);
+    (void)flow;
+    if (stack_.size() > savedStack) stack_.resize(savedStack);
+    return c.returnValue;
+}
+
+// ---- comparison helpers ----
+
+bool Vm::EqualsLoose(const Value& a, const Value& b) {
+    if (a.IsNullish() && b.IsNullish()) return true;
+    if (a.IsNullish() || b.IsNullish()) return false;
+    if (a.IsNumber() && b.IsNumber()) {
+        const double x = a.AsNumber(), y = b.AsNumber();
+        if (std::isnan(x) && std::isnan(y)) return true;
+        return x == y;
+    }
+    if (a.IsString() && b.IsString()) return a.AsString() == b.AsString();
+    if (a.IsBool() && b.IsBool()) return a.AsBool() == b.AsBool();
+    if (a.IsObject() && b.IsObject()) {
+        Object* x = a.AsObject();
+        Object* y = b.AsObject();
+        if (x->kind == Kind::Clip && y->kind == Kind::Clip) return x->clip == y->clip;
+        if (version_ <= 5) {
+            Value pa = ToPrimitive(a), pb = ToPrimitive(b);
+            if (!pa.IsObject() || !pb.IsObject()) return EqualsLoose(pa, pb);
+        }
+        return x == y;
+    }
+    if (a.IsBool()) return EqualsLoose(Value(a.AsBool() ? 1.0 : 0.0), b);
+    if (b.IsBool()) return EqualsLoose(a, Value(b.AsBool() ? 1.0 : 0.0));
+    if (a.IsObject()) {
+        Value p = ToPrimitive(a);
+        if (p.IsObject()) return false;
+        return EqualsLoose(p, b);
+    }
+    if (b.IsObject()) {
+        Value p = ToPrimitive(b);
+        if (p.IsObject()) return false;
+        return EqualsLoose(a, p);
+    }
+    // number vs string
+    const double x = a.IsNumber() ? a.AsNumber() : StringToNumber(a.AsString(), version_);
+    const double y = b.IsNumber() ? b.AsNumber() : StringToNumber(b.AsString(), version_);
+    return x == y;
+}
+
+Value Vm::Compare(const Value& a0, const Value& b0) {
+    Value a = ToPrimitive(a0), b = ToPrimitive(b0);
+    if (a.IsString() && b.IsString()) return Value(a.AsString() < b.AsString());
+    const double x = ToNumber(a), y = ToNumber(b);
+    if (std::isnan(x) || std::isnan(y)) return {};
+    return Value(x < y);
+}
+
+Value Vm::Add2(const Value& a0, const Value& b0) {
+    Value a = ToPrimitive(a0), b = ToPrimitive(b0);
+    if (a.IsString() || b.IsString() || a.IsObject() || b.IsObject()) {
+        std::string s = ToString(a);
+        s += ToString(b);
+        CheckString(s.size());
+        return Value(std::move(s));
+    }
+    return Value(ToNumber(a) + ToNumber(b));
+}
+
+// ---- entry points ----
+
+void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
+    if (disabled_ || !code || !host_.Alive(clip)) return;
+    Context c;
+    c.code = code;
+    c.scope = {global_, ClipObject(clip)};
+    c.timelineScope = 1;
+    c.self = Value(ClipObject(clip));
+    c.pool = pool_;
+    c.base = c.target = clip;
+    c.version = movieVersion_;
+    version_ = movieVersion_;
+    try {
+        Execute(c, 0, code->size());
+    } catch (const ScriptThrow& t) {
+        depth_ = 0;
+        host_.Trace("Uncaught exception, " + ToString(t.value));
+    } catch (const ScriptAbort&) {
+        depth_ = 0;
+    }
+    pool_ = c.pool;
+}
+
+bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
+    Object* o = ClipObject(clip);
+    if (!o) return false;
+    Value fn = GetMember(Value(o), name);
+    return fn.IsObject() && fn.AsObject()->kind == Kind::Function;
+}
+
+void Vm::CallClipMethod(ClipId clip, std::string_view name) {
+    if (disabled_) return;
+    Object* o = ClipObject(clip);
+    if (!o) return;
+    version_ = movieVersion_;
+    try {
+        Object* holder = nullptr;
+        Value fn = GetMember(Value(o), name, &holder);
+        if (fn.IsObject() && fn.AsObject()->kind == Kind::Function)
+            Call(fn, Value(o), {}, holder);
+    } catch (const ScriptThrow& t) {
+        depth_ = 0;
+        host_.Trace("Uncaught exception, " + ToString(t.value));
+    } catch (const ScriptAbort&) {
+        depth_ = 0;
+    }
+}
+
+void Vm::ConstructClip(ClipId clip, Object* ctor) {
+    Object* o = ClipObject(clip);
+    if (!o || !ctor) return;
+    version_ = movieVersion_;
+    try {
+        Value proto = GetMember(Value(ctor), "prototype");
+        if (proto.IsObject()) o->proto = proto.AsObject();
+        o->SetOwn("__constructor__", Value(ctor), true).flags = kDontEnum;
+        Call(Value(ctor), Value(o), {});
+    } catch (const ScriptThrow& t) {
+        depth_ = 0;
+        host_.Trace("Uncaught exception, " + ToString(t.value));
+    } catch (const ScriptAbort&) {
+        depth_ = 0;
+    }
+}
+
+void Vm::EndTick() {
+    stack_.clear();
+    for (Value& r : globalRegisters_) r = Value();
+    actions_ = 0;
+}
+
+void Vm::RunTimers(double nowMs) {
+    for (int round = 0; round < 10; ++round) {
+        bool ran = false;
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            if (timers[i].due > nowMs) continue;
+            Timer t = timers[i];
+            if (t.repeat) {
+                timers[i].due = nowMs + std::max(t.interval, 10.0);
+            } else {
+                timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+            }
+            version_ = movieVersion_;
+            try {
+                if (t.method.empty())
+                    Call(t.fn, Value(), t.args);
+                else
+                    CallMethod(t.fn, t.method, t.args);
+            } catch (const ScriptThrow& e) {
+                depth_ = 0;
+                host_.Trace("Uncaught exception, " + ToString(e.value));
+            } catch (const ScriptAbort&) {
+                depth_ = 0;
+            }
+            ran = true;
+        }
+        if (!ran) break;
+    }
+}
+
+// ---- the interpreter ----
+
+Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
+    const std::vector<std::uint8_t>& b = *c.code;
+    auto pop = [this]() { return PopValue(); };
+    auto pushv = [this](Value v) { Push(std::move(v)); };
+    auto reg = [&](std::size_t r) -> Value* {
+        if (c.hasLocalRegisters) return r < c.localRegisters.size() ? &c.localRegisters[r] : nullptr;
+        return r < 4 ? &globalRegisters_[r] : nullptr;
+    };
+    auto targetClip = [&]() -> ClipId {
+        if (!c.targetValid) return 0;
+        return host_.Alive(c.target) ? c.target : 0;
+    };
+    auto setTarget = [&](ClipId t, bool valid) {
+        c.target = t;
+        c.targetValid = valid && t != 0;
+        if (c.timelineScope < c.scope.size())
+            c.scope[c.timelineScope] = ClipObject(c.targetValid ? t : host_.Root());
+    };
+    auto callArgs = [&]() {
+        const double n = ToNumber(pop());
+        std::vector<Value> args;
+        const std::size_t count =
+            std::isnan(n) || n < 0 ? 0 : static_cast<std::size_t>(std::min(n, 65536.0));
+        for (std::size_t i = 0; i < count && !stack_.empty(); ++i) args.push_back(pop());
+        return args;
+    };
+    while (pc < end && pc < b.size()) {
+        if (++actions_ > kMaxActionsPerTick) throw ScriptAbort{"script runs too long"};
+        const std::size_t recordStart = pc;
+        const std::uint8_t code = b[pc++];
+        if (code == 0) break;
+        std::size_t len = 0;
+        if (code >= 0x80) {
+            len = U16At(b, pc);
+            pc += 2;
+        }
+        const std::size_t payload = pc;
+        const std::size_t payloadEnd = std::min(pc + len, b.size());
+        std::size_t next = pc + len;
+        (void)recordStart;
+        PayloadReader r{b, payload, payloadEnd};
+        switch (code) {
+        case 0x04: {  // NextFrame
+            // at the last frame nothing happens, not even a stop
+            if (ClipId t = targetClip(); t && host_.CurrentFrame(t) + 1 < host_.FrameCount(t)) {
+                host_.SetPlaying(t, false);
+                host_.Goto(t, host_.CurrentFrame(t) + 1);
+            }
+            break;
+        }
+        case 0x05:
+            if (ClipId t = targetClip(); t && host_.CurrentFrame(t) > 0) {
+                host_.SetPlaying(t, false);
+                host_.Goto(t, host_.CurrentFrame(t) - 1);
+            }
+            break;
+        case 0x06:
+            if (ClipId t = targetClip()) host_.SetPlaying(t, true);
+            break;
+        case 0x07:
+            if (ClipId t = targetClip()) host_.SetPlaying(t, false);
+            break;
+        case 0x08:
+        case 0x09:
+        case 0x28:
+            break;
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D: {
+            const double a = ToNumber(pop());
+            const double bb = ToNumber(pop());
+            if (code == 0x0A)
+                pushv(Value(bb + a));
+            else if (code == 0x0B)
+                pushv(Value(bb - a));
+            else if (code == 0x0C)
+                pushv(Value(bb * a));
+            else if (a == 0 && c.version <= 4)
+                pushv(Value("#ERROR#"));
+            else
+                pushv(Value(bb / a));
+            break;
+        }
+        case 0x0E: {
+            const double a = ToNumber(pop());
+            const double bb = ToNumber(pop());
+            pushv(c.version <= 4 ? Value(bb == a ? 1.0 : 0.0) : Value(bb == a));
+            break;
+        }
+        case 0x0F: {
+            const double a = ToNumber(pop());
+            const double bb = ToNumber(pop());
+            pushv(c.version <= 4 ? Value(bb < a ? 1.0 : 0.0) : Value(bb < a));
+            break;
+        }
+        case 0x10:
+        case 0x11: {
+            const bool a = ToBoolean(pop());
+            const bool bb = ToBoolean(pop());
+            const bool res = code == 0x10 ? (a && bb) : (a || bb);
+            pushv(c.version <= 4 ? Value(res ? 1.0 : 0.0) : Value(res));
+            break;
+        }
+        case 0x12: {
+            const bool a = ToBoolean(pop());
+            pushv(c.version <= 4 ? Value(a ? 0.0 : 1.0) : Value(!a));
+            break;
+        }
+        case 0x13: {
+            const std::string a = ToString(pop());
+            const std::string bb = ToString(pop());
+            pushv(c.version <= 4 ? Value(a == bb ? 1.0 : 0.0) : Value(a == bb));
+            break;
+        }
+        case 0x14:
+        case 0x31: {
+            const std::string s = ToString(pop());
+            pushv(Value(static_cast<double>(c.version >= 6 || code == 0x31 ? Utf8Length(s) : s.size())));
+            break;
+        }
+        case 0x15:
+        case 0x35: {
+            const double count = ToNumber(pop());
+            const double index = ToNumber(pop());
+            const std::string s = ToString(pop());
+            const double len = static_cast<double>(Utf8Length(s));
+            double start = std::isnan(index) ? 0 : std::trunc(index) - 1;
+            if (start < 0) start = 0;
+            if (start > len) start = len;
+            double n = std::isnan(count) ? 0 : std::trunc(count);
+            if (n < 0 || start + n > len) n = len - start;
+            pushv(Value(Utf8Substr(s, static_cast<std::size_t>(start), static_cast<std::size_t>(n))));
+            break;
+        }
+        case 0x17:
+            pop();
+            break;
+        case 0x18: {
+            const double d = ToNumber(pop());
+            pushv(Value(static_cast<double>(ToInt32(d))));
+            break;
+        }
+        case 0x1C: {
+            const Value name = pop();
+            pushv(GetVariable(c, ToString(name)));
+            break;
+        }
+        case 0x1D: {
+            Value v = pop();
+            const std::string name = ToString(pop());
+            SetVariable(c, name, v);
+            break;
+        }
+        case 0x20: {  // SetTarget2
+            Value t = pop();
+            if (t.IsObject() && t.AsObject()->kind == Kind::Clip) {
+                setTarget(t.AsObject()->clip, host_.Alive(t.AsObject()->clip));
+            } else if (t.IsUndefined() && c.version >= 7) {
+                setTarget(0, false);
+            } else {
+                const std::string path = t.IsUndefined() ? "" : ToString(t);
+                if (path.empty())
+                    setTarget(c.base, true);
+                else {
+                    const ClipId at = ResolveTarget(c.base, path);
+                    setTarget(at, at != 0);
+                }
+            }
+            break;
+        }
+        case 0x21: {
+            const std::string a = ToString(pop());
+            std::string bb = ToString(pop());
+            CheckString(a.size() + bb.size());
+            pushv(Value(bb + a));
+            break;
+        }
+        case 0x22: {  // GetProperty
+            const double index = ToNumber(pop());
+            const Value t = pop();
+            ClipId clip = 0;
+            if (t.IsObject() && t.AsObject()->kind == Kind::Clip)
+                clip = t.AsObject()->clip;
+            else {
+                const std::string path = ToString(t);
+                clip = path.empty() ? targetClip() : ResolveTarget(targetClip() ? targetClip() : c.base, path);
+            }
+            const int i = std::isnan(index) ? -1 : static_cast<int>(index);
+            if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
+                pushv(Value());
+            else
+                pushv(GetClipProperty(clip, i));
+            break;
+        }
+        case 0x23: {  // SetProperty
+            Value v = pop();
+            const double index = ToNumber(pop());
+            const Value t = pop();
+            ClipId clip = 0;
+            if (t.IsObject() && t.AsObject()->kind == Kind::Clip)
+                clip = t.AsObject()->clip;
+            else {
+                const std::string path = ToString(t);
+                clip = path.empty() ? targetClip() : ResolveTarget(targetClip() ? targetClip() : c.base, path);
+            }
+            const int i = std::isnan(index) ? -1 : static_cast<int>(index);
+            if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount) SetClipProperty(clip, i, v);
+            break;
+        }
+        case 0x24: {  // CloneSprite
+            const double depth = ToNumber(pop());
+            const std::string name = ToString(pop());
+            const Value src = pop();
+            ClipId s = 0;
+            if (src.IsObject() && src.AsObject()->kind == Kind::Clip)
+                s = src.AsObject()->clip;
+            else
+                s = ResolveTarget(targetClip() ? targetClip() : c.base, ToString(src));
+            if (s && depth >= 0 && depth <= 2130706428)
+                host_.Duplicate(s, name, static_cast<int>(depth));
+            break;
+        }
+        case 0x25: {  // RemoveSprite
+            const Value t = pop();
+            ClipId s = 0;
+            if (t.IsObject() && t.AsObject()->kind == Kind::Clip)
+                s = t.AsObject()->clip;
+            else
+                s = ResolveTarget(targetClip() ? targetClip() : c.base, ToString(t));
+            if (s && host_.Alive(s)) {
+                const int d = host_.Depth(s);
+                if (d >= 16384 && d <= 2130706415) host_.Remove(s);
+            }
+            break;
+        }
+        case 0x26: {  // Trace
+            const Value v = pop();
+            host_.Trace(v.IsUndefined() ? std::string("undefined") : ToString(v));
+            break;
+        }
+        case 0x27: {  // StartDrag
+            pop();
+            pop();
+            if (ToNumber(pop()) != 0) {
+                pop();
+                pop();
+                pop();
+                pop();
+            }
+            break;
+        }
+        case 0x29:
+        case 0x68: {
+            const std::string a = ToString(pop());
+            const std::string bb = ToString(pop());
+            const bool res = code == 0x29 ? bb < a : bb > a;
+            pushv(c.version <= 4 ? Value(res ? 1.0 : 0.0) : Value(res));
+            break;
+        }
+        case 0x2A:
+            throw ScriptThrow{pop()};
+        case 0x2B: {  // CastOp
+            Value obj = pop();
+            Value ctor = pop();
+            pushv(InstanceOf(obj, ctor.AsObject()) ? obj : Value(Null{}));
+            break;
+        }
+        case 0x2C: {  // ImplementsOp
+            Value ctor = pop();
+            const double n = ToNumber(pop());
+            std::vector<Object*> ifaces;
+            for (int i = 0; i < (std::isnan(n) ? 0 : static_cast<int>(std::min(n, 256.0))); ++i)
+                if (Object* o = pop().AsObject()) ifaces.push_back(o);
+            if (Object* proto = GetMember(ctor, "prototype").AsObject()) proto->interfaces = ifaces;
+            break;
+        }
+        case 0x30: {
+            const double max = ToNumber(pop());
+            const double m = std::isnan(max) ? 0 : std::trunc(max);
+            pushv(Value(m <= 0 ? 0.0 : std::floor(Random() * m)));
+            break;
+        }
+        case 0x32:
+        case 0x36: {
+            const std::string s = ToString(pop());
+            bool ok = false;
+            const std::uint32_t code32 = Utf8CodeAt(s, 0, ok);
+            pushv(Value(ok ? static_cast<double>(code32) : 0.0));
+            break;
+        }
+        case 0x33:
+        case 0x37: {
+            const std::uint32_t ch = ToUint32(ToNumber(pop())) & 0xFFFF;
+            pushv(Value(ch == 0 ? std::string() : Utf8FromCode(ch)));
+            break;
+        }
+        case 0x34:
+            pushv(Value(std::floor(host_.TimeMs())));
+            break;
+        case 0x3A: {  // Delete
+            const std::string name = ToString(pop());
+            Value obj = pop();
+            pushv(Value(DeleteMember(obj.AsObject(), name)));
+            break;
+        }
+        case 0x3B: {  // Delete2
+            const std::string name = ToString(pop());
+            bool done = false;
+            for (std::size_t i = c.scope.size(); i-- > 0 && !done;) {
+                Object* o = c.scope[i];
+                if (o && o->FindOwn(name, CaseSensitive())) done = DeleteMember(o, name), i = 0;
+            }
+            pushv(Value(done));
+            break;
+        }
+        case 0x3C: {  // DefineLocal
+            Value v = pop();
+            const std::string name = ToString(pop());
+            if (c.isFunction)
+                c.scope.back() == nullptr ? void() : void();
+            Object* local = nullptr;
+            for (std::size_t i = c.scope.size(); i-- > 0;)
+                if (c.scope[i] && c.scope[i]->kind == Kind::Activation) {
+                    local = c.scope[i];
+                    break;
+                }
+            if (local)
+                local->SetOwn(name, v, CaseSensitive());
+            else
+                SetVariable(c, name, v);
+            break;
+        }
+        case 0x41: {  // DefineLocal2
+            const std::string name = ToString(pop());
+            Object* local = nullptr;
+            for (std::size_t i = c.scope.size(); i-- > 0;)
+                if (c.scope[i] && c.scope[i]->kind == Kind::Activation) {
+                    local = c.scope[i];
+                    break;
+                }
+            if (!local && c.timelineScope < c.scope.size()) local = c.scope[c.timelineScope];
+            if (local && !local->FindOwn(name, CaseSensitive()))
+                local->SetOwn(name, Value(), CaseSensitive());
+            break;
+        }
+        case 0x3D: {  // CallFunction
+            const std::string name = ToString(pop());
+            std::vector<Value> args = callArgs();
+            Value fn;
+            Value self;
+            Object* holder = nullptr;
+            // `this` is the object where the function was found
+            bool found = false;
+            if (name.find_first_of(":/.") == std::string::npos) {
+                for (std::size_t i = c.scope.size(); i-- > 0;) {
+                    Object* o = c.scope[i];
+                    if (o && HasProperty(o, name)) {
+                        fn = GetMember(Value(o), name, &holder);
+                        self = o->kind == Kind::Activation ? Value() : Value(o);
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) fn = GetVariable(c, name);
+            if (self.IsUndefined() && !found) self = Value();
+            pushv(Call(fn, self, std::move(args), holder));
+            if (!host_.Alive(c.base)) return Flow::Normal;
+            break;
+        }
+        case 0x3E:  // Return
+            c.returnValue = pop();
+            return Flow::Return;
+        case 0x3F: {
+            const double a = ToNumber(pop());
+            const double bb = ToNumber(pop());
+            pushv(Value(std::fmod(bb, a)));
+            break;
+        }
+        case 0x40: {  // NewObject
+            const std::string name = ToString(pop());
+            std::vector<Value> args = callArgs();
+            pushv(Construct(GetVariable(c, name), std::move(args)));
+            break;
+        }
+        case 0x42: {  // InitArray
+            const double n = ToNumber(pop());
+            if (std::isnan(n) || n < 0) {
+                pushv(Value());
+                break;
+            }
+            std::vector<Value> el;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(std::min(n, 1e6)); ++i)
+                el.push_back(pop());
+            pushv(Value(NewArray(std::move(el))));
+            break;
+        }
+        case 0x43: {  // InitObject
+            const double n = ToNumber(pop());
+            Object* o = NewPlain();
+            const std::size_t count = std::isnan(n) || n < 0 ? 0 : static_cast<std::size_t>(std::min(n, 1e6));
+            std::vector<std::pair<std::string, Value>> kv;
+            for (std::size_t i = 0; i < count; ++i) {
+                Value v = pop();
+                std::string k = ToString(pop());
+                kv.emplace_back(std::move(k), std::move(v));
+            }
+            for (auto it = kv.rbegin(); it != kv.rend(); ++it) SetMember(Value(o), it->first, it->second);
+            pushv(Value(o));
+            break;
+        }
+        case 0x44:
+            pushv(Value(TypeOf(pop())));
+            break;
+        case 0x45: {  // TargetPath
+            Value v = pop();
+            Object* o = v.AsObject();
+            if (o && o->kind == Kind::Clip)
+                pushv(Value(ClipPath(o->clip, false)));
+            else
+                pushv(Value());
+            break;
+        }
+        case 0x46:
+        case 0x55: {  // Enumerate, Enumerate2
+            Value v = pop();
+            Object* o = code == 0x46 ? GetVariable(c, ToString(v)).AsObject() : v.AsObject();
+            std::vector<std::string> names = EnumerableNames(o);
+            pushv(Value(Null{}));
+            for (auto& n : names) pushv(Value(std::move(n)));
+            break;
+        }
+        case 0x47: {
+            Value a = pop();
+            Value bb = pop();
+            pushv(Add2(bb, a));
+            break;
+        }
+        case 0x48: {
+            Value a = pop();
+            Value bb = pop();
+            pushv(Compare(bb, a));
+            break;
+        }
+        case 0x67: {
+            Value a = pop();
+            Value bb = pop();
+            pushv(Compare(a, bb));
+            break;
+        }
+        case 0x49: {
+            Value a = pop();
+            Value bb = pop();
+            pushv(Value(EqualsLoose(bb, a)));
+            break;
+        }
+        case 0x4A:
+            pushv(Value(ToNumber(pop())));
+            break;
+        case 0x4B:
+            pushv(Value(ToString(pop())));
+            break;
+        case 0x4C: {
+            Value v = stack_.empty() ? Value() : stack_.back();
+            pushv(v);
+            break;
+        }
+        case 0x4D: {
+            Value a = pop();
+            Value bb = pop();
+            pushv(a);
+            pushv(bb);
+            break;
+        }
+        case 0x4E: {  // GetMember
+            const Value name = pop();
+            Value obj = pop();
+            pushv(GetMember(obj, ToString(name)));
+            break;
+        }
+        case 0x4F: {  // SetMember
+            Value v = pop();
+            const Value name = pop();
+            Value obj = pop();
+            SetMember(obj, ToString(name), v);
+            break;
+        }
+        case 0x50:
+            pushv(Value(ToNumber(pop()) + 1));
+            break;
+        case 0x51:
+            pushv(Value(ToNumber(pop()) - 1));
+            break;
+        case 0x52: {  // CallMethod
+            Value nameV = pop();
+            Value obj = pop();
+            std::vector<Value> args = callArgs();
+            if (obj.IsNullish()) {
+                pushv(Value());
+                break;
+            }
+            const std::string name = nameV.IsUndefined() ? "" : ToString(nameV);
+            if (name.empty()) {
+                Object* o = obj.AsObject();
+                pushv(Call(obj, o && o->kind == Kind::Super ? o->superThis : Value(), std::move(args)));
+            } else {
+                pushv(CallMethod(obj, name, std::move(args)));
+            }
+            if (!host_.Alive(c.base)) return Flow::Normal;
+            break;
+        }
+        case 0x53: {  // NewMethod
+            Value nameV = pop();
+            Value obj = pop();
+            std::vector<Value> args = callArgs();
+            const std::string name = nameV.IsUndefined() ? "" : ToString(nameV);
+            Value ctor = name.empty() ? obj : GetMember(obj, name);
+            pushv(Construct(ctor, std::move(args)));
+            break;
+        }
+        case 0x54: {  // InstanceOf
+            Value ctor = pop();
+            Value obj = pop();
+            Value objv = obj;
+            if (!obj.IsObject() && !obj.IsNullish()) objv = Value();
+            pushv(Value(InstanceOf(objv, ctor.AsObject())));
+            break;
+        }
+        case 0x60:
+        case 0x61:
+        case 0x62: {
+            const std::int32_t a = ToInt32(ToNumber(pop()));
+            const std::int32_t bb = ToInt32(ToNumber(pop()));
+            const std::int32_t res = code == 0x60 ? (a & bb) : code == 0x61 ? (a | bb) : (a ^ bb);
+            pushv(Value(static_cast<double>(res)));
+            break;
+        }
+        case 0x63:
+        case 0x64:
+        case 0x65: {
+            const std::uint32_t count = ToUint32(ToNumber(pop())) & 31;
+            const double v = ToNumber(pop());
+            if (code == 0x63)
+                pushv(Value(static_cast<double>(static_cast<std::int32_t>(ToUint32(v) << count))));
+            else if (code == 0x64)
+                pushv(Value(static_cast<double>(ToInt32(v) >> count)));
+            else {
+                const std::uint32_t u = ToUint32(v) >> count;
+                pushv(Value(c.version == 8 || c.version == 9 ? static_cast<double>(static_cast<std::int32_t>(u))
+                                                             : static_cast<double>(u)));
+            }
+            break;
+        }
+        case 0x66: {  // StrictEquals
+            Value a = pop();
+            Value bb = pop();
+            bool eq = false;
+            if (a.IsUndefined() && bb.IsUndefined()) eq = true;
+            else if (a.IsNull() && bb.IsNull()) eq = true;
+            else if (a.IsNumber() && bb.IsNumber())
+                eq = a.AsNumber() == bb.AsNumber() || (std::isnan(a.AsNumber()) && std::isnan(bb.AsNumber()));
+            else if (a.IsString() && bb.IsString()) eq = a.AsString() == bb.AsString();
+            else if (a.IsBool() && bb.IsBool()) eq = a.AsBool() == bb.AsBool();
+            else if (a.IsObject() && bb.IsObject()) {
+                Object* x = a.AsObject();
+                Object* y = bb.AsObject();
+                eq = x == y || (x->kind == Kind::Clip && y->kind == Kind::Clip && x->clip == y->clip);
+            }
+            pushv(Value(eq));
+            break;
+        }
+        case 0x69: {  // Extends
+            Value super = pop();
+            Value sub = pop();
+            Object* subO = sub.AsObject();
+            Object* superO = super.AsObject();
+            if (!subO || !superO) break;
+            Object* proto = New(Kind::Plain, GetMember(super, "prototype").AsObject());
+            proto->SetOwn("__constructor__", super, true).flags = kDontEnum;
+            proto->SetOwn("constructor", super, true).flags = kDontEnum;
+            subO->SetOwn("prototype", Value(proto), CaseSensitive());
+            break;
+        }
+        case 0x81:  // GotoFrame
+            if (ClipId t = targetClip()) {
+                host_.SetPlaying(t, false);
+                host_.Goto(t, r.U16());
+            }
+            break;
+        case 0x83: {  // GetURL: no network
+            break;
+        }
+        case 0x87: {  // StoreRegister
+            const std::uint8_t index = r.U8();
+            if (Value* slot = reg(index)) *slot = stack_.empty() ? Value() : stack_.back();
+            break;
+        }
+        case 0x88: {  // ConstantPool
+            auto pool = std::make_shared<std::vector<std::string>>();
+            const unsigned count = r.U16();
+            for (unsigned i = 0; i < count && r.ok; ++i) pool->push_back(r.String());
+            c.pool = std::move(pool);
+            if (!c.isFunction) pool_ = c.pool;
+            break;
+        }
+        case 0x8A:  // WaitForFrame: the whole file is loaded
+            break;
+        case 0x8B: {  // SetTarget
+            const std::string path = r.String();
+            if (path.empty())
+                setTarget(c.base, true);
+            else {
+                const ClipId at = ResolveTarget(c.base, path);
+                setTarget(at, at != 0);
+            }
+            break;
+        }
+        case 0x8C:  // GoToLabel
+            if (ClipId t = targetClip()) {
+                const int f = host_.FindLabel(t, r.String());
+                if (f >= 0) {
+                    host_.SetPlaying(t, false);
+                    host_.Goto(t, f);
+                }
+            }
+            break;
+        case 0x8D:  // WaitForFrame2
+            pop();
+            break;
+        case 0x8E:
+        case 0x9B: {  // DefineFunction2, DefineFunction
+            auto f = std::make_shared<ScriptFunction>();
+            f->isFunction2 = code == 0x8E;
+            f->name = r.String();
+            const unsigned numParams = r.U16();
+            if (f->isFunction2) {
+                f->registerCount = r.U8();
+                f->flags = r.U16();
+                for (unsigned i = 0; i < numParams && r.ok; ++i) {
+                    const std::uint8_t rg = r.U8();
+                    f->params.emplace_back(rg, r.String());
+                }
+            } else {
+                for (unsigned i = 0; i < numParams && r.ok; ++i) f->params.emplace_back(0, r.String());
+            }
+            const std::uint16_t size = r.U16();
+            f->code = c.code;
+            f->start = next;
+            f->size = size;
+            f->scope = c.scope;
+            f->pool = c.pool;
+            f->baseClip = c.base;
+            f->version = c.version;
+            next += size;
+            Object* fn = MakeFunctionObject(std::move(f));
+            const std::string& name = fn->script->name;
+            if (name.empty()) {
+                pushv(Value(fn));
+            } else {
+                Object* local = nullptr;
+                if (c.isFunction)
+                    for (std::size_t i = c.scope.size(); i-- > 0;)
+                        if (c.scope[i] && c.scope[i]->kind == Kind::Activation) {
+                            local = c.scope[i];
+                            break;
+                        }
+                if (local)
+                    local->SetOwn(name, Value(fn), CaseSensitive());
+                else if (c.timelineScope < c.scope.size() && c.scope[c.timelineScope])
+                    SetMember(Value(c.scope[c.timelineScope]), name, Value(fn));
+            }
+            break;
+        }
+        case 0x8F: {  // Try
+            if (len < 7) break;
+            const std::uint8_t flags = r.U8();
+            const std::size_t trySize = r.U16();
+            const std::size_t catchSize = r.U16();
+            const std::size_t finallySize = r.U16();
+            std::string catchName;
+            std::uint8_t catchReg = 0;
+            if (flags & 0x04)
+                catchReg = r.U8();
+            else
+                catchName = r.String();
+            const std::size_t tryStart = next;
+            const std::size_t catchStart = tryStart + trySize;
+            const std::size_t finallyStart = catchStart + catchSize;
+            next = finallyStart + finallySize;
+            const std::size_t height = stack_.size();
+            Flow flow = Flow::Normal;
+            bool pending = false;
+            Value pendingValue;
+            try {
+                flow = Execute(c, tryStart, catchStart);
+            } catch (const ScriptThrow& t) {
+                if (stack_.size() > height) stack_.resize(height);
+                if (flags & 0x01) {
+                    if (flags & 0x04) {
+                        if (Value* slot = reg(catchReg)) *slot = t.value;
+                    } else {
+                        Object* local = nullptr;
+                        for (std::size_t i = c.scope.size(); i-- > 0;)
+                            if (c.scope[i] && c.scope[i]->kind == Kind::Activation) {
+                                local = c.scope[i];
+                                break;
+                            }
+                        if (local)
+                            local->SetOwn(catchName, t.value, CaseSensitive());
+                        else
+                            SetVariable(c, catchName, t.value);
+                    }
+                    try {
+                        flow = Execute(c, catchStart, finallyStart);
+                    } catch (const ScriptThrow& t2) {
+                        pending = true;
+                        pendingValue = t2.value;
+                    }
+                } else {
+                    pending = true;
+                    pendingValue = t.value;
+                }
+            }
+            if (flags & 0x02) {
+                Value saved = c.returnValue;
+                Flow f2 = Execute(c, finallyStart, next);
+                if (f2 == Flow::Return) return Flow::Return;
+                c.returnValue = saved;
+            }
+            if (pending) throw ScriptThrow{pendingValue};
+            if (flow == Flow::Return) return Flow::Return;
+            break;
+        }
+        case 0x94: {  // With
+            const std::size_t size = r.U16();
+            Value obj = pop();
+            const std::size_t bodyStart = next;
+            next += size;
+            Object* o = ToObject(obj);
+            if (!o) break;
+            if (c.scope.size() > 64) break;
+            c.scope.push_back(o);
+            Flow flow = Flow::Normal;
+            try {
+                flow = Execute(c, bodyStart, next);
+            } catch (...) {
+                c.scope.pop_back();
+                throw;
+            }
+            c.scope.pop_back();
+            if (flow == Flow::Return) return Flow::Return;
+            break;
+        }
+        case 0x96: {  // Push
+            while (r.at < payloadEnd && r.ok) {
+                const std::uint8_t type = r.U8();
+                switch (type) {
+                case 0:
+                    pushv(Value(r.String()));
+                    break;
+                case 1: {
+                    const std::uint32_t bits = r.U32();
+                    float f = 0;
+                    std::memcpy(&f, &bits, 4);
+                    pushv(Value(static_cast<double>(f)));
+                    break;
+                }
+                case 2:
+                    pushv(Value(Null{}));
+                    break;
+                case 3:
+                    pushv(Value());
+                    break;
+                case 4: {
+                    const std::uint8_t index = r.U8();
+                    Value* slot = reg(index);
+                    pushv(slot ? *slot : Value());
+                    break;
+                }
+                case 5:
+                    pushv(Value(r.U8() != 0));
+                    break;
+                case 6: {
+                    const std::uint64_t hi = r.U32();
+                    const std::uint64_t lo = r.U32();
+                    const std::uint64_t bits = (hi << 32) | lo;
+                    double d = 0;
+                    std::memcpy(&d, &bits, 8);
+                    pushv(Value(d));
+                    break;
+                }
+                case 7:
+                    pushv(Value(static_cast<double>(static_cast<std::int32_t>(r.U32()))));
+                    break;
+                case 8:
+                case 9: {
+                    const unsigned index = type == 8 ? r.U8() : r.U16();
+                    if (c.pool && index < c.pool->size())
+                        pushv(Value((*c.pool)[index]));
+                    else
+                        pushv(Value());
+                    break;
+                }
+                default:
+                    break;  // unknown type byte: skipped
+                }
+            }
+            break;
+        }
+        case 0x99: {  // Jump
+            const auto offset = static_cast<std::int16_t>(r.U16());
+            const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(next) + offset;
+            if (to < 0) return Flow::Normal;
+            next = static_cast<std::size_t>(to);
+            break;
+        }
+        case 0x9D: {  // If
+            const auto offset = static_cast<std::int16_t>(r.U16());
+            if (ToBoolean(pop())) {
+                const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(next) + offset;
+                if (to < 0) return Flow::Normal;
+                next = static_cast<std::size_t>(to);
+            }
+            break;
+        }
+        case 0x9A: {  // GetURL2: no network
+            pop();
+            pop();
+            break;
+        }
+        case 0x9E: {  // Call
+            Value frame = pop();
+            ClipId t = targetClip();
+            std::string s = ToString(frame);
+            const auto colon = s.rfind(':');
+            if (colon != std::string::npos) {
+                t = ResolveTarget(t ? t : c.base, std::string_view(s).substr(0, colon));
+                s = s.substr(colon + 1);
+            }
+            if (!t) break;
+            int f = -1;
+            const double d = StringToNumber(s, 7);
+            if (!std::isnan(d) && !s.empty())
+                f = static_cast<int>(d) - 1;
+            else
+                f = host_.FindLabel(t, s);
+            if (f >= 0 && f < host_.FrameCount(t)) host_.CallFrame(t, f);
+            break;
+        }
+        case 0x9F: {  // GotoFrame2
+            const std::uint8_t flags = r.U8();
+            const int bias = (flags & 0x02) ? r.U16() : 0;
+            Value frame = pop();
+            if (ClipId t = targetClip()) Goto(t, frame, (flags & 0x01) != 0, bias);
+            break;
+        }
+        default:
+            break;  // unknown codes are skipped by their length
+        }
+        pc = next;
+        if (!host_.Alive(c.base) && !c.isFunction) return Flow::Normal;
+    }
+    return Flow::Normal;
+}
+
+}  // namespace fw::avm1

@@ -1,0 +1,157 @@
+#pragma once
+// The ActionScript 1/2 machine: runs action blocks of SWF 4..10 files against a heap of script
+// objects and a host that owns the display tree. Every limit that untrusted scripts could
+// exhaust (stack, recursion, actions per tick, objects, string and array sizes) is bounded;
+// hitting one stops the running block and the movie plays on.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "flash/avm1/host.h"
+#include "flash/avm1/object.h"
+#include "flash/avm1/value.h"
+#include "flash/swf/timeline.h"
+
+namespace fw::avm1 {
+
+inline constexpr std::size_t kMaxStack = 100000;
+inline constexpr int kMaxCallDepth = 256;
+inline constexpr std::size_t kMaxActionsPerTick = 2000000;
+inline constexpr std::size_t kMaxObjects = 2000000;
+inline constexpr std::size_t kMaxStringBytes = 16 << 20;
+inline constexpr std::size_t kMaxArrayLength = 1 << 22;
+
+// A thrown script value on its way to a Try block.
+struct ScriptThrow {
+    Value value;
+};
+// A limit was hit: the running block stops.
+struct ScriptAbort {
+    std::string reason;
+};
+
+class Vm {
+public:
+    Vm(Host& host, int swfVersion, std::uint32_t seed);
+    ~Vm();
+    Vm(const Vm&) = delete;
+    Vm& operator=(const Vm&) = delete;
+
+    // Runs one block (frame script, init script, clip event) with the clip as base and `this`.
+    void RunBlock(const swf::ActionCode& code, ClipId clip);
+    // Calls clip.name() when the clip has such a method (onLoad, onEnterFrame, ...).
+    void CallClipMethod(ClipId clip, std::string_view name);
+    bool HasClipMethod(ClipId clip, std::string_view name);
+    // Registered AS2 class of a clip: sets the prototype and runs the constructor.
+    void ConstructClip(ClipId clip, Object* ctor);
+    // End of a tick: the operand stack and global registers are cleared, the budget renewed.
+    void EndTick();
+    // Runs due interval and timeout callbacks up to the movie time.
+    void RunTimers(double nowMs);
+    void ForgetClip(ClipId clip);
+    void Reseed(std::uint32_t seed) { random_.seed(seed); }
+    bool Disabled() const { return disabled_; }
+
+    // ---- used by the built-ins ----
+    Host& host() { return host_; }
+    int Version() const { return version_; }
+    bool CaseSensitive() const { return version_ >= 7; }
+    Object* New(Kind kind = Kind::Plain, Object* proto = nullptr);
+    Object* NewPlain();
+    Object* NewArray(std::vector<Value> elements = {});
+    Object* NewFunction(NativeFn fn, NativeFn construct = nullptr);
+    Object* ClipObject(ClipId clip);
+    Object* Global() { return global_; }
+
+    std::string ToString(const Value& v);
+    double ToNumber(const Value& v);
+    bool ToBoolean(const Value& v);
+    Value ToPrimitive(const Value& v, bool preferString = false);
+    Object* ToObject(const Value& v);  // boxes primitives; nullptr for undefined/null
+    std::string TypeOf(const Value& v);
+
+    Value GetMember(const Value& obj, std::string_view name, Object** holder = nullptr);
+    void SetMember(const Value& obj, std::string_view name, const Value& v);
+    bool HasProperty(Object* obj, std::string_view name);
+    bool DeleteMember(Object* obj, std::string_view name);
+    Value Call(const Value& fn, const Value& self, std::vector<Value> args,
+               Object* holder = nullptr);
+    Value CallMethod(const Value& obj, std::string_view name, std::vector<Value> args);
+    Value Construct(const Value& ctor, std::vector<Value> args);
+    bool InstanceOf(const Value& v, Object* ctor);
+    std::vector<std::string> EnumerableNames(Object* obj);
+    std::string ClipPath(ClipId clip, bool slashes);
+    ClipId ResolveTarget(ClipId from, std::string_view path);
+    double Random();  // 0 <= r < 1, from the seeded generator
+    void Trace(const std::string& s);
+    void CheckString(std::size_t bytes);
+
+    // Built-in prototypes and constructors.
+    Object* objectProto = nullptr;
+    Object* functionProto = nullptr;
+    Object* arrayProto = nullptr;
+    Object* stringProto = nullptr;
+    Object* numberProto = nullptr;
+    Object* booleanProto = nullptr;
+    Object* clipProto = nullptr;
+    Object* errorProto = nullptr;
+    Object* dateProto = nullptr;
+    Object* arrayCtor = nullptr;
+    Object* objectCtor = nullptr;
+
+    struct Timer {
+        int id = 0;
+        Value fn;       // function, or the object whose method is called
+        std::string method;
+        double interval = 0;
+        double due = 0;
+        bool repeat = true;
+        std::vector<Value> args;
+    };
+    std::vector<Timer> timers;
+    int nextTimerId = 1;
+
+private:
+    struct Context;
+    enum class Flow : std::uint8_t { Normal, Return };
+
+    void InstallBuiltins();
+    Flow Execute(Context& c, std::size_t pc, std::size_t end);
+    Value CallScript(Object* fn, const Value& self, std::vector<Value>& args, Object* holder);
+    Value GetVariable(Context& c, std::string_view name);
+    void SetVariable(Context& c, std::string_view name, const Value& v);
+    Value ResolvePathValue(Context& c, std::string_view path, bool& ok);
+    Object* FindProperty(Object* obj, std::string_view name, Property** prop);
+    Value ClipGet(Object* clipObj, std::string_view name, bool& found);
+    bool ClipSet(Object* clipObj, std::string_view name, const Value& v);
+    Value GetClipProperty(ClipId clip, int index);
+    void SetClipProperty(ClipId clip, int index, const Value& v);
+    void Goto(ClipId clip, const Value& frame, bool play, int bias = 0);
+    Value PopValue();
+    void Push(Value v);
+    Object* MakeFunctionObject(std::shared_ptr<ScriptFunction> f);
+    bool EqualsLoose(const Value& a, const Value& b);
+    Value Compare(const Value& a, const Value& b);  // a < b: true, false or undefined
+    Value Add2(const Value& a, const Value& b);
+
+    Host& host_;
+    int movieVersion_;
+    int version_;
+    std::mt19937 random_;
+    std::vector<std::unique_ptr<Object>> heap_;
+    Object* global_ = nullptr;
+    std::unordered_map<ClipId, Object*> clips_;
+    std::vector<Value> stack_;
+    Value globalRegisters_[4];
+    std::shared_ptr<const std::vector<std::string>> pool_;
+    std::size_t actions_ = 0;
+    int depth_ = 0;
+    bool disabled_ = false;
+    friend struct Builtins;
+};
+
+}  // namespace fw::avm1

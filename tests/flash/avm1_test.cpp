@@ -1,0 +1,228 @@
+// The ActionScript machine: small action programs and what they trace, and the limits that
+// keep untrusted scripts from hanging or exhausting the player.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flash/avm1/value.h"
+#include "flash/swf/player.h"
+#include "flash/swf/reader.h"
+#include "tests/flash/support/swf_writer.h"
+
+using namespace fw::swf;
+using namespace fw::swftest;
+
+namespace {
+
+// A tiny assembler of action records.
+class Code {
+public:
+    Code& Str(const std::string& s) {
+        Record(0x96, [&](Bytes& p) {
+            p.push_back(0);
+            p.insert(p.end(), s.begin(), s.end());
+            p.push_back(0);
+        });
+        return *this;
+    }
+    Code& Num(double d) {
+        Record(0x96, [&](Bytes& p) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &d, 8);
+            p.push_back(6);
+            for (int i = 4; i < 8; ++i) p.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+            for (int i = 0; i < 4; ++i) p.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        });
+        return *this;
+    }
+    Code& Undef() {
+        Record(0x96, [](Bytes& p) { p.push_back(3); });
+        return *this;
+    }
+    Code& Op(std::uint8_t code) {
+        bytes_.push_back(code);
+        return *this;
+    }
+    Code& Trace() { return Op(0x26); }
+    // Jump or If by a byte offset from the end of the record.
+    Code& Branch(std::uint8_t code, std::int16_t offset) {
+        Record(code, [&](Bytes& p) {
+            p.push_back(static_cast<std::uint8_t>(offset & 0xFF));
+            p.push_back(static_cast<std::uint8_t>((offset >> 8) & 0xFF));
+        });
+        return *this;
+    }
+    // DefineFunction with a body given as code.
+    Code& Function(const std::string& name, const std::vector<std::string>& params, const Code& body) {
+        Record(0x9B, [&](Bytes& p) {
+            p.insert(p.end(), name.begin(), name.end());
+            p.push_back(0);
+            p.push_back(static_cast<std::uint8_t>(params.size()));
+            p.push_back(0);
+            for (const auto& s : params) {
+                p.insert(p.end(), s.begin(), s.end());
+                p.push_back(0);
+            }
+            p.push_back(static_cast<std::uint8_t>(body.bytes_.size() & 0xFF));
+            p.push_back(static_cast<std::uint8_t>(body.bytes_.size() >> 8));
+        });
+        bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
+        return *this;
+    }
+    Code& Then(const Code& other) {
+        bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+        return *this;
+    }
+    std::size_t Size() const { return bytes_.size(); }
+    Bytes Block() const {
+        Bytes b = bytes_;
+        b.push_back(0);
+        return b;
+    }
+
+private:
+    template <class F>
+    void Record(std::uint8_t code, F fill) {
+        Bytes p;
+        fill(p);
+        bytes_.push_back(code);
+        bytes_.push_back(static_cast<std::uint8_t>(p.size() & 0xFF));
+        bytes_.push_back(static_cast<std::uint8_t>(p.size() >> 8));
+        bytes_.insert(bytes_.end(), p.begin(), p.end());
+    }
+    Bytes bytes_;
+};
+
+// Runs frames, each with one action block, and returns the trace text.
+std::string RunFrames(const std::vector<Code>& frames, int ticks = 1, std::uint8_t version = 8) {
+    SwfWriter w(version);
+    for (const Code& c : frames) {
+        w.RawTag(12, c.Block(), true);
+        w.ShowFrame();
+    }
+    Player p(std::make_shared<const Movie>(ReadMovie(w.FileBytes())));
+    for (int i = 1; i < ticks; ++i) p.Tick();
+    std::string out;
+    for (const auto& line : p.TakeTrace()) out += line + "\n";
+    return out;
+}
+
+constexpr std::uint8_t kAdd2 = 0x47, kGetVar = 0x1C, kSetVar = 0x1D, kCallFunction = 0x3D,
+                       kReturn = 0x3E, kLess2 = 0x48, kNot = 0x12, kIf = 0x9D, kJump = 0x99,
+                       kGetMember = 0x4E, kCallMethod = 0x52, kInitArray = 0x42, kThrow = 0x2A;
+
+}  // namespace
+
+TEST(Avm1Values, NumbersPrintAsTheReferencePlayerPrintsThem) {
+    const std::pair<double, const char*> cases[] = {
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {2147483648.0, "2147483648"},
+        {123456789012345.0, "123456789012345"},
+        {9007199254740992.0, "9.00719925474099e+15"},
+        {0.00001, "0.00001"},
+        {0.000001, "1e-6"},
+        {-1.23234e68, "-1.23234e+68"},
+        {-0.0, "0"},
+        {1e15, "1e+15"},
+        {-2.5, "-2.5"},
+    };
+    for (const auto& [d, text] : cases) EXPECT_EQ(fw::avm1::NumberToString(d), text) << d;
+}
+
+TEST(Avm1Values, StringsBecomeNumbersByVersion) {
+    EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("12abc", 5)));
+    EXPECT_EQ(fw::avm1::StringToNumber("12abc", 4), 12);
+    EXPECT_EQ(fw::avm1::StringToNumber("0x10", 6), 16);
+    EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("0x10", 5)));
+    EXPECT_EQ(fw::avm1::StringToNumber("010", 6), 8);
+    EXPECT_EQ(fw::avm1::StringToNumber(" 1.5e2", 7), 150);
+    EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("", 7)));
+}
+
+TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
+    struct Case {
+        const char* name;
+        Code code;
+        const char* expected;
+        std::uint8_t version = 8;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"add numbers", Code().Num(1).Num(2).Op(kAdd2).Trace(), "3\n"});
+    cases.push_back({"concatenate", Code().Str("a").Num(2).Op(kAdd2).Trace(), "a2\n"});
+    cases.push_back({"undefined in SWF6 and 7",
+                     Code().Str("x").Undef().Op(kAdd2).Trace().Undef().Trace(), "x\nundefined\n", 6});
+    cases.push_back({"undefined from SWF7", Code().Str("x").Undef().Op(kAdd2).Trace(), "xundefined\n", 7});
+    cases.push_back({"SWF4 booleans print as digits", Code().Num(1).Num(2).Op(0x0F).Trace(), "1\n", 4});
+    cases.push_back({"variables",
+                     Code().Str("v").Num(5).Op(kSetVar).Str("v").Op(kGetVar).Trace(), "5\n"});
+    cases.push_back({"less2 with NaN is undefined",
+                     Code().Str("a").Num(1).Op(kLess2).Op(0x44).Trace(), "undefined\n"});
+    {
+        Code body;
+        body.Str("x").Op(kGetVar).Str("x").Op(kGetVar).Op(0x0C).Op(kReturn);
+        Code c;
+        c.Function("sq", {"x"}, body).Num(7).Num(1).Str("sq").Op(kCallFunction).Trace();
+        cases.push_back({"function call", c, "49\n"});
+    }
+    {
+        // i = 0; while (i < 3) { trace(i); i++ }
+        Code loopBody;
+        loopBody.Str("i").Op(kGetVar).Trace().Str("i").Str("i").Op(kGetVar).Op(0x50).Op(kSetVar);
+        Code cond;
+        cond.Str("i").Op(kGetVar).Num(3).Op(kLess2).Op(kNot);
+        const auto bodySize = static_cast<std::int16_t>(loopBody.Size() + 5);
+        Code c;
+        c.Str("i").Num(0).Op(kSetVar);
+        const auto back = -static_cast<std::int16_t>(cond.Size() + 5 + loopBody.Size() + 5);
+        c.Str("i").Op(kGetVar).Num(3).Op(kLess2).Op(kNot).Branch(kIf, bodySize);
+        c.Str("i").Op(kGetVar).Trace().Str("i").Str("i").Op(kGetVar).Op(0x50).Op(kSetVar);
+        c.Branch(kJump, back);
+        cases.push_back({"loop", c, "0\n1\n2\n"});
+    }
+    cases.push_back({"array join",
+                     Code().Str("-").Num(1).Num(3).Num(2).Num(1).Num(3).Op(kInitArray).Str("join")
+                         .Op(kCallMethod).Trace(),
+                     "1-2-3\n"});
+    cases.push_back({"string length member",
+                     Code().Str("hello").Str("length").Op(kGetMember).Trace(), "5\n"});
+    cases.push_back({"uncaught throw ends only the block",
+                     Code().Str("boom").Op(kThrow).Str("never").Trace(),
+                     "Uncaught exception, boom\n"});
+    for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
+}
+
+TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
+    Code spin;
+    spin.Str("before").Trace().Branch(kJump, -5);
+    Code next;
+    next.Str("next frame").Trace();
+    EXPECT_EQ(RunFrames({spin, next}, 2), "before\nnext frame\n");
+}
+
+TEST(Avm1Limits, DeepRecursionIsCut) {
+    Code body;
+    body.Num(0).Str("f").Op(kCallFunction).Op(kReturn);
+    Code c;
+    c.Function("f", {}, body).Num(0).Str("f").Op(kCallFunction).Op(0x17).Str("after").Trace();
+    Code next;
+    next.Str("next frame").Trace();
+    const std::string out = RunFrames({c, next}, 2);
+    EXPECT_NE(out.find("next frame"), std::string::npos) << out;
+}
+
+TEST(Avm1Limits, HugeStringsAreRefused) {
+    // s = "x"; loop: s = s + s
+    Code loop;
+    loop.Str("s").Str("s").Op(kGetVar).Str("s").Op(kGetVar).Op(kAdd2).Op(kSetVar);
+    Code c;
+    c.Str("s").Str("xxxxxxxxxxxxxxxx").Op(kSetVar).Then(loop);
+    c.Branch(kJump, -static_cast<std::int16_t>(loop.Size() + 5));
+    Code next;
+    next.Str("next frame").Trace();
+    EXPECT_EQ(RunFrames({c, next}, 2), "next frame\n");
+}
