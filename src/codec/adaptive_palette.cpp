@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -112,17 +113,60 @@ int Distance(const std::array<int, 3>& a, int r, int g, int b) {
     return dr * dr * 2 + dg * dg * 3 + db * db;
 }
 
-int Nearest(const std::vector<std::array<int, 3>>& palette, int r, int g, int b) {
-    int best = 0, bestDistance = std::numeric_limits<int>::max();
-    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
-        const int d = Distance(palette[static_cast<std::size_t>(i)], r, g, b);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
+// Nearest-entry search over the palette sorted by green: the scan walks out from the query's
+// green both ways and stops where green alone is farther than the best match.
+class PaletteSearch {
+public:
+    explicit PaletteSearch(const std::vector<std::array<int, 3>>& palette) : palette_(palette) {
+        for (int i = 0; i < static_cast<int>(palette.size()); ++i) order_.push_back(i);
+        std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+            return palette[std::size_t(a)][1] < palette[std::size_t(b)][1];
+        });
+        for (const int i : order_) greens_.push_back(palette[std::size_t(i)][1]);
     }
-    return best;
-}
+
+    int Find(int r, int g, int b) const {
+        const int n = static_cast<int>(order_.size());
+        const int start =
+            static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
+        int best = order_[std::size_t(std::min(start, n - 1))];
+        int bestDistance = Distance(palette_[std::size_t(best)], r, g, b);
+        for (int up = start, down = start - 1; up < n || down >= 0;) {
+            if (up < n) {
+                const int dg = greens_[std::size_t(up)] - g;
+                if (3 * dg * dg >= bestDistance) {
+                    up = n;
+                } else {
+                    const int i = order_[std::size_t(up++)];
+                    if (const int d = Distance(palette_[std::size_t(i)], r, g, b);
+                        d < bestDistance) {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+            }
+            if (down >= 0) {
+                const int dg = g - greens_[std::size_t(down)];
+                if (3 * dg * dg >= bestDistance) {
+                    down = -1;
+                } else {
+                    const int i = order_[std::size_t(down--)];
+                    if (const int d = Distance(palette_[std::size_t(i)], r, g, b);
+                        d < bestDistance) {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+            }
+        }
+        return best;
+    }
+
+private:
+    const std::vector<std::array<int, 3>>& palette_;
+    std::vector<int> order_;
+    std::vector<int> greens_;
+};
 
 // Moves each entry to the mean of the colours nearest to it; every colour's nearest entry lands
 // in `nearest`.
@@ -131,9 +175,10 @@ void Refine(const std::vector<Entry>& entries, std::vector<std::array<int, 3>>& 
     nearest.resize(entries.size());
     for (int round = 0; round <= rounds; ++round) {
         std::vector<Centroid> centroids(palette.size());
+        const PaletteSearch search(palette);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint32_t rgb = entries[i].rgb;
-            const int n = Nearest(palette, Channel(rgb, 0), Channel(rgb, 1), Channel(rgb, 2));
+            const int n = search.Find(Channel(rgb, 0), Channel(rgb, 1), Channel(rgb, 2));
             nearest[i] = static_cast<std::uint8_t>(n);
             Centroid& centroid = centroids[static_cast<std::size_t>(n)];
             for (int c = 0; c < 3; ++c)
@@ -150,23 +195,69 @@ void Refine(const std::vector<Entry>& entries, std::vector<std::array<int, 3>>& 
     }
 }
 
-// Nearest entries of quantised colours, looked up once per 6-bit cell.
-class NearestCache {
+// The distinct colours of a picture with their counts: open addressing on the colour, grown
+// to stay at most half full. A slot's entry number is where its colour sits in the entry list.
+class ColorCounts {
 public:
-    explicit NearestCache(const std::vector<std::array<int, 3>>& palette)
-        : palette_(palette), cells_(std::size_t{1} << 18, -1) {}
-    int Find(int r, int g, int b) {
-        const std::size_t cell =
-            (std::size_t(r >> 2) << 12) | (std::size_t(g >> 2) << 6) | std::size_t(b >> 2);
-        if (cells_[cell] < 0)
-            cells_[cell] = static_cast<std::int16_t>(
-                Nearest(palette_, (r & ~3) | 2, (g & ~3) | 2, (b & ~3) | 2));
-        return cells_[cell];
+    ColorCounts() { Resize(4096); }
+
+    void Add(std::uint32_t rgb, std::uint32_t n) {
+        std::size_t slot = Slot(rgb);
+        if (keys_[slot] == 0) {
+            if ((used_ + 1) * 2 > keys_.size()) {
+                Resize(keys_.size() * 2);
+                slot = Slot(rgb);
+            }
+            keys_[slot] = rgb | kUsed;
+            ++used_;
+        }
+        counts_[slot] += n;
     }
 
+    // The distinct colours in table order; each one's place is kept for EntryOf.
+    std::vector<Entry> Entries() {
+        std::vector<Entry> entries;
+        entries.reserve(used_);
+        entryOf_.assign(keys_.size(), 0);
+        for (std::size_t slot = 0; slot < keys_.size(); ++slot) {
+            if (keys_[slot] == 0) continue;
+            entryOf_[slot] = static_cast<std::uint32_t>(entries.size());
+            entries.push_back({keys_[slot] & 0xFFFFFF, counts_[slot]});
+        }
+        return entries;
+    }
+
+    // After Entries: the place of a colour that was added.
+    std::uint32_t EntryOf(std::uint32_t rgb) const { return entryOf_[Slot(rgb)]; }
+
 private:
-    const std::vector<std::array<int, 3>>& palette_;
-    std::vector<std::int16_t> cells_;
+    static constexpr std::uint32_t kUsed = 0x1000000;
+
+    std::size_t Slot(std::uint32_t rgb) const {
+        std::size_t slot = (rgb * 0x9E3779B1u) >> shift_;
+        const std::uint32_t key = rgb | kUsed;
+        while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & (keys_.size() - 1);
+        return slot;
+    }
+
+    void Resize(std::size_t size) {
+        std::vector<std::uint32_t> keys(std::move(keys_)), counts(std::move(counts_));
+        keys_.assign(size, 0);
+        counts_.assign(size, 0);
+        shift_ = 32 - static_cast<unsigned>(std::countr_zero(size));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == 0) continue;
+            const std::size_t slot = Slot(keys[i] & 0xFFFFFF);
+            keys_[slot] = keys[i];
+            counts_[slot] = counts[i];
+        }
+    }
+
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> entryOf_;
+    std::size_t used_ = 0;
+    unsigned shift_ = 0;
 };
 
 constexpr std::array<std::array<int, 8>, 8> kBayer{{
@@ -199,36 +290,42 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
     }
 
     // The histogram: distinct colours with their counts, the key colour set apart.
-    std::vector<std::uint32_t> sorted = rgb;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<Entry> entries;
+    ColorCounts counts;
     bool hasKey = false;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
-        if (key && sorted[i] == *key)
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = i + 1;
+        while (j < count && rgb[j] == rgb[i]) ++j;
+        if (key && rgb[i] == *key)
             hasKey = true;
         else
-            entries.push_back({sorted[i], static_cast<std::uint32_t>(j - i)});
+            counts.Add(rgb[i], static_cast<std::uint32_t>(j - i));
         i = j;
     }
+    std::vector<Entry> entries = counts.Entries();
     const int wanted = maxColors - (hasKey ? 1 : 0);
 
     AdaptivePicture out;
     out.indexes.resize(count);
     std::vector<std::array<int, 3>> palette;
     const bool exact = static_cast<int>(entries.size()) <= wanted;
-    std::vector<std::uint8_t> nearest;  // for each entry, sorted by colour
+    std::vector<std::uint8_t> nearest;  // for each entry, its palette index
     if (exact) {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            palette.push_back({Channel(entries[i].rgb, 0), Channel(entries[i].rgb, 1),
-                               Channel(entries[i].rgb, 2)});
-            nearest.push_back(static_cast<std::uint8_t>(i));
+        // In colour order, so that frames of the same colours get the same table.
+        std::vector<std::uint32_t> order(entries.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return entries[a].rgb < entries[b].rgb;
+        });
+        nearest.resize(entries.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::uint32_t c = entries[order[k]].rgb;
+            palette.push_back({Channel(c, 0), Channel(c, 1), Channel(c, 2)});
+            nearest[order[k]] = static_cast<std::uint8_t>(k);
         }
     } else {
         std::vector<Entry> work = entries;
         palette = MedianCut(work, wanted);
-        Refine(entries, palette, nearest, 3);
+        Refine(entries, palette, nearest, 2);
     }
     const int keyIndex = hasKey ? static_cast<int>(palette.size()) : -1;
     // No other entry may carry the key colour: it would be drawn transparent too.
@@ -238,11 +335,7 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
             if (color == k) color[0] += color[0] > 0 ? -1 : 1;
     }
 
-    const auto entryOf = [&](std::uint32_t color) {
-        const auto it = std::lower_bound(entries.begin(), entries.end(), color,
-                                         [](const Entry& e, std::uint32_t v) { return e.rgb < v; });
-        return nearest[static_cast<std::size_t>(it - entries.begin())];
-    };
+    const auto entryOf = [&](std::uint32_t color) { return nearest[counts.EntryOf(color)]; };
     if (exact || dither == DitherMode::None) {
         std::uint32_t last = ~0u;
         std::uint8_t lastIndex = 0;
@@ -255,7 +348,7 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
             out.indexes[i] = lastIndex;
         }
     } else if (dither == DitherMode::Ordered) {
-        NearestCache cache(palette);
+        const PaletteSearch cache(palette);
         for (std::int32_t y = 0; y < height; ++y) {
             for (std::int32_t x = 0; x < width; ++x) {
                 const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
@@ -278,7 +371,7 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
             }
         }
     } else {
-        NearestCache cache(palette);
+        const PaletteSearch cache(palette);
         // Errors of this row and the next, in 1/16ths, with a margin of one pixel each side.
         std::vector<std::array<int, 3>> current(std::size_t(width) + 2),
             next(std::size_t(width) + 2);

@@ -10,7 +10,6 @@
 #include "codec/lzw_encoder.h"
 #include "gif/color_tables.h"
 #include "gif/gif_messages.h"
-#include "platform/dib_headers.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 
@@ -57,35 +56,12 @@ void PutTable(std::vector<uint8_t>& out, const RgbTable& table, int bits) {
     out.insert(out.end(), static_cast<size_t>(((1 << bits) - count) * 3), uint8_t{0});
 }
 
-// Bits per pixel the coder is given for a table of count entries: it codes 1, 4 and 8.
-int CodeBits(int count) {
-    return count <= 2 ? 1 : (count <= 16 ? 4 : 8);
-}
-
-// The LZW data of the pixels (rows top-down) at `bits` per pixel.
-std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int bits) {
-    BITMAPINFOHEADER header;
-    header.biWidth = area.width;
-    header.biHeight = area.height;
-    header.biBitCount = static_cast<uint16_t>(bits);
-    const size_t rowBytes = DibRowBytes(area.width, bits, 32);
-    std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(area.height), 0);
-    for (int32_t y = 0; y < area.height; ++y) {
-        const uint8_t* in =
-            pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(area.width);
-        uint8_t* out = rows.data() + rowBytes * static_cast<size_t>(area.height - 1 - y);
-        if (bits == 8) {
-            std::memcpy(out, in, static_cast<size_t>(area.width));
-        } else if (bits == 4) {
-            for (int32_t x = 0; x < area.width; ++x)
-                out[x >> 1] |= static_cast<uint8_t>((in[x] & 0x0F) << ((x & 1) ? 0 : 4));
-        } else {
-            for (int32_t x = 0; x < area.width; ++x)
-                out[x >> 3] |= static_cast<uint8_t>((in[x] & 1) << (7 - (x & 7)));
-        }
-    }
+// The LZW data of the pixels (rows top-down) for a table of 2^tableBits entries.
+std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits) {
     TMemoryStream coded;
-    LzwEncode(coded, header, rows, {});
+    LzwEncodeIndexes(coded, pixels, static_cast<uint32_t>(area.width),
+                     static_cast<uint32_t>(area.height),
+                     static_cast<unsigned>(std::max(2, tableBits)));
     return {coded.Memory(), coded.Memory() + coded.Size()};
 }
 
@@ -129,7 +105,7 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     const int tableBits = TableBitsFor(table.Count);
     out.push_back(static_cast<uint8_t>(0x80 | (tableBits - 1)));
     PutTable(out, table, tableBits);
-    const std::vector<uint8_t> data = Code(remapped, frame.area, CodeBits(table.Count));
+    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits);
     out.insert(out.end(), data.begin(), data.end());
     return coded;
 }
@@ -157,14 +133,18 @@ public:
         : width_(width), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
 
     // Prepares the frame against the picture composed so far, then draws it on that picture.
+    // With remap, indexes are written through it and `spare` is the transparent index.
     PendingFrame Add(const IndexedFrame& frame, const RgbTable& table, int32_t spare,
-                     bool optimize) {
+                     const std::array<uint8_t, 256>* remap, bool optimize) {
         PendingFrame pending;
         pending.delayMs = frame.delayMs;
         pending.table = &table;
+        std::array<Composed, 256> colors{};
+        for (int i = 0; i < std::min(frame.colors.Count, 256); ++i)
+            if (i != frame.transparent) colors[static_cast<size_t>(i)] = ColorAt(frame.colors, i);
         const auto colorOf = [&](int32_t x, int32_t y) -> std::pair<int, Composed> {
             const int index = frame.indexes[static_cast<size_t>(y) * frame.width + x];
-            return {index, index == frame.transparent ? 0 : ColorAt(frame.colors, index)};
+            return {index, colors[static_cast<size_t>(index)]};
         };
 
         Area area{0, 0, frame.width, frame.height};
@@ -188,7 +168,7 @@ public:
         pending.area = area;
 
         // The index written where the picture stays as it is.
-        int32_t transparent = frame.transparent;
+        int32_t transparent = remap != nullptr ? spare : frame.transparent;
         if (transparent < 0 && optimize) {
             if (spare >= 0) {
                 transparent = spare;
@@ -202,6 +182,10 @@ public:
             }
         }
         pending.transparent = transparent;
+        const auto out = [&](int index) {
+            return remap != nullptr ? (*remap)[static_cast<size_t>(index)]
+                                    : static_cast<uint8_t>(index);
+        };
 
         const size_t count = static_cast<size_t>(area.width) * static_cast<size_t>(area.height);
         pending.keep.resize(count);
@@ -211,9 +195,10 @@ public:
             for (int32_t x = area.left; x < area.left + area.width; ++x, ++i) {
                 const auto [index, c] = colorOf(x, y);
                 const bool same = c == 0 || c == pixels_[static_cast<size_t>(y) * width_ + x];
+                const uint8_t own = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
                 pending.keep[i] =
-                    static_cast<uint8_t>(same && transparent >= 0 ? transparent : index);
-                differs = differs || pending.keep[i] != index;
+                    same && transparent >= 0 ? static_cast<uint8_t>(transparent) : own;
+                differs = differs || pending.keep[i] != own;
             }
         }
         if (differs) {
@@ -221,7 +206,8 @@ public:
             i = 0;
             for (int32_t y = area.top; y < area.top + area.height; ++y)
                 for (int32_t x = area.left; x < area.left + area.width; ++x, ++i)
-                    pending.plain[i] = static_cast<uint8_t>(colorOf(x, y).first);
+                    if (const auto [index, c] = colorOf(x, y); true)
+                        pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
         }
 
         for (int32_t y = 0; y < frame.height; ++y)
@@ -253,15 +239,56 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
         screenHeight = std::max(screenHeight, frame.height);
     }
 
-    // One table for all when every frame has the same; an entry past its colours, used by no
-    // frame, then serves as the transparent index of frames without one.
-    const bool global = std::ranges::all_of(
-        frames, [&](const IndexedFrame& f) { return SameTable(f.colors, frames[0].colors); });
+    // One global table when the frames' colours fit in it with an entry to spare, as the
+    // transparent index of every frame, and it does not make the codes longer than the frames'
+    // own tables would by more than a bit; otherwise when every frame has the same table.
+    std::vector<uint32_t> union_;
+    int localBits = 1;
+    std::vector<std::array<uint8_t, 256>> remaps;
+    for (const IndexedFrame& frame : frames) {
+        std::array<bool, 256> used{};
+        for (const uint8_t index : frame.indexes) used[index] = true;
+        int count = 0;
+        for (int i = 0; i < 256; ++i) {
+            if (!used[static_cast<size_t>(i)] || i == frame.transparent) continue;
+            ++count;
+            const uint32_t rgb = ColorAt(frame.colors, i);
+            if (union_.size() < 256 && std::ranges::find(union_, rgb) == union_.end())
+                union_.push_back(rgb);
+        }
+        localBits = std::max<int>(localBits, TableBitsFor(count + 1));
+    }
+    const bool united = union_.size() < 256 &&
+                        TableBitsFor(static_cast<int32_t>(union_.size()) + 1) <= localBits + 1;
+    const bool global = united || std::ranges::all_of(frames, [&](const IndexedFrame& f) {
+                            return SameTable(f.colors, frames[0].colors);
+                        });
     RgbTable globalTable = frames[0].colors;
     int32_t spare = -1;
-    if (global && settings.optimize && globalTable.Count < 256) spare = globalTable.Count++;
+    if (united) {
+        std::ranges::sort(union_);
+        globalTable = RgbTable{};
+        for (const uint32_t rgb : union_) {
+            globalTable.Entries[globalTable.Count][0] = static_cast<uint8_t>(rgb);
+            globalTable.Entries[globalTable.Count][1] = static_cast<uint8_t>(rgb >> 8);
+            globalTable.Entries[globalTable.Count][2] = static_cast<uint8_t>(rgb >> 16);
+            ++globalTable.Count;
+        }
+        spare = globalTable.Count++;
+        for (const IndexedFrame& frame : frames) {
+            std::array<uint8_t, 256> remap{};
+            for (int i = 0; i < std::min(frame.colors.Count, 256); ++i) {
+                const auto it = std::ranges::lower_bound(union_, ColorAt(frame.colors, i));
+                if (it != union_.end() && *it == ColorAt(frame.colors, i))
+                    remap[static_cast<size_t>(i)] = static_cast<uint8_t>(it - union_.begin());
+            }
+            remaps.push_back(remap);
+        }
+    } else if (global && settings.optimize && globalTable.Count < 256) {
+        spare = globalTable.Count++;
+    }
     const int globalTableBits = TableBitsFor(globalTable.Count);
-    const int globalCodeBits = CodeBits(1 << globalTableBits);
+    const int globalCodeBits = globalTableBits;
 
     std::vector<uint8_t> out;
     out.insert(out.end(), {'G', 'I', 'F', '8', '9', 'a'});
@@ -300,7 +327,8 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
                 frameSpare = table.Count++;
                 std::memset(table.Entries[frameSpare], 0, 3);
             }
-            pending.push_back(composer.Add(frame, table, frameSpare, settings.optimize));
+            pending.push_back(composer.Add(frame, table, frameSpare, united ? &remaps[i] : nullptr,
+                                           settings.optimize));
         }
         std::vector<std::future<std::vector<uint8_t>>> coded;
         coded.reserve(pending.size());
