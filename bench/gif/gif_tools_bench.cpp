@@ -7,6 +7,7 @@
 // Usage: gif_tools_bench [--runs N] [--clips DIR]   (clips are built into a temporary folder
 // unless DIR already holds them)
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +167,35 @@ int main(int argc, char* argv[]) {
                             r.seconds, reference > 0 ? r.seconds / reference : 0.0,
                             double(r.bytes) / 1024.0, r.psnr, r.psnr >= 99 ? " (lossless)" : "");
         }
+    }
+
+    // Recorded movies: the optimised file against gifsicle -O3 of the full-frame file of the same
+    // palette, sizes only (lossless both ways).
+    const QDir movies(QStringLiteral(FRAMEWELD_SHARED) + "/swf-samples/real");
+    if (!movies.exists()) return 0;
+    std::printf("\nrecorded movies (100 ms, at most 5 s): bytes\n  %-28s %10s %10s %10s %10s\n",
+                "movie", "classic", "gifsicle", "optimised", "adaptive");
+    for (const QString& name : movies.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString swf = movies.filePath(name + "/test.swf");
+        if (!QFileInfo::exists(swf)) continue;
+        const QStringList common{"-q", swf, "", "--delay", "100", "--end", "5s"};
+        const auto make = [&](const QString& out, const QStringList& extra) -> qint64 {
+            QStringList a = common;
+            a[2] = out;
+            return Run(convert, a + extra) ? QFileInfo(out).size() : -1;
+        };
+        const QString classic = temp.filePath(name + "-classic.gif");
+        const qint64 full = make(classic, {"--palette", "popularity", "--optimize", "off"});
+        const qint64 optimized =
+            make(temp.filePath(name + "-opt.gif"), {"--palette", "popularity"});
+        const qint64 adaptive = make(temp.filePath(name + "-adaptive.gif"), {});
+        qint64 squeezed = -1;
+        const QString gs = temp.filePath(name + "-gifsicle.gif");
+        if (gifsicle && full > 0 && Run("gifsicle", {"-O3", classic, "-o", gs}))
+            squeezed = QFileInfo(gs).size();
+        std::printf("  %-28s %10lld %10lld %10lld %10lld\n", qPrintable(name),
+                    static_cast<long long>(full), static_cast<long long>(squeezed),
+                    static_cast<long long>(optimized), static_cast<long long>(adaptive));
     }
     return 0;
 }
