@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   zlib1g-dev liblzma-dev libjpeg62-turbo-dev
-  libgif-dev ffmpeg imagemagick
+  libgif-dev ffmpeg imagemagick gifsicle
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-tidy libclang-rt-14-dev python3
   xvfb xauth fonts-dejavu-core

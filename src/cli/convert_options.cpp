@@ -117,6 +117,26 @@ int DepthOption(const std::string& name, const std::string& text, OutputKind out
                      "\" is not a colour depth of this output; choose one of " + allowed);
 }
 
+void GifOutputOption(ConvertOptions& o, const std::string& name, const std::string& text) {
+    if (o.outputKind != OutputKind::Gif) throw UsageError(name + " applies to GIF output only");
+    const std::string value = Lower(text);
+    if (name == "--optimize") {
+        o.optimize = OnOff(name, text);
+    } else if (name == "--palette" && (value == "adaptive" || value == "popularity")) {
+        o.palette = value == "adaptive" ? PaletteKind::Adaptive : PaletteKind::Popularity;
+    } else if (name == "--dither" && value == "none") {
+        o.dither = DitherMode::None;
+    } else if (name == "--dither" && value == "ordered") {
+        o.dither = DitherMode::Ordered;
+    } else if (name == "--dither" && value == "diffusion") {
+        o.dither = DitherMode::Diffusion;
+    } else {
+        throw UsageError(
+            name + ": \"" + text + "\" is not one of " +
+            (name == "--palette" ? "adaptive, popularity" : "none, ordered, diffusion"));
+    }
+}
+
 OutputKind OutputKindOf(const std::string& path) {
     if (path.ends_with('/') || std::filesystem::is_directory(path)) return OutputKind::PngFolder;
     const std::string ext = Extension(path);
@@ -138,8 +158,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> named;
 
-    static constexpr std::array kValued{"--delay",       "--depth", "--width", "--height", "--loop",
-                                        "--transparent", "--wav",   "--start", "--end"};
+    static constexpr std::array kValued{"--delay", "--depth",       "--width",  "--height",
+                                        "--loop",  "--transparent", "--wav",    "--start",
+                                        "--end",   "--palette",     "--dither", "--optimize"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
@@ -221,6 +242,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.start = PointOption(name, value);
         else if (name == "--end")
             o.end = PointOption(name, value);
+        else if (name == "--palette" || name == "--dither" || name == "--optimize")
+            GifOutputOption(o, name, value);
     }
     if (o.start && o.end && o.start->isFrame == o.end->isFrame && o.end->value <= o.start->value)
         throw UsageError("--end must come after --start");
@@ -253,6 +276,12 @@ std::string HelpText() {
            "  --loop on|off       GIF: loop the animation endlessly (default on)\n"
            "  --transparent C     GIF: colour written as transparent: none, #RRGGBB or a name\n"
            "                      such as red, white, btnface (default red)\n"
+           "  --palette P         GIF: adaptive (a palette made for each frame, default) or\n"
+           "                      popularity (the classic reduction; 8 bit uses the fixed\n"
+           "                      halftone palette)\n"
+           "  --dither D          GIF, adaptive palette: none (default), ordered or diffusion\n"
+           "  --optimize on|off   GIF: store only what changed between frames (default on);\n"
+           "                      off with --palette popularity writes the classic full frames\n"
            "  --wav FILE          AVI: WAV file added as soundtrack\n"
            "  --start P, --end P  range to record: 1500 or 1500ms, 1.5s, or a frame 12f (from 0);\n"
            "                      default from the start to where the source stops (a movie\n"

@@ -3,6 +3,7 @@
 // defaults of the matching page of the window.
 
 #include "app/recorder/recorder_depths.h"
+#include "codec/adaptive_palette.h"
 #include "platform/colors.h"
 
 #include <optional>
@@ -14,6 +15,7 @@ namespace fw::cli {
 
 enum class SourceKind { Avi, Swf };
 enum class OutputKind { Gif, Avi, PngFolder };
+enum class PaletteKind { Adaptive, Popularity };
 
 // A wrong command line: the message says what and how to put it right.
 class UsageError : public std::runtime_error {
@@ -43,6 +45,10 @@ struct ConvertOptions {
     std::optional<SourcePoint> start;
     std::optional<SourcePoint> end;
     bool quiet = false;
+    // GIF: how frames get their colours, and whether only changes are stored.
+    PaletteKind palette = PaletteKind::Adaptive;
+    DitherMode dither = DitherMode::None;
+    bool optimize = true;
 };
 
 // Result of reading the command line: either options to run or a request for the help text.

@@ -2,14 +2,95 @@
 
 #include "app/recorder/recorder_depths.h"
 #include "cli/output_file.h"
+#include "codec/adaptive_palette.h"
+#include "gif/optimized_writer.h"
+#include "platform/streams.h"
+
+#include <cstring>
+#include <memory>
+#include <thread>
 
 namespace fw::cli {
 
+namespace {
+
+// The colours an adaptive palette gets for a depth item; 0 where the item keeps its classic way
+// (black and white, gray levels).
+int AdaptiveColors(const ConvertOptions& options, int depthIndex) {
+    if (options.palette != PaletteKind::Adaptive) return 0;
+    const auto items = GifDepthItems();
+    if (depthIndex < 0 || static_cast<size_t>(depthIndex) >= items.size()) return 256;
+    const DepthItem& item = items[static_cast<size_t>(depthIndex)];
+    if (item.grayscale || !item.depth) return 0;
+    switch (*item.depth) {
+    case PixelDepth::Bits1:
+        return 0;
+    case PixelDepth::Bits4:
+        return 16;
+    default:
+        return 256;
+    }
+}
+
+IndexedFrame Reduce(const TBitmap& bitmap, int colors, TColor key, DitherMode dither,
+                    uint16_t delayMs) {
+    std::optional<uint32_t> keyRgb;
+    if (key != clNone) {
+        const TColor rgb = ColorToRGB(key);
+        keyRgb = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    }
+    const std::span<const uint8_t> pixels(bitmap.Bits(),
+                                          size_t{bitmap.RowBytes()} * size_t(bitmap.Height()));
+    AdaptivePicture picture = QuantizePicture(pixels, bitmap.Width(), bitmap.Height(),
+                                              bitmap.RowBytes(), colors, keyRgb, dither);
+    IndexedFrame frame;
+    frame.width = bitmap.Width();
+    frame.height = bitmap.Height();
+    frame.indexes = std::move(picture.indexes);
+    frame.colors = picture.colors;
+    frame.transparent = picture.key;
+    frame.delayMs = delayMs;
+    return frame;
+}
+
+size_t Workers() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 GifSink::GifSink(const ConvertOptions& options)
     : target_(options.output), loop_(options.loop),
-      grayscale_(GifDepthItems()[static_cast<size_t>(options.depthIndex)].grayscale) {}
+      grayscale_(GifDepthItems()[static_cast<size_t>(options.depthIndex)].grayscale),
+      options_(options) {}
+
+GifSink::~GifSink() {
+    // Reductions still running refer to nothing of the sink, but are waited for here.
+    for (auto& f : reducing_)
+        if (f.valid()) f.wait();
+}
 
 void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
+    const int colors = AdaptiveColors(options_, settings.depthIndex);
+    if (colors > 0) {
+        // A copy of its own: the reduction runs beside the recording.
+        auto bitmap = std::make_shared<TBitmap>(captured.Width(), captured.Height());
+        if (captured.GetPixelDepth() == PixelDepth::Device) {
+            for (int32_t y = 0; y < captured.Height(); ++y)
+                std::memcpy(bitmap->ScanLine(y), captured.ScanLine(y), captured.RowBytes());
+        } else {
+            bitmap->CopyFrom(&captured);
+            bitmap->ConvertToDeviceFormat();
+            bitmap->ScanLine(0);  // its own pixels, not shared with the captured picture
+        }
+        Drain(Workers() * 2);
+        reducing_.push_back(
+            std::async(std::launch::async, [bitmap, colors, settings, dither = options_.dither] {
+                return Reduce(*bitmap, colors, settings.keyColor, dither,
+                              static_cast<uint16_t>(settings.delayMs));
+            }));
+        return;
+    }
     image_.AppendFrame(captured);
     TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
     frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
@@ -17,15 +98,42 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     ApplyDepthItem(*frame.FrameBitmap(), GifDepthItems(), settings.depthIndex);
 }
 
-std::uintmax_t GifSink::Commit() {
-    image_.SetLoopEnabled(false);
-    if (loop_) {
-        image_.SetLoopEnabled(true);
-        image_.SetLoopCount(0);
+void GifSink::Drain(size_t pending) {
+    while (reducing_.size() > pending) {
+        indexed_.push_back(reducing_.front().get());
+        reducing_.pop_front();
     }
-    if (grayscale_) image_.MakeGrayscale(true);
+}
+
+std::uintmax_t GifSink::Commit() {
+    if (options_.palette == PaletteKind::Popularity && !options_.optimize) {
+        image_.SetLoopEnabled(false);
+        if (loop_) {
+            image_.SetLoopEnabled(true);
+            image_.SetLoopCount(0);
+        }
+        if (grayscale_) image_.MakeGrayscale(true);
+        OutputFile file(target_);
+        image_.SaveToFile(file.WorkPath().string());
+        return file.Commit();
+    }
+    Drain(0);
+    if (image_.FrameCount() > 0) {
+        if (grayscale_) image_.MakeGrayscale(true);
+        for (int i = 0; i < image_.FrameCount(); ++i) {
+            indexed_.push_back(IndexedFromFrame(*image_.FrameAt(i)));
+            // The frame's pictures are not needed twice.
+            image_.FrameAt(i)->SetCachedBitmap(nullptr);
+            image_.FrameAt(i)->Item().Encoded.reset();
+        }
+    }
+    TMemoryStream bytes;
+    WriteIndexedGif(indexed_, {.optimize = options_.optimize, .loop = loop_}, bytes);
     OutputFile file(target_);
-    image_.SaveToFile(file.WorkPath().string());
+    {
+        TFileStream out(file.WorkPath().string(), FileMode::Create);
+        out.WriteBuffer(bytes.Memory(), bytes.Size());
+    }
     return file.Commit();
 }
 

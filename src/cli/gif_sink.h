@@ -1,22 +1,37 @@
 #pragma once
 #include "cli/frame_sink.h"
 #include "gif/gif_image.h"
+#include "gif/indexed_frame.h"
+
+#include <deque>
+#include <future>
+#include <vector>
 
 namespace fw::cli {
 
-// Frames recorded into a TGIFImage as the window's GIF pages record them, saved as the GIF pages
-// save: looping from the loop setting, gray when the depth is "GrayScale".
+// Frames recorded into a GIF. The classic way (popularity palette, full frames) records into a
+// TGIFImage as the window's GIF pages record them and saves as they save: looping from the loop
+// setting, gray when the depth is "GrayScale". The adaptive palette reduces each frame on its own
+// while recording goes on, a few frames at a time on all cores; the optimised file stores only
+// what changed between frames.
 class GifSink final : public FrameSink {
 public:
     explicit GifSink(const ConvertOptions& options);
+    ~GifSink() override;
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
     std::uintmax_t Commit() override;
 
 private:
+    // Collects the oldest reductions still running until at most `pending` are left.
+    void Drain(size_t pending);
+
     std::filesystem::path target_;
     bool loop_;
     bool grayscale_;
+    ConvertOptions options_;
     TGIFImage image_;
+    std::vector<IndexedFrame> indexed_;
+    std::deque<std::future<IndexedFrame>> reducing_;
 };
 
 }  // namespace fw::cli

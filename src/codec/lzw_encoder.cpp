@@ -311,4 +311,18 @@ void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header,
     });
 }
 
+void LzwEncodeIndexes(TStream& stream, std::span<const std::uint8_t> indexes, std::uint32_t width,
+                      std::uint32_t height, unsigned minCodeSize) {
+    if (minCodeSize < 2 || minCodeSize > 8 ||
+        indexes.size() / std::max<std::size_t>(width, 1) < height)
+        throw std::invalid_argument("LzwEncodeIndexes: bad code size or pixel buffer too small");
+    LzwCoder coder(minCodeSize, stream);
+    const auto sizeByte = static_cast<std::uint8_t>(minCodeSize);
+    stream.WriteBuffer(&sizeByte, 1);
+    coder.PutClear();
+    for (std::uint32_t row = 0; row < height; ++row)
+        coder.CodeRow<8>(indexes.data() + std::size_t{row} * width, width);
+    coder.Finish();
+}
+
 }  // namespace fw

@@ -24,4 +24,11 @@ namespace fw {
 void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header,
                std::span<const std::uint8_t> pixels, const ProgressCallback& progress);
 
+// The same coding for one palette index per byte, rows top-down and unpadded, with the given
+// minimum code size (2..8; every index must be below 2^minCodeSize): a small table codes with
+// short codes. No progress is reported. Throws std::invalid_argument for a buffer shorter than
+// width * height or a code size outside 2..8.
+void LzwEncodeIndexes(TStream& stream, std::span<const std::uint8_t> indexes, std::uint32_t width,
+                      std::uint32_t height, unsigned minCodeSize);
+
 }  // namespace fw

@@ -59,9 +59,9 @@ TEST(ConvertErrors, NothingIsWrittenAndTheStatusSaysWhy) {
 TEST(ConvertErrors, HelpDescribesEveryOption) {
     const CliResult result = RunConvert({"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* option :
-         {"--delay", "--depth", "--width", "--height", "--loop", "--transparent", "--wav",
-          "--start", "--end", "Usage: frameweld-convert INPUT OUTPUT"})
+    for (const char* option : {"--delay", "--depth", "--width", "--height", "--loop",
+                               "--transparent", "--wav", "--start", "--end", "--palette",
+                               "--dither", "--optimize", "Usage: frameweld-convert INPUT OUTPUT"})
         EXPECT_TRUE(result.out.contains(option)) << option;
 }
 

@@ -44,7 +44,9 @@ TEST(GifOutput, AviSettingsReachTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
         const QString out = dir.filePath(QString("out%1.gif").arg(run++));
-        const CliResult result = RunConvert(QStringList{avi, out} + c.options);
+        // Full frames, so that every frame shows the size.
+        const CliResult result =
+            RunConvert(QStringList{avi, out} + c.options + QStringList{"--optimize", "off"});
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const ReadGif gif = ReadGifFile(out.toStdString());
         ASSERT_TRUE(gif.decoded);
@@ -123,12 +125,78 @@ TEST(GifOutput, AOneFrameMovieIsRecordedForAsLongAsAsked) {
     const ReadGif gif = ReadGifFile(dir.filePath("bird.gif").toStdString());
     ASSERT_TRUE(gif.decoded);
     ASSERT_EQ(gif.frames.size(), 20u);
-    EXPECT_NE(gif.frames[0].colors, gif.frames[5].colors) << "the bird moves";
+    const auto pictures = ComposeFrames(gif);
+    EXPECT_NE(pictures[0], pictures[5]) << "the bird moves";
     EXPECT_FALSE(bounded.err.contains("note:"));
 
     const CliResult unbounded = RunConvert({movie, dir.filePath("still.gif")});
     ASSERT_EQ(unbounded.exitCode, 0) << unbounded.err.toStdString();
     EXPECT_TRUE(unbounded.err.contains("give --end")) << unbounded.err.toStdString();
+}
+
+// Every way of writing a GIF against the classic one (popularity palette, full frames): the
+// optimised files compose the same pictures, the adaptive palette keeps a picture of few colours
+// exactly and comes closer to a video's colours.
+TEST(GifOutput, PaletteAndOptimisationChoices) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString avi = MakeTestAvi(dir, "clip.avi", {"-c:v", "ffv1"}, QSize(96, 64), 10, 8);
+    ASSERT_FALSE(avi.isEmpty());
+    const auto run = [&](const QString& name, const QStringList& options) {
+        const QString out = dir.filePath(name);
+        const CliResult result = RunConvert(QStringList{avi, out, "--delay", "100"} + options);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        return ReadGifFile(out.toStdString());
+    };
+    const std::vector<std::vector<uint32_t>> source = [&] {
+        std::vector<std::vector<uint32_t>> frames;
+        for (const QImage& image : FfmpegFrames(avi)) {
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    pixels.push_back(0xFF000000u |
+                                     static_cast<uint32_t>(RGB(qRed(p), qGreen(p), qBlue(p))));
+                }
+            frames.push_back(std::move(pixels));
+        }
+        return frames;
+    }();
+    const auto error = [&](const std::vector<std::vector<uint32_t>>& pictures) {
+        double sum = 0;
+        size_t n = 0;
+        for (size_t f = 0; f < pictures.size() && f < source.size(); ++f)
+            for (size_t i = 0; i < pictures[f].size(); ++i, ++n)
+                for (int shift : {0, 8, 16}) {
+                    const int d = static_cast<int>((pictures[f][i] >> shift) & 0xFF) -
+                                  static_cast<int>((source[f][i] >> shift) & 0xFF);
+                    sum += d * d;
+                }
+        return sum / static_cast<double>(n);
+    };
+    for (const char* depth : {"source", "8", "4", "bw", "gray"}) {
+        SCOPED_TRACE(depth);
+        const ReadGif classic =
+            run("classic.gif", {"--depth", depth, "--palette", "popularity", "--optimize", "off"});
+        const ReadGif optimized =
+            run("optimized.gif", {"--depth", depth, "--palette", "popularity"});
+        ASSERT_TRUE(classic.decoded && optimized.decoded);
+        EXPECT_EQ(ComposeFrames(optimized), ComposeFrames(classic));
+
+        const ReadGif adaptive = run("adaptive.gif", {"--depth", depth});
+        const ReadGif adaptiveWhole =
+            run("adaptive-whole.gif", {"--depth", depth, "--optimize", "off"});
+        ASSERT_TRUE(adaptive.decoded && adaptiveWhole.decoded);
+        EXPECT_EQ(ComposeFrames(adaptive), ComposeFrames(adaptiveWhole));
+        if (std::string(depth) == "source")
+            EXPECT_LE(error(ComposeFrames(adaptive)), error(ComposeFrames(classic)));
+        if (std::string(depth) == "8")  // against the fixed halftone palette
+            EXPECT_LT(error(ComposeFrames(adaptive)), error(ComposeFrames(classic)));
+        for (const char* dither : {"ordered", "diffusion"}) {
+            const ReadGif dithered = run("dithered.gif", {"--depth", depth, "--dither", dither});
+            EXPECT_TRUE(dithered.decoded) << dither;
+        }
+    }
 }
 
 TEST(GifOutput, AFailedWriteKeepsTheOlderFile) {

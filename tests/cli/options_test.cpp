@@ -116,5 +116,38 @@ TEST(ConvertOptions, WrongCommandLinesAreRefusedWithTheReason) {
     }
 }
 
+TEST(ConvertOptions, GifPaletteDitherAndOptimisation) {
+    const ConvertOptions defaults = Parse({"in.swf", "out.gif"});
+    EXPECT_EQ(defaults.palette, PaletteKind::Adaptive);
+    EXPECT_EQ(defaults.dither, DitherMode::None);
+    EXPECT_TRUE(defaults.optimize);
+    const ConvertOptions o = Parse({"in.avi", "out.gif", "--palette", "Popularity",
+                                    "--dither=diffusion", "--optimize", "off"});
+    EXPECT_EQ(o.palette, PaletteKind::Popularity);
+    EXPECT_EQ(o.dither, DitherMode::Diffusion);
+    EXPECT_FALSE(o.optimize);
+    EXPECT_EQ(Parse({"a.swf", "b.gif", "--dither", "ordered"}).dither, DitherMode::Ordered);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string_view reason;
+    } wrong[] = {
+        {{"a.swf", "b.gif", "--palette", "median"}, "not one of adaptive, popularity"},
+        {{"a.swf", "b.gif", "--dither", "random"}, "not one of none, ordered, diffusion"},
+        {{"a.swf", "b.gif", "--optimize", "maybe"}, "neither on nor off"},
+        {{"a.swf", "b.avi", "--palette", "adaptive"}, "GIF output only"},
+        {{"a.swf", "frames/", "--optimize", "on"}, "GIF output only"},
+    };
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.args[2] + " " + c.args[3]);
+        try {
+            Parse(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fw::cli

@@ -222,5 +222,33 @@ TEST(LzwEncode, RejectsPixelBufferShorterThanTheRows) {
     EXPECT_THROW(LzwEncode(stream, picture.Header(), dib, {}), std::invalid_argument);
 }
 
+// Indexes one per byte at every code size giflib reads back exactly; random pixels reset the
+// table many times, a flat run makes the longest strings.
+TEST(LzwEncodeIndexes, EveryCodeSizeReadsBack) {
+    std::mt19937 random(7);
+    for (unsigned codeSize = 2; codeSize <= 8; ++codeSize) {
+        for (const bool flat : {false, true}) {
+            SCOPED_TRACE(std::to_string(codeSize) + (flat ? " flat" : " random"));
+            const int width = 301, height = 97;
+            std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height);
+            for (auto& p : pixels)
+                p = static_cast<std::uint8_t>(flat ? (1u << codeSize) - 1
+                                                   : random() % (1u << codeSize));
+            TMemoryStream stream;
+            LzwEncodeIndexes(stream, pixels, width, height, codeSize);
+            const std::vector<std::uint8_t> data(stream.Memory(), stream.Memory() + stream.Size());
+            EXPECT_EQ(data[0], codeSize);
+            const test::GiflibFrame giflib =
+                test::GiflibDecode(data, width, height, static_cast<int>(codeSize));
+            ASSERT_TRUE(giflib.ok);
+            EXPECT_EQ(giflib.pixels, pixels);
+        }
+    }
+    TMemoryStream stream;
+    const std::vector<std::uint8_t> few(5);
+    EXPECT_THROW(LzwEncodeIndexes(stream, few, 3, 2, 8), std::invalid_argument);
+    EXPECT_THROW(LzwEncodeIndexes(stream, few, 1, 1, 9), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace fw

@@ -120,4 +120,33 @@ ReadGif ReadGifFile(const std::string& path) {
     return ReadWithGiflib(bytes);
 }
 
+std::vector<std::vector<uint32_t>> ComposeFrames(const ReadGif& gif) {
+    std::vector<uint32_t> canvas(static_cast<size_t>(gif.screenWidth) * gif.screenHeight, 0);
+    std::vector<std::vector<uint32_t>> pictures;
+    const auto at = [&](const ReadFrame& frame, int x, int y) -> uint32_t* {
+        const int sx = frame.left + x, sy = frame.top + y;
+        if (sx >= gif.screenWidth || sy >= gif.screenHeight) return nullptr;
+        return &canvas[static_cast<size_t>(sy) * gif.screenWidth + sx];
+    };
+    for (const ReadFrame& frame : gif.frames) {
+        const std::vector<uint32_t> before = canvas;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * frame.width + x;
+                if (frame.indexes[i] == frame.transparentIndex) continue;
+                if (uint32_t* p = at(frame, x, y)) *p = 0xFF000000u | frame.colors[i];
+            }
+        }
+        pictures.push_back(canvas);
+        if (frame.disposal == 2) {
+            for (int y = 0; y < frame.height; ++y)
+                for (int x = 0; x < frame.width; ++x)
+                    if (uint32_t* p = at(frame, x, y)) *p = 0;
+        } else if (frame.disposal == 3) {
+            canvas = before;
+        }
+    }
+    return pictures;
+}
+
 }  // namespace fw::test

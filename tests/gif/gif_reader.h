@@ -36,4 +36,8 @@ ReadGif ReadWithGiflib(const std::vector<uint8_t>& bytes);
 // The same for a file on disk; a file that cannot be read fails the calling test too.
 ReadGif ReadGifFile(const std::string& path);
 
+// The picture a viewer shows after each frame, screen-sized, rows top-down: 0 where nothing has
+// been drawn, else 0xFF000000 | colour. Disposals 2 and 3 clear and restore as viewers do.
+std::vector<std::vector<uint32_t>> ComposeFrames(const ReadGif& gif);
+
 }  // namespace fw::test

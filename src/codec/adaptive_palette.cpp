@@ -1,0 +1,424 @@
+#include "codec/adaptive_palette.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace fw {
+namespace {
+
+struct Entry {
+    std::uint32_t rgb;  // 0xRRGGBB
+    std::uint32_t count;
+};
+
+inline int Channel(std::uint32_t rgb, int c) {
+    return static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF);
+}
+
+struct Centroid {
+    std::array<double, 3> sum{};
+    double weight = 0;
+};
+
+// Weighted spread of a run of entries: total squared distance from its mean, and the channel
+// that spreads most.
+struct Spread {
+    double error = 0;
+    int channel = 0;
+};
+
+Spread SpreadOf(std::span<const Entry> entries) {
+    std::array<double, 3> sum{}, squares{};
+    double weight = 0;
+    for (const Entry& e : entries) {
+        for (int c = 0; c < 3; ++c) {
+            const double v = Channel(e.rgb, c);
+            sum[c] += v * e.count;
+            squares[c] += v * v * e.count;
+        }
+        weight += e.count;
+    }
+    Spread spread;
+    double widest = -1;
+    for (int c = 0; c < 3; ++c) {
+        const double variance = squares[c] - sum[c] * sum[c] / weight;
+        spread.error += variance;
+        if (variance > widest) {
+            widest = variance;
+            spread.channel = c;
+        }
+    }
+    return spread;
+}
+
+struct Box {
+    std::size_t begin, end;
+    Spread spread;
+};
+
+// Median cut: the box with the largest error is split at the weighted median of its widest
+// channel until there are `wanted` boxes.
+std::vector<std::array<int, 3>> MedianCut(std::vector<Entry>& entries, int wanted) {
+    std::vector<Box> boxes{{0, entries.size(), SpreadOf(entries)}};
+    while (static_cast<int>(boxes.size()) < wanted) {
+        auto worst = boxes.end();
+        for (auto it = boxes.begin(); it != boxes.end(); ++it)
+            if (it->end - it->begin > 1 &&
+                (worst == boxes.end() || it->spread.error > worst->spread.error))
+                worst = it;
+        if (worst == boxes.end() || worst->spread.error <= 0) break;
+        const Box box = *worst;
+        const int c = box.spread.channel;
+        auto first = entries.begin() + static_cast<std::ptrdiff_t>(box.begin);
+        auto last = entries.begin() + static_cast<std::ptrdiff_t>(box.end);
+        std::sort(first, last, [c](const Entry& a, const Entry& b) {
+            return Channel(a.rgb, c) < Channel(b.rgb, c);
+        });
+        double total = 0;
+        for (auto it = first; it != last; ++it) total += it->count;
+        double run = 0;
+        std::size_t split = box.begin + 1;
+        for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+            run += entries[i].count;
+            split = i + 1;
+            if (run >= total / 2) break;
+        }
+        const std::span<const Entry> all(entries);
+        *worst = Box{box.begin, split, SpreadOf(all.subspan(box.begin, split - box.begin))};
+        boxes.push_back(Box{split, box.end, SpreadOf(all.subspan(split, box.end - split))});
+    }
+    std::vector<std::array<int, 3>> palette;
+    for (const Box& box : boxes) {
+        Centroid centroid;
+        for (std::size_t i = box.begin; i < box.end; ++i) {
+            for (int c = 0; c < 3; ++c)
+                centroid.sum[c] += Channel(entries[i].rgb, c) * double(entries[i].count);
+            centroid.weight += entries[i].count;
+        }
+        std::array<int, 3> color{};
+        for (int c = 0; c < 3; ++c)
+            color[c] = static_cast<int>(std::lround(centroid.sum[c] / centroid.weight));
+        palette.push_back(color);
+    }
+    return palette;
+}
+
+int Distance(const std::array<int, 3>& a, int r, int g, int b) {
+    const int dr = a[0] - r, dg = a[1] - g, db = a[2] - b;
+    return dr * dr * 2 + dg * dg * 3 + db * db;
+}
+
+// Nearest-entry search over the palette sorted by green: the scan walks out from the query's
+// green both ways and stops where green alone is farther than the best match.
+class PaletteSearch {
+public:
+    explicit PaletteSearch(const std::vector<std::array<int, 3>>& palette) : palette_(palette) {
+        for (int i = 0; i < static_cast<int>(palette.size()); ++i) order_.push_back(i);
+        std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+            return palette[std::size_t(a)][1] < palette[std::size_t(b)][1];
+        });
+        for (const int i : order_) greens_.push_back(palette[std::size_t(i)][1]);
+    }
+
+    int Find(int r, int g, int b) const {
+        const int n = static_cast<int>(order_.size());
+        const int start =
+            static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
+        int best = order_[std::size_t(std::min(start, n - 1))];
+        int bestDistance = Distance(palette_[std::size_t(best)], r, g, b);
+        for (int up = start, down = start - 1; up < n || down >= 0;) {
+            if (up < n) {
+                const int dg = greens_[std::size_t(up)] - g;
+                if (3 * dg * dg >= bestDistance) {
+                    up = n;
+                } else {
+                    const int i = order_[std::size_t(up++)];
+                    if (const int d = Distance(palette_[std::size_t(i)], r, g, b);
+                        d < bestDistance) {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+            }
+            if (down >= 0) {
+                const int dg = g - greens_[std::size_t(down)];
+                if (3 * dg * dg >= bestDistance) {
+                    down = -1;
+                } else {
+                    const int i = order_[std::size_t(down--)];
+                    if (const int d = Distance(palette_[std::size_t(i)], r, g, b);
+                        d < bestDistance) {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+            }
+        }
+        return best;
+    }
+
+private:
+    const std::vector<std::array<int, 3>>& palette_;
+    std::vector<int> order_;
+    std::vector<int> greens_;
+};
+
+// Moves each entry to the mean of the colours nearest to it; every colour's nearest entry lands
+// in `nearest`.
+void Refine(const std::vector<Entry>& entries, std::vector<std::array<int, 3>>& palette,
+            std::vector<std::uint8_t>& nearest, int rounds) {
+    nearest.resize(entries.size());
+    for (int round = 0; round <= rounds; ++round) {
+        std::vector<Centroid> centroids(palette.size());
+        const PaletteSearch search(palette);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::uint32_t rgb = entries[i].rgb;
+            const int n = search.Find(Channel(rgb, 0), Channel(rgb, 1), Channel(rgb, 2));
+            nearest[i] = static_cast<std::uint8_t>(n);
+            Centroid& centroid = centroids[static_cast<std::size_t>(n)];
+            for (int c = 0; c < 3; ++c)
+                centroid.sum[c] += Channel(rgb, c) * double(entries[i].count);
+            centroid.weight += entries[i].count;
+        }
+        if (round == rounds) break;
+        for (std::size_t p = 0; p < palette.size(); ++p) {
+            if (centroids[p].weight == 0) continue;
+            for (int c = 0; c < 3; ++c)
+                palette[p][c] =
+                    static_cast<int>(std::lround(centroids[p].sum[c] / centroids[p].weight));
+        }
+    }
+}
+
+// The distinct colours of a picture with their counts: open addressing on the colour, grown
+// to stay at most half full. A slot's entry number is where its colour sits in the entry list.
+class ColorCounts {
+public:
+    ColorCounts() { Resize(4096); }
+
+    void Add(std::uint32_t rgb, std::uint32_t n) {
+        std::size_t slot = Slot(rgb);
+        if (keys_[slot] == 0) {
+            if ((used_ + 1) * 2 > keys_.size()) {
+                Resize(keys_.size() * 2);
+                slot = Slot(rgb);
+            }
+            keys_[slot] = rgb | kUsed;
+            ++used_;
+        }
+        counts_[slot] += n;
+    }
+
+    // The distinct colours in table order; each one's place is kept for EntryOf.
+    std::vector<Entry> Entries() {
+        std::vector<Entry> entries;
+        entries.reserve(used_);
+        entryOf_.assign(keys_.size(), 0);
+        for (std::size_t slot = 0; slot < keys_.size(); ++slot) {
+            if (keys_[slot] == 0) continue;
+            entryOf_[slot] = static_cast<std::uint32_t>(entries.size());
+            entries.push_back({keys_[slot] & 0xFFFFFF, counts_[slot]});
+        }
+        return entries;
+    }
+
+    // After Entries: the place of a colour that was added.
+    std::uint32_t EntryOf(std::uint32_t rgb) const { return entryOf_[Slot(rgb)]; }
+
+private:
+    static constexpr std::uint32_t kUsed = 0x1000000;
+
+    std::size_t Slot(std::uint32_t rgb) const {
+        std::size_t slot = (rgb * 0x9E3779B1u) >> shift_;
+        const std::uint32_t key = rgb | kUsed;
+        while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & (keys_.size() - 1);
+        return slot;
+    }
+
+    void Resize(std::size_t size) {
+        std::vector<std::uint32_t> keys(std::move(keys_)), counts(std::move(counts_));
+        keys_.assign(size, 0);
+        counts_.assign(size, 0);
+        shift_ = 32 - static_cast<unsigned>(std::countr_zero(size));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == 0) continue;
+            const std::size_t slot = Slot(keys[i] & 0xFFFFFF);
+            keys_[slot] = keys[i];
+            counts_[slot] = counts[i];
+        }
+    }
+
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> entryOf_;
+    std::size_t used_ = 0;
+    unsigned shift_ = 0;
+};
+
+constexpr std::array<std::array<int, 8>, 8> kBayer{{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
+}  // namespace
+
+AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                std::int32_t height, std::size_t stride, int maxColors,
+                                std::optional<std::uint32_t> key, DitherMode dither) {
+    if (width <= 0 || height <= 0 || maxColors < 2 || maxColors > 256 ||
+        stride < std::size_t(width) * 4 ||
+        pixels.size() < stride * std::size_t(height - 1) + std::size_t(width) * 4)
+        throw std::invalid_argument("picture does not fit its pixels");
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    std::vector<std::uint32_t> rgb(count);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels.data() + stride * std::size_t(y);
+        for (std::int32_t x = 0; x < width; ++x, row += 4)
+            rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
+    }
+
+    // The histogram: distinct colours with their counts, the key colour set apart.
+    ColorCounts counts;
+    bool hasKey = false;
+    for (std::size_t i = 0; i < count;) {
+        std::size_t j = i + 1;
+        while (j < count && rgb[j] == rgb[i]) ++j;
+        if (key && rgb[i] == *key)
+            hasKey = true;
+        else
+            counts.Add(rgb[i], static_cast<std::uint32_t>(j - i));
+        i = j;
+    }
+    std::vector<Entry> entries = counts.Entries();
+    const int wanted = maxColors - (hasKey ? 1 : 0);
+
+    AdaptivePicture out;
+    out.indexes.resize(count);
+    std::vector<std::array<int, 3>> palette;
+    const bool exact = static_cast<int>(entries.size()) <= wanted;
+    std::vector<std::uint8_t> nearest;  // for each entry, its palette index
+    if (exact) {
+        // In colour order, so that frames of the same colours get the same table.
+        std::vector<std::uint32_t> order(entries.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return entries[a].rgb < entries[b].rgb;
+        });
+        nearest.resize(entries.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::uint32_t c = entries[order[k]].rgb;
+            palette.push_back({Channel(c, 0), Channel(c, 1), Channel(c, 2)});
+            nearest[order[k]] = static_cast<std::uint8_t>(k);
+        }
+    } else {
+        std::vector<Entry> work = entries;
+        palette = MedianCut(work, wanted);
+        Refine(entries, palette, nearest, 2);
+    }
+    const int keyIndex = hasKey ? static_cast<int>(palette.size()) : -1;
+    // No other entry may carry the key colour: it would be drawn transparent too.
+    if (hasKey) {
+        const std::array<int, 3> k{Channel(*key, 0), Channel(*key, 1), Channel(*key, 2)};
+        for (auto& color : palette)
+            if (color == k) color[0] += color[0] > 0 ? -1 : 1;
+    }
+
+    const auto entryOf = [&](std::uint32_t color) { return nearest[counts.EntryOf(color)]; };
+    if (exact || dither == DitherMode::None) {
+        std::uint32_t last = ~0u;
+        std::uint8_t lastIndex = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (rgb[i] != last) {
+                last = rgb[i];
+                lastIndex = hasKey && rgb[i] == *key ? static_cast<std::uint8_t>(keyIndex)
+                                                     : entryOf(rgb[i]);
+            }
+            out.indexes[i] = lastIndex;
+        }
+    } else if (dither == DitherMode::Ordered) {
+        const PaletteSearch cache(palette);
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+                if (hasKey && rgb[i] == *key) {
+                    out.indexes[i] = static_cast<std::uint8_t>(keyIndex);
+                    continue;
+                }
+                const int n = entryOf(rgb[i]);
+                const int r = Channel(rgb[i], 0), g = Channel(rgb[i], 1), b = Channel(rgb[i], 2);
+                const auto& p = palette[std::size_t(n)];
+                // Only where the nearest entry is off by more than a step: flat areas stay flat.
+                if (std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b) <= 3) {
+                    out.indexes[i] = static_cast<std::uint8_t>(n);
+                    continue;
+                }
+                const int t = (kBayer[std::size_t(y & 7)][std::size_t(x & 7)] - 32) / 4;
+                out.indexes[i] = static_cast<std::uint8_t>(cache.Find(std::clamp(r + t, 0, 255),
+                                                                      std::clamp(g + t, 0, 255),
+                                                                      std::clamp(b + t, 0, 255)));
+            }
+        }
+    } else {
+        const PaletteSearch cache(palette);
+        // Errors of this row and the next, in 1/16ths, with a margin of one pixel each side.
+        std::vector<std::array<int, 3>> current(std::size_t(width) + 2),
+            next(std::size_t(width) + 2);
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::fill(next.begin(), next.end(), std::array<int, 3>{});
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+                if (hasKey && rgb[i] == *key) {
+                    out.indexes[i] = static_cast<std::uint8_t>(keyIndex);
+                    continue;
+                }
+                std::array<int, 3> want{};
+                for (int c = 0; c < 3; ++c)
+                    want[std::size_t(c)] = std::clamp(
+                        Channel(rgb[i], c) + current[std::size_t(x) + 1][std::size_t(c)] / 16, 0,
+                        255);
+                const int n = cache.Find(want[0], want[1], want[2]);
+                out.indexes[i] = static_cast<std::uint8_t>(n);
+                for (int c = 0; c < 3; ++c) {
+                    int e = want[std::size_t(c)] - palette[std::size_t(n)][std::size_t(c)];
+                    // Small errors are dropped and the rest damped, so flat areas stay flat.
+                    if (std::abs(e) < 3) continue;
+                    e = e * 7 / 8;
+                    current[std::size_t(x) + 2][std::size_t(c)] += e * 7;
+                    next[std::size_t(x)][std::size_t(c)] += e * 3;
+                    next[std::size_t(x) + 1][std::size_t(c)] += e * 5;
+                    next[std::size_t(x) + 2][std::size_t(c)] += e;
+                }
+            }
+            std::swap(current, next);
+        }
+    }
+
+    for (const auto& color : palette) {
+        for (int c = 0; c < 3; ++c)
+            out.colors.Entries[out.colors.Count][c] =
+                static_cast<std::uint8_t>(std::clamp(color[std::size_t(c)], 0, 255));
+        ++out.colors.Count;
+    }
+    if (hasKey) {
+        for (int c = 0; c < 3; ++c)
+            out.colors.Entries[out.colors.Count][c] = static_cast<std::uint8_t>(Channel(*key, c));
+        ++out.colors.Count;
+    }
+    if (out.colors.Count < 2) out.colors.Count = 2;  // a table has at least two entries
+    out.key = keyIndex;
+    return out;
+}
+
+}  // namespace fw

@@ -1,0 +1,356 @@
+#include "gif/optimized_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "codec/lzw_encoder.h"
+#include "gif/color_tables.h"
+#include "gif/gif_messages.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+
+namespace fw {
+namespace {
+
+// A pixel of the composed picture: 0 where nothing has been drawn yet, else 0xFF bgr.
+using Composed = uint32_t;
+
+Composed ColorAt(const RgbTable& table, int index) {
+    const uint8_t* e = table.Entries[index];
+    return 0xFF000000u | e[0] | (uint32_t{e[1]} << 8) | (uint32_t{e[2]} << 16);
+}
+
+bool SameTable(const RgbTable& a, const RgbTable& b) {
+    return a.Count == b.Count &&
+           std::memcmp(a.Entries, b.Entries,
+                       static_cast<size_t>(std::clamp(a.Count, 0, 256)) * 3) == 0;
+}
+
+struct Area {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// One frame ready for coding: its rectangle in one or two spellings that compose the same.
+struct PendingFrame {
+    Area area;
+    uint16_t delayMs = 0;
+    const RgbTable* table = nullptr;  // the table the indexes refer to
+    int32_t transparent = -1;
+    std::vector<uint8_t> keep;   // unchanged pixels as the transparent index
+    std::vector<uint8_t> plain;  // unchanged pixels as their own index; empty when the same
+};
+
+template <class T>
+void PutWord(std::vector<uint8_t>& out, T value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> 8));
+}
+
+void PutTable(std::vector<uint8_t>& out, const RgbTable& table, int bits) {
+    const int count = std::clamp(table.Count, 0, 256);
+    out.insert(out.end(), &table.Entries[0][0], &table.Entries[0][0] + count * 3);
+    out.insert(out.end(), static_cast<size_t>(((1 << bits) - count) * 3), uint8_t{0});
+}
+
+// The LZW data of the pixels (rows top-down) for a table of 2^tableBits entries.
+std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits) {
+    TMemoryStream coded;
+    LzwEncodeIndexes(coded, pixels, static_cast<uint32_t>(area.width),
+                     static_cast<uint32_t>(area.height),
+                     static_cast<unsigned>(std::max(2, tableBits)));
+    return {coded.Memory(), coded.Memory() + coded.Size()};
+}
+
+// Everything of one frame after its control extension's packed byte: descriptor, table, data.
+struct CodedFrame {
+    int32_t transparent = -1;
+    std::vector<uint8_t> bytes;
+};
+
+CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& pixels, bool global,
+                        int globalBits) {
+    CodedFrame coded;
+    std::vector<uint8_t>& out = coded.bytes;
+    out.push_back(0x2C);
+    PutWord(out, frame.area.left);
+    PutWord(out, frame.area.top);
+    PutWord(out, frame.area.width);
+    PutWord(out, frame.area.height);
+    if (global) {
+        out.push_back(0);
+        coded.transparent = frame.transparent;
+        const std::vector<uint8_t> data = Code(pixels, frame.area, globalBits);
+        out.insert(out.end(), data.begin(), data.end());
+        return coded;
+    }
+    // A local table of the colours the rectangle uses, in index order.
+    std::array<int16_t, 256> map{};
+    map.fill(-1);
+    for (const uint8_t index : pixels) map[index] = 0;
+    RgbTable table;
+    for (int i = 0; i < 256; ++i) {
+        if (map[static_cast<size_t>(i)] < 0) continue;
+        map[static_cast<size_t>(i)] = static_cast<int16_t>(table.Count);
+        std::memcpy(table.Entries[table.Count], frame.table->Entries[i], 3);
+        ++table.Count;
+    }
+    if (frame.transparent >= 0) coded.transparent = map[static_cast<size_t>(frame.transparent)];
+    std::vector<uint8_t> remapped(pixels.size());
+    std::ranges::transform(pixels, remapped.begin(),
+                           [&](uint8_t index) { return static_cast<uint8_t>(map[index]); });
+    const int tableBits = TableBitsFor(table.Count);
+    out.push_back(static_cast<uint8_t>(0x80 | (tableBits - 1)));
+    PutTable(out, table, tableBits);
+    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits);
+    out.insert(out.end(), data.begin(), data.end());
+    return coded;
+}
+
+// The smaller of the frame's spellings, with its graphic control extension in front.
+std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globalBits) {
+    CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits);
+    if (!frame.plain.empty()) {
+        CodedFrame other = CodeSpelling(frame, frame.plain, global, globalBits);
+        if (other.bytes.size() < best.bytes.size()) best = std::move(other);
+    }
+    std::vector<uint8_t> out{0x21, 0xF9, 0x04};
+    // Disposal 1: the frame stays under the next one.
+    out.push_back(static_cast<uint8_t>((1 << 2) | (best.transparent >= 0 ? 1 : 0)));
+    PutWord(out, frame.delayMs / 10);
+    out.push_back(static_cast<uint8_t>(std::max(best.transparent, 0)));
+    out.push_back(0);
+    out.insert(out.end(), best.bytes.begin(), best.bytes.end());
+    return out;
+}
+
+class Composer {
+public:
+    Composer(int32_t width, int32_t height)
+        : width_(width), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+
+    // Prepares the frame against the picture composed so far, then draws it on that picture.
+    // With remap, indexes are written through it and `spare` is the transparent index.
+    PendingFrame Add(const IndexedFrame& frame, const RgbTable& table, int32_t spare,
+                     const std::array<uint8_t, 256>* remap, bool optimize) {
+        PendingFrame pending;
+        pending.delayMs = frame.delayMs;
+        pending.table = &table;
+        std::array<Composed, 256> colors{};
+        for (int i = 0; i < std::min(frame.colors.Count, 256); ++i)
+            if (i != frame.transparent) colors[static_cast<size_t>(i)] = ColorAt(frame.colors, i);
+        const auto colorOf = [&](int32_t x, int32_t y) -> std::pair<int, Composed> {
+            const int index = frame.indexes[static_cast<size_t>(y) * frame.width + x];
+            return {index, colors[static_cast<size_t>(index)]};
+        };
+
+        Area area{0, 0, frame.width, frame.height};
+        if (optimize) {
+            int32_t left = frame.width, top = frame.height, right = -1, bottom = -1;
+            for (int32_t y = 0; y < frame.height; ++y) {
+                const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
+                for (int32_t x = 0; x < frame.width; ++x) {
+                    const Composed c = colorOf(x, y).second;
+                    if (c == 0 || c == row[x]) continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            // Nothing changed: one pixel that leaves the picture as it is.
+            area =
+                right < 0 ? Area{0, 0, 1, 1} : Area{left, top, right - left + 1, bottom - top + 1};
+        }
+        pending.area = area;
+
+        // The index written where the picture stays as it is.
+        int32_t transparent = remap != nullptr ? spare : frame.transparent;
+        if (transparent < 0 && optimize) {
+            if (spare >= 0) {
+                transparent = spare;
+            } else {
+                std::array<bool, 256> used{};
+                for (int32_t y = area.top; y < area.top + area.height; ++y)
+                    for (int32_t x = area.left; x < area.left + area.width; ++x)
+                        used[static_cast<size_t>(colorOf(x, y).first)] = true;
+                if (const auto free = std::ranges::find(used, false); free != used.end())
+                    transparent = static_cast<int32_t>(free - used.begin());
+            }
+        }
+        pending.transparent = transparent;
+        const auto out = [&](int index) {
+            return remap != nullptr ? (*remap)[static_cast<size_t>(index)]
+                                    : static_cast<uint8_t>(index);
+        };
+
+        const size_t count = static_cast<size_t>(area.width) * static_cast<size_t>(area.height);
+        pending.keep.resize(count);
+        bool differs = false;
+        size_t i = 0;
+        for (int32_t y = area.top; y < area.top + area.height; ++y) {
+            for (int32_t x = area.left; x < area.left + area.width; ++x, ++i) {
+                const auto [index, c] = colorOf(x, y);
+                const bool same = c == 0 || c == pixels_[static_cast<size_t>(y) * width_ + x];
+                const uint8_t own = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
+                pending.keep[i] =
+                    same && transparent >= 0 ? static_cast<uint8_t>(transparent) : own;
+                differs = differs || pending.keep[i] != own;
+            }
+        }
+        if (differs) {
+            pending.plain.resize(count);
+            i = 0;
+            for (int32_t y = area.top; y < area.top + area.height; ++y)
+                for (int32_t x = area.left; x < area.left + area.width; ++x, ++i)
+                    if (const auto [index, c] = colorOf(x, y); true)
+                        pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
+        }
+
+        for (int32_t y = 0; y < frame.height; ++y)
+            for (int32_t x = 0; x < frame.width; ++x)
+                if (const Composed c = colorOf(x, y).second; c != 0)
+                    pixels_[static_cast<size_t>(y) * width_ + x] = c;
+        return pending;
+    }
+
+private:
+    int32_t width_;
+    std::vector<Composed> pixels_;
+};
+
+}  // namespace
+
+void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSettings& settings,
+                     TStream& target) {
+    if (frames.empty()) throw EInvalidGraphicOperation(gif_messages::kNoData);
+    int32_t screenWidth = 0, screenHeight = 0;
+    for (const IndexedFrame& frame : frames) {
+        if (frame.width <= 0 || frame.height <= 0 || frame.width > 0xFFFF ||
+            frame.height > 0xFFFF || frame.colors.Count <= 0 || frame.colors.Count > 256 ||
+            frame.indexes.size() !=
+                static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
+            throw EInvalidGraphicOperation(gif_messages::kEncodeError);
+        }
+        screenWidth = std::max(screenWidth, frame.width);
+        screenHeight = std::max(screenHeight, frame.height);
+    }
+
+    // One global table when the frames' colours fit in it with an entry to spare, as the
+    // transparent index of every frame, and it does not make the codes longer than the frames'
+    // own tables would by more than a bit; otherwise when every frame has the same table.
+    std::vector<uint32_t> union_;
+    int localBits = 1;
+    std::vector<std::array<uint8_t, 256>> remaps;
+    for (const IndexedFrame& frame : frames) {
+        std::array<bool, 256> used{};
+        for (const uint8_t index : frame.indexes) used[index] = true;
+        int count = 0;
+        for (int i = 0; i < 256; ++i) {
+            if (!used[static_cast<size_t>(i)] || i == frame.transparent) continue;
+            ++count;
+            const uint32_t rgb = ColorAt(frame.colors, i);
+            if (union_.size() < 256 && std::ranges::find(union_, rgb) == union_.end())
+                union_.push_back(rgb);
+        }
+        localBits = std::max<int>(localBits, TableBitsFor(count + 1));
+    }
+    const bool united = union_.size() < 256 &&
+                        TableBitsFor(static_cast<int32_t>(union_.size()) + 1) <= localBits + 1;
+    const bool global = united || std::ranges::all_of(frames, [&](const IndexedFrame& f) {
+                            return SameTable(f.colors, frames[0].colors);
+                        });
+    RgbTable globalTable = frames[0].colors;
+    int32_t spare = -1;
+    if (united) {
+        std::ranges::sort(union_);
+        globalTable = RgbTable{};
+        for (const uint32_t rgb : union_) {
+            globalTable.Entries[globalTable.Count][0] = static_cast<uint8_t>(rgb);
+            globalTable.Entries[globalTable.Count][1] = static_cast<uint8_t>(rgb >> 8);
+            globalTable.Entries[globalTable.Count][2] = static_cast<uint8_t>(rgb >> 16);
+            ++globalTable.Count;
+        }
+        spare = globalTable.Count++;
+        for (const IndexedFrame& frame : frames) {
+            std::array<uint8_t, 256> remap{};
+            for (int i = 0; i < std::min(frame.colors.Count, 256); ++i) {
+                const auto it = std::ranges::lower_bound(union_, ColorAt(frame.colors, i));
+                if (it != union_.end() && *it == ColorAt(frame.colors, i))
+                    remap[static_cast<size_t>(i)] = static_cast<uint8_t>(it - union_.begin());
+            }
+            remaps.push_back(remap);
+        }
+    } else if (global && settings.optimize && globalTable.Count < 256) {
+        spare = globalTable.Count++;
+    }
+    const int globalTableBits = TableBitsFor(globalTable.Count);
+    const int globalCodeBits = globalTableBits;
+
+    std::vector<uint8_t> out;
+    out.insert(out.end(), {'G', 'I', 'F', '8', '9', 'a'});
+    PutWord(out, screenWidth);
+    PutWord(out, screenHeight);
+    out.push_back(
+        global ? static_cast<uint8_t>(0x80 | ((globalTableBits - 1) << 4) | (globalTableBits - 1))
+               : uint8_t{0});
+    out.push_back(0);
+    out.push_back(0);
+    if (global) PutTable(out, globalTable, globalTableBits);
+    if (settings.loop && frames.size() > 1) {
+        const char* app = "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
+        out.insert(out.end(), app, app + 16);
+        PutWord(out, 0);
+        out.push_back(0);
+    }
+
+    // Frames are prepared in order (each against the picture before it) and coded side by side,
+    // a batch at a time, so that only a batch of rectangles is held at once.
+    const size_t workers = std::max(1u, std::thread::hardware_concurrency());
+    const size_t batch = workers * 2;
+    Composer composer(screenWidth, screenHeight);
+    std::vector<RgbTable> localTables;
+    for (size_t first = 0; first < frames.size(); first += batch) {
+        const size_t end = std::min(frames.size(), first + batch);
+        std::vector<RgbTable> tables(end - first);
+        std::vector<PendingFrame> pending;
+        pending.reserve(end - first);
+        for (size_t i = first; i < end; ++i) {
+            const IndexedFrame& frame = frames[i];
+            RgbTable& table = tables[i - first];
+            table = global ? globalTable : frame.colors;
+            int32_t frameSpare = spare;
+            if (!global && settings.optimize && frame.transparent < 0 && table.Count < 256) {
+                frameSpare = table.Count++;
+                std::memset(table.Entries[frameSpare], 0, 3);
+            }
+            pending.push_back(composer.Add(frame, table, frameSpare, united ? &remaps[i] : nullptr,
+                                           settings.optimize));
+        }
+        std::vector<std::future<std::vector<uint8_t>>> coded;
+        coded.reserve(pending.size());
+        size_t next = 0;
+        std::vector<std::vector<uint8_t>> results(pending.size());
+        // At most `workers` codings run at once.
+        while (next < pending.size() || !coded.empty()) {
+            while (next < pending.size() && coded.size() < workers) {
+                const PendingFrame* p = &pending[next];
+                coded.push_back(std::async(std::launch::async, [p, global, globalCodeBits] {
+                    return CodeFrame(*p, global, globalCodeBits);
+                }));
+                ++next;
+            }
+            const size_t done = next - coded.size();
+            results[done] = coded.front().get();
+            coded.erase(coded.begin());
+        }
+        for (const auto& bytes : results) out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    out.push_back(0x3B);
+    target.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+}
+
+}  // namespace fw

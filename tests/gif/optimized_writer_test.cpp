@@ -1,0 +1,182 @@
+// The optimising writer against the full-frame writer: the pictures a reader composes from both
+// files must be the same, pixel for pixel, frame by frame (giflib composed here, ImageMagick
+// composing on its own).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gif/gif_image.h"
+#include "gif/indexed_frame.h"
+#include "gif/optimized_writer.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "tests/gif/gif_fixtures.h"
+#include "tests/gif/gif_reader.h"
+
+namespace fw {
+namespace {
+
+std::vector<uint8_t> WriteOptimized(TGIFImage& image, bool optimize) {
+    std::vector<IndexedFrame> frames;
+    for (int i = 0; i < image.FrameCount(); ++i)
+        frames.push_back(IndexedFromFrame(*image.FrameAt(i)));
+    TMemoryStream stream;
+    WriteIndexedGif(frames, {.optimize = optimize, .loop = true}, stream);
+    return {stream.Memory(), stream.Memory() + stream.Size()};
+}
+
+std::optional<std::string> RunCommand(const std::string& command) {
+    const auto close = [](FILE* f) { return pclose(f); };
+    std::unique_ptr<FILE, decltype(close)> pipe(popen(command.c_str(), "r"), close);
+    if (!pipe) return std::nullopt;
+    std::string out;
+    std::array<char, 65536> chunk{};
+    size_t n = 0;
+    while ((n = fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) out.append(chunk.data(), n);
+    if (pclose(pipe.release()) != 0) return std::nullopt;
+    return out;
+}
+
+// ImageMagick's own composition of every frame, as RGBA bytes.
+std::optional<std::string> MagickFrames(const std::vector<uint8_t>& bytes, const std::string& tag) {
+    const std::string path =
+        ::testing::TempDir() + "optimized_" + tag + "_" + std::to_string(getpid()) + ".gif";
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "wb"), fclose);
+        if (!file || fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return {};
+    }
+    auto out = RunCommand("convert '" + path + "' -coalesce -depth 8 rgba:- 2>/dev/null");
+    std::remove(path.c_str());
+    // Where nothing is drawn only the alpha counts.
+    if (out)
+        for (size_t i = 0; i + 3 < out->size(); i += 4)
+            if ((*out)[i + 3] == 0) (*out)[i] = (*out)[i + 1] = (*out)[i + 2] = 0;
+    return out;
+}
+
+using Painter = std::function<TColor(int frame, int x, int y)>;
+
+struct Case {
+    const char* name;
+    PixelDepth depth;  // Device: reduced by the full-frame writer's popularity
+    TColor key;
+    Painter paint;
+    bool expectSmaller;
+};
+
+TColor Halftone(int v) {
+    return RGB(static_cast<uint8_t>(v * 51 % 256), static_cast<uint8_t>(v * 85 % 256),
+               static_cast<uint8_t>(v * 37 % 256));
+}
+
+const Case kCases[] = {
+    // A recorded movie: a flat stage, a shape moving over it, a still frame in the middle.
+    {"movie", PixelDepth::Bits8, clNone,
+     [](int f, int x, int y) {
+         const int at = f == 3 ? 2 * 6 : f * 6;
+         if (x >= at && x < at + 10 && y >= 8 && y < 20) return clBlue;
+         return y < 25 ? clWhite : clGreen;
+     },
+     true},
+    // Video: every pixel drifts a little, a still border keeps its colours.
+    {"video", PixelDepth::Device, clNone,
+     [](int f, int x, int y) {
+         if (x < 4 || y < 4) return RGB(200, 10, 10);
+         return RGB(static_cast<uint8_t>(x * 4 + f * 3), static_cast<uint8_t>(y * 5),
+                    static_cast<uint8_t>((x + y + f) * 2));
+     },
+     false},
+    // The user's transparent colour: red comes and goes, so the frames show what lies beneath.
+    {"key colour", PixelDepth::Device, clRed,
+     [](int f, int x, int y) {
+         if ((x + f * 5) % 17 < 4) return clRed;
+         if (y > 20 && f % 2 == 0) return clRed;
+         return Halftone((x / 6 + y / 5 + (x > 30 ? f : 0)) % 40);
+     },
+     false},
+    {"four bits with key", PixelDepth::Bits4, clWhite,
+     [](int f, int x, int y) {
+         if (x >= f * 7 && x < f * 7 + 9 && y < 15) return clWhite;
+         return (x + y) % 11 == 0 ? clNavy : clYellow;
+     },
+     true},
+    {"one bit", PixelDepth::Bits1, clNone,
+     [](int f, int x, int y) { return (x / 3 + y / 3 + (y > 15 ? f : 0)) % 2 ? clWhite : clBlack; },
+     true},
+    {"one bit, white transparent", PixelDepth::Bits1, clWhite,
+     [](int f, int x, int y) {
+         return (x > f * 8 && x < f * 8 + 12) || y == 3 ? clBlack : clWhite;
+     },
+     false},
+};
+
+TEST(OptimizedWriter, ComposesTheSamePicturesAsFullFrames) {
+    constexpr int kWidth = 48, kHeight = 30, kFrames = 6;
+    const bool magick = RunCommand("command -v convert >/dev/null 2>&1 && echo yes").has_value();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TGIFImage image;
+        for (int f = 0; f < kFrames; ++f) {
+            auto bitmap = test::PaintedBitmap(kWidth, kHeight,
+                                              [&](int x, int y) { return c.paint(f, x, y); });
+            if (c.depth != PixelDepth::Device) bitmap->SetPixelDepth(c.depth);
+            image.AppendFrame(*bitmap);
+            image.FrameAt(f)->SetDelayMs(static_cast<uint16_t>(100 + 10 * f));
+            image.FrameAt(f)->SetKeyColor(c.key);
+        }
+        image.SetLoopEnabled(true);
+        image.SetLoopCount(0);
+        // Indexed before the full-frame write encodes them: both ways reduce the same.
+        const std::vector<uint8_t> optimized = WriteOptimized(image, true);
+        const std::vector<uint8_t> whole = WriteOptimized(image, false);
+        const std::vector<uint8_t> classic = test::SaveToBytes(image);
+
+        const test::ReadGif reference = test::ReadWithGiflib(classic);
+        ASSERT_TRUE(reference.decoded);
+        const auto expected = test::ComposeFrames(reference);
+        for (const auto* bytes : {&optimized, &whole}) {
+            const test::ReadGif gif = test::ReadWithGiflib(*bytes);
+            ASSERT_TRUE(gif.decoded);
+            EXPECT_EQ(gif.loopCount, 0);
+            ASSERT_EQ(gif.frames.size(), reference.frames.size());
+            for (size_t f = 0; f < gif.frames.size(); ++f)
+                EXPECT_EQ(gif.frames[f].delayCs, reference.frames[f].delayCs);
+            const auto pictures = test::ComposeFrames(gif);
+            for (size_t f = 0; f < pictures.size(); ++f)
+                EXPECT_TRUE(pictures[f] == expected[f]) << "frame " << f;
+        }
+        if (c.expectSmaller) {
+            EXPECT_LT(optimized.size(), classic.size());
+        }
+        if (magick) {
+            const auto want = MagickFrames(classic, "classic");
+            const auto got = MagickFrames(optimized, "optimized");
+            ASSERT_TRUE(want && got);
+            EXPECT_TRUE(*want == *got) << "ImageMagick composes differently";
+        }
+    }
+}
+
+TEST(OptimizedWriter, RefusesNoFramesAndFramesThatDoNotAddUp) {
+    TMemoryStream stream;
+    EXPECT_THROW(WriteIndexedGif({}, {}, stream), EInvalidGraphicOperation);
+    IndexedFrame frame;
+    frame.width = 3;
+    frame.height = 2;
+    frame.colors.Count = 2;
+    frame.indexes.assign(5, 0);
+    EXPECT_THROW(WriteIndexedGif(std::span(&frame, 1), {}, stream), EInvalidGraphicOperation);
+    EXPECT_EQ(stream.Size(), 0);
+}
+
+}  // namespace
+}  // namespace fw
