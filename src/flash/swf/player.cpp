@@ -56,6 +56,7 @@ struct Player::Impl {
         const ActionList* actions;
     };
     std::deque<Queued> queue;
+    std::vector<SoundFrameEntry> soundFrames;
 
     Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(t) {
         root.timeline = &movie.root;
@@ -188,7 +189,17 @@ struct Player::Impl {
         }
     }
 
+    void NoteSound(const TimelineState& tl, int frame) {
+        constexpr std::size_t kMaxSoundFramesPerTick = 4096;
+        const Frame* f = FrameOf(tl, frame);
+        if (f && (!f->startSounds.empty() || f->streamBlock) &&
+            soundFrames.size() < kMaxSoundFramesPerTick)
+            soundFrames.push_back({tl.serial, tl.timeline, frame});
+    }
+
+    // A frame entered by playback or as a jump's target: its actions queue, its sounds start.
     void QueueActions(TimelineState& tl, int frame) {
+        NoteSound(tl, frame);
         if (movie.actionScript3) return;
         if (const Frame* f = FrameOf(tl, frame))
             for (const ActionList& list : f->actions) queue.push_back({tl.serial, &list});
@@ -482,17 +493,22 @@ void Player::Stop() {
 
 void Player::Tick() {
     ++ticks_;
+    impl_->soundFrames.clear();
     impl_->Advance(impl_->root, true, loop_);
     impl_->RunQueue();
 }
 
 void Player::GotoFrame(int frame) {
+    impl_->soundFrames.clear();
     impl_->Jump(impl_->root, frame);
     impl_->RunQueue();
 }
 
 int Player::FindLabel(std::string_view label) const {
     return movie_->root.FindLabel(label);
+}
+const std::vector<SoundFrameEntry>& Player::SoundFrames() const {
+    return impl_->soundFrames;
 }
 const DisplayList& Player::GetDisplayList() const {
     return impl_->root.displayList;
