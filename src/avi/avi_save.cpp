@@ -36,10 +36,19 @@ public:
             buffer_.resize(blocks * align);
             const std::uint64_t offset = audio_.Info.DataOffset + done_ * align;
             std::size_t got = 0;
-            try {
-                got = PReadUpTo(audio_.File.Get(), buffer_, offset);
-            } catch (const std::system_error& e) {
-                throw AviFileError(AVIERR_FILEREAD, e.what());
+            if (!audio_.File.IsOpen()) {
+                const auto& memory = audio_.Memory;
+                got = offset < memory.size() ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                   buffer_.size(), memory.size() - offset))
+                                             : 0;
+                std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(offset), got,
+                            buffer_.begin());
+            } else {
+                try {
+                    got = PReadUpTo(audio_.File.Get(), buffer_, offset);
+                } catch (const std::system_error& e) {
+                    throw AviFileError(AVIERR_FILEREAD, e.what());
+                }
             }
             if (got != buffer_.size())
                 throw AviFileError(AVIERR_FILEREAD, "the WAV file became shorter");
@@ -101,6 +110,43 @@ void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* a
 }
 
 }  // namespace
+
+AudioStreamData PcmAudioStream(const std::vector<std::int16_t>& samples, std::uint16_t channels,
+                               std::uint32_t samplesPerSec) {
+    AudioStreamData audio;
+    WavInfo& info = audio.Info;
+    info.FormatTag = WAVE_FORMAT_PCM;
+    info.Channels = channels;
+    info.SamplesPerSec = samplesPerSec;
+    info.BlockAlign = static_cast<std::uint16_t>(2 * channels);
+    info.BitsPerSample = 16;
+    info.AvgBytesPerSec = samplesPerSec * info.BlockAlign;
+    info.StreamScale = 1;
+    info.StreamRate = samplesPerSec;
+    // WAVEFORMAT of plain PCM, as a WAV file's 'fmt ' block holds it.
+    const std::uint16_t fields16[] = {WAVE_FORMAT_PCM, channels};
+    for (std::uint16_t v : fields16) {
+        info.Format.push_back(static_cast<std::uint8_t>(v));
+        info.Format.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    for (std::uint32_t v : {samplesPerSec, info.AvgBytesPerSec})
+        for (int shift = 0; shift < 32; shift += 8)
+            info.Format.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (std::uint16_t v : {info.BlockAlign, info.BitsPerSample}) {
+        info.Format.push_back(static_cast<std::uint8_t>(v));
+        info.Format.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    const std::size_t frames = samples.size() / channels;
+    audio.Memory.resize(frames * info.BlockAlign);
+    for (std::size_t i = 0; i < frames * channels; ++i) {
+        const auto v = static_cast<std::uint16_t>(samples[i]);
+        audio.Memory[2 * i] = static_cast<std::uint8_t>(v);
+        audio.Memory[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    info.DataOffset = 0;
+    info.DataSize = audio.Memory.size();
+    return audio;
+}
 
 AviStreamFormat AudioStreamFormat(const WavInfo& info) {
     AviStreamFormat f;

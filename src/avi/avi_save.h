@@ -26,11 +26,17 @@ struct VideoStreamData {
     std::uint32_t FrameTimeMs = 0;
 };
 
-// The soundtrack: an open WAV file and where its samples lie.
+// The soundtrack: an open WAV file and where its samples lie, or (with no file open) sample
+// bytes held in memory, laid out as Info describes from DataOffset.
 struct AudioStreamData {
     FileHandle File;
     WavInfo Info;
+    std::vector<std::uint8_t> Memory;
 };
+
+// A soundtrack of interleaved 16-bit PCM samples held in memory.
+AudioStreamData PcmAudioStream(const std::vector<std::int16_t>& samples, std::uint16_t channels,
+                               std::uint32_t samplesPerSec);
 
 // The AVI audio stream header values for a WAV file's sound.
 AviStreamFormat AudioStreamFormat(const WavInfo& info);

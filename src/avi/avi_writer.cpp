@@ -63,6 +63,15 @@ void TAviWriter::SetWavFileName(const std::string& value) {
     wavFileName_ = value;
 }
 
+void TAviWriter::SetPcmSoundtrack(std::vector<std::int16_t> samples, std::uint16_t channels,
+                                  std::uint32_t samplesPerSec) {
+    if (channels == 0 || samplesPerSec == 0)
+        throw EAviError("a PCM soundtrack needs channels and a sample rate");
+    pcmSamples_ = std::move(samples);
+    pcmChannels_ = channels;
+    pcmRate_ = samplesPerSec;
+}
+
 void TAviWriter::WriteAvi() {
     videoStream_.reset();
     audioStream_.reset();
@@ -74,7 +83,10 @@ void TAviWriter::WriteAvi() {
 
     CleanUp cleanUp{videoStream_, audioStream_, workFile_};
     BuildVideoStream();
-    if (!wavFileName_.empty()) BuildAudioStream();
+    if (!wavFileName_.empty())
+        BuildAudioStream();
+    else if (!pcmSamples_.empty())
+        audioStream_ = PcmAudioStream(pcmSamples_, pcmChannels_, pcmRate_);
     try {
         SaveAviFile(FileName, *videoStream_, audioStream_ ? &*audioStream_ : nullptr,
                     RiffSizeLimit);

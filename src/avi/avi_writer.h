@@ -1,6 +1,6 @@
 #pragma once
 // TAviWriter: writes a list of bitmaps as an uncompressed AVI video of 8-bit palettised frames,
-// optionally with a WAV file as its soundtrack.
+// optionally with a WAV file (or PCM samples from memory) as its soundtrack.
 //
 // WriteAvi first writes every frame into the video stream of a work file ("~AWTemp.avi" in a
 // directory private to the user), then saves that stream and the WAV file's audio stream, copied
@@ -51,6 +51,11 @@ public:
     // value. The file itself is looked at only by WriteAvi.
     void SetWavFileName(const std::string& value);
 
+    // A soundtrack of interleaved 16-bit PCM samples from memory, written when no WAV file is
+    // named; empty samples mean none.
+    void SetPcmSoundtrack(std::vector<std::int16_t> samples, std::uint16_t channels,
+                          std::uint32_t samplesPerSec);
+
     void WriteAvi();
 
     const std::string& WorkFileName() const { return workFileName_; }
@@ -61,6 +66,9 @@ private:
 
     TBitmapList bitmaps_;
     std::string wavFileName_;
+    std::vector<std::int16_t> pcmSamples_;
+    std::uint16_t pcmChannels_ = 2;
+    std::uint32_t pcmRate_ = 44100;
     std::string workFileName_;
     std::unique_ptr<WorkFile> workFile_;
     std::optional<VideoStreamData> videoStream_;

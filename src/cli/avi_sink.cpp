@@ -32,6 +32,10 @@ void AviSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     writer_.Bitmaps().push_back(frame.FrameBitmapShared());
 }
 
+void AviSink::SetSoundtrack(std::vector<std::int16_t> samples) {
+    if (writer_.WavFileName().empty()) writer_.SetPcmSoundtrack(std::move(samples), 2, 44100);
+}
+
 std::uintmax_t AviSink::Commit() {
     writer_.WriteAvi();  // writes beside the target and renames; nothing is left on failure
     return std::filesystem::file_size(writer_.FileName);

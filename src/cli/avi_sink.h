@@ -11,6 +11,8 @@ class AviSink final : public FrameSink {
 public:
     explicit AviSink(const ConvertOptions& options);
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
+    // Used unless a WAV file was given.
+    void SetSoundtrack(std::vector<std::int16_t> samples) override;
     std::uintmax_t Commit() override;
 
 private:

@@ -158,9 +158,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> named;
 
-    static constexpr std::array kValued{"--delay", "--depth",       "--width",  "--height",
-                                        "--loop",  "--transparent", "--wav",    "--start",
-                                        "--end",   "--palette",     "--dither", "--optimize"};
+    static constexpr std::array kValued{
+        "--delay", "--depth", "--width",   "--height", "--loop",     "--transparent", "--wav",
+        "--start", "--end",   "--palette", "--dither", "--optimize", "--sound"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
@@ -238,6 +238,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!aviPage) throw UsageError("--wav applies to AVI output only");
             if (value.empty()) throw UsageError("--wav needs a file name");
             o.wav = value;
+        } else if (name == "--sound") {
+            if (!aviPage) throw UsageError("--sound applies to AVI output only");
+            if (value != "movie" && value != "none")
+                throw UsageError("--sound takes movie or none, not \"" + value + "\"");
+            o.movieSound = value == "movie";
         } else if (name == "--start")
             o.start = PointOption(name, value);
         else if (name == "--end")
@@ -283,6 +288,8 @@ std::string HelpText() {
            "  --optimize on|off   GIF: store only what changed between frames (default on);\n"
            "                      off with --palette popularity writes the classic full frames\n"
            "  --wav FILE          AVI: WAV file added as soundtrack\n"
+           "  --sound movie|none  AVI from SWF without --wav: the movie's own sound over the\n"
+           "                      recorded range as soundtrack, or none (default movie)\n"
            "  --start P, --end P  range to record: 1500 or 1500ms, 1.5s, or a frame 12f (from 0);\n"
            "                      default from the start to where the source stops (a movie\n"
            "                      whose main timeline has one frame animates in its sprites\n"

@@ -42,6 +42,7 @@ struct ConvertOptions {
     bool loop = true;
     TColor transparent = clRed;  // clNone: no transparent colour
     std::string wav;
+    bool movieSound = true;  // AVI from SWF without a WAV: the movie's own sound as soundtrack
     std::optional<SourcePoint> start;
     std::optional<SourcePoint> end;
     bool quiet = false;

@@ -46,6 +46,12 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     ConvertSummary summary;
     summary.size = size;
 
+    // An AVI without a WAV soundtrack takes the movie's own sound over the recorded range (the
+    // last frame shows for a frame delay past the range's end).
+    const bool movieSound =
+        options.outputKind == OutputKind::Avi && options.wav.empty() && options.movieSound;
+    if (movieSound) source->RecordSound(endMs + options.delayMs);
+
     // A frame at the start, then one every frame delay of source time, while the source plays and
     // the range lasts; the frame the source halts on is recorded once.
     source->PlayFrom(startMs);
@@ -59,6 +65,9 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
         t += options.delayMs;
     }
     summary.sourceMs = t + options.delayMs - startMs;
+    if (movieSound)
+        sink->SetSoundtrack(source->RecordedSound(startMs, static_cast<long long>(summary.frames) *
+                                                               options.delayMs));
     if (!options.end && source->Endless())
         summary.note = "the movie's main timeline has a single frame and its animation plays in "
                        "sprites without "

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace fw::cli {
 
@@ -23,6 +24,8 @@ public:
     virtual ~FrameSink() = default;
     // Records the captured picture (a Device bitmap) as the next frame.
     virtual void Append(const TBitmap& captured, const FrameSettings& settings) = 0;
+    // A soundtrack for the result (44.1 kHz stereo 16-bit samples); sinks without sound ignore it.
+    virtual void SetSoundtrack(std::vector<std::int16_t> samples) { (void)samples; }
     // Writes the result in place of the target; returns the bytes written.
     virtual std::uintmax_t Commit() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "flash/shockwave_flash.h"
 #include "media/media_player.h"
+#include "sound/sound_mixer.h"
 
 #include <QPainter>
 
@@ -41,8 +42,30 @@ public:
     bool Endless() const override { return flash_.TotalFrames() == 1; }
     QImage Picture(QSize size) override { return flash_.RenderFrame(size); }
 
+    void RecordSound(long long endMs) override {
+        const swf::Player* player = flash_.GetPlayer();
+        if (!player) return;
+        // The movie lives as long as the control, which outlives the mixer.
+        const std::shared_ptr<const swf::Movie> movie(std::shared_ptr<void>{}, &player->GetMovie());
+        mixer_ = std::make_unique<sound::SoundMixer>(movie, sound::MsToSamples(endMs));
+        // The sounds of the first frame, started by the loading, then those of every step.
+        mixer_->Step(sound::MsToSamples(player->Ticks() * flash_.TickIntervalMs()),
+                     player->SoundFrames());
+        flash_.SetStepObserver([this](std::uint64_t ticks) {
+            mixer_->Step(sound::MsToSamples(static_cast<double>(ticks) * flash_.TickIntervalMs()),
+                         flash_.GetPlayer()->SoundFrames());
+        });
+    }
+    std::vector<std::int16_t> RecordedSound(long long fromMs, long long ms) override {
+        if (!mixer_) return {};
+        mixer_->Finish();
+        if (mixer_->Silent()) return {};
+        return mixer_->Render(sound::MsToSamples(fromMs), sound::MsToSamples(ms));
+    }
+
 private:
     TShockwaveFlash flash_;
+    std::unique_ptr<sound::SoundMixer> mixer_;
 };
 
 class AviSource final : public FrameSource {

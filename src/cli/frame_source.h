@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fw::cli {
 
@@ -30,6 +32,16 @@ public:
     virtual bool Endless() const { return false; }
     // The picture shown now, drawn into an opaque image of `size`.
     virtual QImage Picture(QSize size) = 0;
+    // From now on follows the sound the source starts, keeping none from `endMs` of source time
+    // on. A source without a sound of its own ignores this.
+    virtual void RecordSound(long long endMs) { (void)endMs; }
+    // The followed sound over [fromMs, fromMs + ms) of source time as 44.1 kHz stereo 16-bit
+    // samples; empty when the source started no sound.
+    virtual std::vector<std::int16_t> RecordedSound(long long fromMs, long long ms) {
+        (void)fromMs;
+        (void)ms;
+        return {};
+    }
 };
 
 // Opens the file; throws std::runtime_error with the reason when it cannot be played.

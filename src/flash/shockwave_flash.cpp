@@ -94,6 +94,7 @@ void TShockwaveFlash::Rewind() {
 void TShockwaveFlash::GotoFrame(int frame) {
     if (!player_) return;
     player_->GotoFrame(std::clamp(frame, 0, player_->FrameCount() - 1));
+    if (stepObserver_) stepObserver_(player_->Ticks());
     Changed();
 }
 
@@ -144,7 +145,10 @@ void TShockwaveFlash::AdvanceBy(int ms) {
 
 void TShockwaveFlash::RunTicks(long long count) {
     if (!player_ || count <= 0) return;
-    for (long long i = 0; i < count; ++i) player_->Tick();
+    for (long long i = 0; i < count; ++i) {
+        player_->Tick();
+        if (stepObserver_) stepObserver_(player_->Ticks());
+    }
     Changed();
 }
 

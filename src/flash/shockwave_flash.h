@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "flash/movie_renderer.h"
@@ -57,6 +58,14 @@ public:
 
     QSize sizeHint() const override { return {423, 316}; }
 
+    // The player of the loaded movie, or null.
+    const swf::Player* GetPlayer() const { return player_.get(); }
+    // Called after every step of the player (each tick and each jump) with the number of ticks
+    // run since the movie was loaded, so that the sound of the frames it entered can be followed.
+    void SetStepObserver(std::function<void(std::uint64_t ticks)> observer) {
+        stepObserver_ = std::move(observer);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -76,6 +85,7 @@ private:
     double carryMs_ = 0.0;
     QTimer timer_;
     QElapsedTimer clock_;
+    std::function<void(std::uint64_t)> stepObserver_;
     QImage cache_;
     bool cacheValid_ = false;
 };

@@ -390,3 +390,38 @@ TEST(SwfPlayer, ActionScript3MoviesPlayWithoutActions) {
     p.Tick();
     EXPECT_EQ(p.CurrentFrame(), 1);
 }
+
+TEST(SwfPlayer, SoundFramesAreThoseEnteredByPlaybackOrAsJumpTargets) {
+    SwfWriter w = MovieWithShapes();
+    TimelineWriter sprite;
+    sprite.SoundStreamBlock({1}).ShowFrame().ShowFrame();
+    w.DefineSprite(9, sprite);
+    w.StartSound(1).ShowFrame();
+    w.StartSound(2).PlaceNew(1, 9).ShowFrame();
+    w.ShowFrame();
+    w.StartSound(3).ShowFrame();
+    Player p = Load(w);
+    const std::uint64_t root = p.RootState().serial;
+    auto entered = [&] {
+        std::string s;
+        for (const SoundFrameEntry& e : p.SoundFrames())
+            s += (e.timeline == root ? "root" : "sprite") + std::to_string(e.frame) + " ";
+        return s;
+    };
+    EXPECT_EQ(entered(), "root0 ");
+    p.Tick();
+    EXPECT_EQ(entered(), "sprite0 root1 ");  // the placement enters the sprite's first frame
+    p.Tick();  // the sprite's second frame has no sound, the root's third neither
+    EXPECT_EQ(entered(), "");
+    p.Tick();
+    EXPECT_EQ(entered(), "root3 sprite0 ");
+    p.Tick();  // loop: the root enters frame 0 again
+    EXPECT_EQ(entered(), "root0 ");
+    p.GotoFrame(3);  // frames passed on the way play nothing; sprites placed on it start
+    EXPECT_EQ(entered(), "sprite0 root3 ");
+    p.GotoFrame(3);  // a jump to the current frame is no entry
+    EXPECT_EQ(entered(), "");
+    p.Stop();
+    p.Tick();
+    EXPECT_EQ(entered(), "");
+}

@@ -12,6 +12,7 @@
 #include "flash/swf/font.h"
 #include "flash/swf/morph.h"
 #include "flash/swf/shape.h"
+#include "flash/swf/sound.h"
 #include "flash/swf/timeline.h"
 #include "flash/swf/types.h"
 #include "flash/swf/video.h"
@@ -37,10 +38,15 @@ struct Movie {
     std::unordered_map<std::uint16_t, Character> dictionary;  // first definition of an id wins
     // ExportAssets: linkage name -> character id (attachMovie, registerClass).
     std::vector<std::pair<std::string, std::uint16_t>> exports;
-    std::vector<std::string> warnings;  // damaged tags that were dropped (bounded)
+    std::unordered_map<std::uint16_t, Sound> sounds;  // DefineSound by id, first one wins
+    std::vector<std::string> warnings;                // damaged tags that were dropped (bounded)
 
     double FrameRate() const { return frameRateRaw / 256.0; }
     const Character* FindCharacter(std::uint16_t id) const;
+    const Sound* FindSound(std::uint16_t id) const {
+        auto it = sounds.find(id);
+        return it == sounds.end() ? nullptr : &it->second;
+    }
     template <class T>
     const T* Find(std::uint16_t id) const {
         const Character* c = FindCharacter(id);

@@ -66,19 +66,20 @@ struct Player::Impl final : avm1::Host {
     // Scripts.
     struct Queued {
         std::uint64_t target = 0;
-        ActionCode code;           // a block, or
+        ActionCode code;               // a block, or
         const char* method = nullptr;  // a method of the clip (onLoad, onEnterFrame, ...)
         avm1::Object* ctor = nullptr;  // or a registered class to construct
         bool unload = false;           // runs even though its clip was removed
     };
-    std::deque<Queued> queues[3];  // initialize, construct, everything else
-    std::deque<std::uint64_t> execList;  // newest clip first, the root last
+    std::deque<Queued> queues[3];                         // initialize, construct, everything else
+    std::deque<std::uint64_t> execList;                   // newest clip first, the root last
     std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
     std::unordered_set<const Frame*> initDone;
     std::unordered_map<std::uint16_t, avm1::Object*> classes;  // registerClass by character id
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
+    std::vector<SoundFrameEntry> soundFrames;
 
     Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(&t) {
         root.timeline = &movie.root;
@@ -105,7 +106,8 @@ struct Player::Impl final : avm1::Host {
         if (!vm) return;
         if (tl.object && tl.object->clipActions)
             for (const ClipAction& a : *tl.object->clipActions)
-                if (a.events & event) queues[bucket].push_back({tl.serial, a.code, nullptr, nullptr, unload});
+                if (a.events & event)
+                    queues[bucket].push_back({tl.serial, a.code, nullptr, nullptr, unload});
         if (method) queues[bucket].push_back({tl.serial, nullptr, method, nullptr, unload});
     }
 
@@ -249,7 +251,17 @@ struct Player::Impl final : avm1::Host {
         }
     }
 
+    void NoteSound(const TimelineState& tl, int frame) {
+        constexpr std::size_t kMaxSoundFramesPerTick = 4096;
+        const Frame* f = FrameOf(tl, frame);
+        if (f && (!f->startSounds.empty() || f->streamBlock) &&
+            soundFrames.size() < kMaxSoundFramesPerTick)
+            soundFrames.push_back({tl.serial, tl.timeline, frame});
+    }
+
+    // A frame entered by playback or as a jump's target: its actions queue, its sounds start.
     void QueueActions(TimelineState& tl, int frame) {
+        NoteSound(tl, frame);
         if (!vm) return;
         const Frame* f = FrameOf(tl, frame);
         if (!f) return;
@@ -524,7 +536,8 @@ struct Player::Impl final : avm1::Host {
             break;
         }
         case avm1::kPropAlpha:
-            o.colorTransform.alphaMult = static_cast<std::int32_t>(std::clamp(v, -32768.0, 32767.0) * 2.56);
+            o.colorTransform.alphaMult =
+                static_cast<std::int32_t>(std::clamp(v, -32768.0, 32767.0) * 2.56);
             break;
         case avm1::kPropVisible:
             o.visible = v != 0;
@@ -742,12 +755,14 @@ void Player::Stop() {
 
 void Player::Tick() {
     ++ticks_;
+    impl_->soundFrames.clear();
     impl_->Advance(loop_);
     impl_->RunQueue();
     impl_->EndTick();
 }
 
 void Player::GotoFrame(int frame) {
+    impl_->soundFrames.clear();
     impl_->Jump(impl_->root, frame);
     impl_->RunQueue();
 }
@@ -763,6 +778,9 @@ void Player::SetRandomSeed(std::uint32_t seed) {
 
 int Player::FindLabel(std::string_view label) const {
     return movie_->root.FindLabel(label);
+}
+const std::vector<SoundFrameEntry>& Player::SoundFrames() const {
+    return impl_->soundFrames;
 }
 const DisplayList& Player::GetDisplayList() const {
     return impl_->root.displayList;

@@ -75,6 +75,14 @@ public:
     }
 };
 
+// A frame with sound (StartSound tags or a stream block) entered by playback or as the target of
+// a jump, in the order the player entered them. The sound mixer follows these.
+struct SoundFrameEntry {
+    std::uint64_t timeline = 0;  // serial of the timeline state
+    const Timeline* source = nullptr;
+    int frame = 0;  // 0-based
+};
+
 // Sprite nesting deeper than this is not instantiated (guards against self-containing sprites).
 inline constexpr int kMaxNesting = 64;
 // Live instances over the whole tree; placements beyond it are ignored.
@@ -110,6 +118,9 @@ public:
     void Rewind() { GotoFrame(0); }
     // 0-based frame of a main-timeline label (ASCII case ignored), or -1.
     int FindLabel(std::string_view label) const;
+
+    // Frames with sound entered by the last step: the loading, a Tick or a GotoFrame.
+    const std::vector<SoundFrameEntry>& SoundFrames() const;
 
     const DisplayList& GetDisplayList() const;
     const TimelineState& RootState() const;

@@ -44,7 +44,8 @@ public:
                 continue;
             }
             try {
-                if (!ReadControlTag(code, body, frame, isSprite) && !isSprite)
+                if (!ReadSoundTag(code, body, frame, timeline, isSprite) &&
+                    !ReadControlTag(code, body, frame, isSprite) && !isSprite)
                     ReadDefinition(code, body);
             } catch (const BudgetExceeded&) {
                 throw;
@@ -56,6 +57,42 @@ public:
     }
 
 private:
+    // Returns false when the tag is not a sound tag.
+    bool ReadSoundTag(std::uint16_t code, std::span<const std::uint8_t> body, Frame& frame,
+                      Timeline& timeline, bool isSprite) {
+        ByteReader r(body);
+        switch (code) {
+        case tag::DefineSound:
+            if (!isSprite) {
+                Sound s = ReadDefineSound(r, ctx_);
+                movie_.sounds.try_emplace(s.id, std::move(s));
+            }
+            return true;
+        case tag::StartSound:
+        case tag::StartSound2:
+            ctx_.Charge(sizeof(StartSound));
+            frame.startSounds.push_back(ReadStartSound(r, code, ctx_));
+            return true;
+        case tag::SoundStreamHead:
+        case tag::SoundStreamHead2:
+            if (timeline.streamHead)
+                ctx_.Warn(TagName(code) + " ignored: the timeline already has a stream head");
+            else
+                timeline.streamHead = ReadSoundStreamHead(r);
+            return true;
+        case tag::SoundStreamBlock:
+            if (frame.streamBlock) {
+                ctx_.Warn(TagName(code) + " ignored: a second stream block in one frame");
+            } else {
+                ctx_.Charge(body.size());
+                frame.streamBlock.emplace().data.assign(body.begin(), body.end());
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // Returns false when the tag is not a control tag.
     bool ReadControlTag(std::uint16_t code, std::span<const std::uint8_t> body, Frame& frame,
                         bool isSprite) {
@@ -205,7 +242,7 @@ private:
             }
             break;
         default:
-            break;  // sound, metadata, ActionScript 3 and anything unknown
+            break;  // metadata, ActionScript 3 and anything unknown
         }
     }
 

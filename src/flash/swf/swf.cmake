@@ -13,6 +13,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/video_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/morph.cpp

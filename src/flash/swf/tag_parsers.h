@@ -25,6 +25,10 @@ enum : std::uint16_t {
     DefineFont = 10,
     DefineText = 11,
     DoAction = 12,
+    DefineSound = 14,
+    StartSound = 15,
+    SoundStreamHead = 18,
+    SoundStreamBlock = 19,
     DefineBitsLossless = 20,
     DefineBitsJpeg2 = 21,
     DefineShape2 = 22,
@@ -39,6 +43,7 @@ enum : std::uint16_t {
     DefineEditText = 37,
     DefineSprite = 39,
     FrameLabel = 43,
+    SoundStreamHead2 = 45,
     DefineMorphShape = 46,
     DefineFont2 = 48,
     DefineVideoStream = 60,
@@ -50,6 +55,7 @@ enum : std::uint16_t {
     DefineFont3 = 75,
     DefineShape4 = 83,
     DefineMorphShape2 = 84,
+    StartSound2 = 89,
     DefineBitsJpeg4 = 90,
 };
 }  // namespace tag
@@ -81,5 +87,9 @@ ActionCode CopyActionCode(std::span<const std::uint8_t> bytes, ParseContext& ctx
 VideoStream ReadVideoStream(ByteReader& r);
 // Adds the packet of a VideoFrame tag to its stream, which must be defined already.
 void AddVideoFrame(Movie& movie, ByteReader& r, ParseContext& ctx);
+
+Sound ReadDefineSound(ByteReader& r, ParseContext& ctx);
+StartSound ReadStartSound(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+SoundStreamHead ReadSoundStreamHead(ByteReader& r);
 
 }  // namespace fw::swf

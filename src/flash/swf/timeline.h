@@ -11,6 +11,7 @@
 
 #include "flash/swf/actions.h"
 #include "flash/swf/filters.h"
+#include "flash/swf/sound.h"
 #include "flash/swf/types.h"
 
 namespace fw::swf {
@@ -66,11 +67,14 @@ struct Frame {
         ActionCode code;
     };
     std::vector<InitAction> initActions;
+    std::vector<StartSound> startSounds;          // StartSound/StartSound2 in file order
+    std::optional<SoundStreamBlock> streamBlock;  // the first SoundStreamBlock of the frame
 };
 
 struct Timeline {
     std::vector<Frame> frames;  // one per ShowFrame; tags after the last ShowFrame are dropped
-    std::uint16_t declaredFrameCount = 0;  // from the header / DefineSprite; informational
+    std::uint16_t declaredFrameCount = 0;       // from the header / DefineSprite; informational
+    std::optional<SoundStreamHead> streamHead;  // the first SoundStreamHead(2) of the timeline
 
     // Number of frames a player runs: at least 1 (an empty timeline shows nothing).
     int FrameCount() const { return frames.empty() ? 1 : static_cast<int>(frames.size()); }

@@ -678,6 +678,60 @@ TimelineWriter& TimelineWriter::ShowFrame() {
     return RawTag(1, {});
 }
 
+std::uint8_t EncodeSoundFormat(const SoundFormatInfo& f) {
+    return static_cast<std::uint8_t>((f.format << 4) | ((f.rateCode & 3) << 2) |
+                                     (f.is16Bit ? 2 : 0) | (f.stereo ? 1 : 0));
+}
+
+Bytes EncodeSoundInfo(const SoundInfo& info) {
+    BitWriter w;
+    std::uint8_t flags = 0;
+    if (info.syncStop) flags |= 0x20;
+    if (info.syncNoMultiple) flags |= 0x10;
+    if (!info.envelope.empty()) flags |= 0x08;
+    if (info.loopCount != 1) flags |= 0x04;
+    if (info.outPoint) flags |= 0x02;
+    if (info.inPoint) flags |= 0x01;
+    w.U8(flags);
+    if (info.inPoint) w.U32(*info.inPoint);
+    if (info.outPoint) w.U32(*info.outPoint);
+    if (info.loopCount != 1) w.U16(info.loopCount);
+    if (!info.envelope.empty()) {
+        w.U8(static_cast<std::uint8_t>(info.envelope.size()));
+        for (const SoundEnvelopePoint& p : info.envelope) {
+            w.U32(p.pos44);
+            w.U16(p.left);
+            w.U16(p.right);
+        }
+    }
+    return w.Data();
+}
+
+TimelineWriter& TimelineWriter::StartSound(std::uint16_t soundId, const SoundInfo& info,
+                                           const std::string& className) {
+    BitWriter w;
+    if (className.empty())
+        w.U16(soundId);
+    else
+        w.PutString(className);
+    w.PutBytes(EncodeSoundInfo(info));
+    return RawTag(className.empty() ? 15 : 89, w.Data());
+}
+
+TimelineWriter& TimelineWriter::SoundStreamHead(const swf::SoundStreamHead& head, int version) {
+    BitWriter w;
+    w.U8(EncodeSoundFormat(head.playback));
+    w.U8(EncodeSoundFormat(head.stream));
+    w.U16(head.sampleCount);
+    if (head.stream.format == static_cast<std::uint8_t>(SoundFormat::Mp3))
+        w.U16(static_cast<std::uint16_t>(head.latencySeek));
+    return RawTag(version == 1 ? 18 : 45, w.Data());
+}
+
+TimelineWriter& TimelineWriter::SoundStreamBlock(const Bytes& data) {
+    return RawTag(19, data, true);
+}
+
 // ---- SwfWriter ----
 
 SwfWriter::SwfWriter(std::uint8_t version, Rect stage, double frameRate)
@@ -687,6 +741,16 @@ SwfWriter& SwfWriter::BackgroundColor(Rgba c) {
     BitWriter w;
     w.PutRgb(c);
     RawTag(9, w.Data());
+    return *this;
+}
+
+SwfWriter& SwfWriter::DefineSound(const Sound& sound) {
+    BitWriter w;
+    w.U16(sound.id);
+    w.U8(EncodeSoundFormat(sound.format));
+    w.U32(sound.sampleCount);
+    w.PutBytes(sound.data);
+    RawTag(14, w.Data(), true);
     return *this;
 }
 

@@ -89,6 +89,12 @@ public:
     TimelineWriter& Label(const std::string& name);
     TimelineWriter& DoAction(const swf::ActionList& actions);
     TimelineWriter& ShowFrame();
+    // StartSound, or StartSound2 when className is given.
+    TimelineWriter& StartSound(std::uint16_t soundId, const swf::SoundInfo& info = {},
+                               const std::string& className = {});
+    // SoundStreamHead2 (or SoundStreamHead with version 1); LatencySeek is written for MP3.
+    TimelineWriter& SoundStreamHead(const swf::SoundStreamHead& head, int version = 2);
+    TimelineWriter& SoundStreamBlock(const Bytes& data);
     TimelineWriter& RawTag(std::uint16_t code, const Bytes& body, bool longForm = false);
     int Frames() const { return frames_; }
     const Bytes& Tags() const { return tags_; }
@@ -129,6 +135,7 @@ public:
     SwfWriter& DefineButton(const swf::Button& button);  // tag from button.version
     // DefineVideoStream from the stream's header fields; its packets are written by VideoFrame.
     SwfWriter& DefineVideoStream(const swf::VideoStream& stream);
+    SwfWriter& DefineSound(const swf::Sound& sound);
     SwfWriter& DefineSprite(std::uint16_t id, const TimelineWriter& sprite,
                             std::optional<std::uint16_t> frameCount = {});
 
@@ -149,5 +156,7 @@ private:
 Bytes EncodeShapeBody(const swf::Shape& shape);
 Bytes EncodeActions(const swf::ActionList& actions);  // with the terminating 0
 Bytes ZlibCompress(const Bytes& data);
+std::uint8_t EncodeSoundFormat(const swf::SoundFormatInfo& f);
+Bytes EncodeSoundInfo(const swf::SoundInfo& info);
 
 }  // namespace fw::swftest
