@@ -11,9 +11,11 @@ class AviSink final : public FrameSink {
 public:
     explicit AviSink(const ConvertOptions& options);
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
+    std::uint64_t HeldBytes() const override { return held_; }
     std::uintmax_t Commit() override;
 
 private:
+    std::uint64_t held_ = 0;
     TGIFImage frames_;
     TAviWriter writer_;
 };

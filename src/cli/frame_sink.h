@@ -23,6 +23,8 @@ public:
     virtual ~FrameSink() = default;
     // Records the captured picture (a Device bitmap) as the next frame.
     virtual void Append(const TBitmap& captured, const FrameSettings& settings) = 0;
+    // Memory the recorded frames hold until Commit.
+    virtual std::uint64_t HeldBytes() const { return 0; }
     // Writes the result in place of the target; returns the bytes written.
     virtual std::uintmax_t Commit() = 0;
 };

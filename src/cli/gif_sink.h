@@ -10,9 +10,11 @@ class GifSink final : public FrameSink {
 public:
     explicit GifSink(const ConvertOptions& options);
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
+    std::uint64_t HeldBytes() const override { return held_; }
     std::uintmax_t Commit() override;
 
 private:
+    std::uint64_t held_ = 0;
     std::filesystem::path target_;
     bool loop_;
     bool grayscale_;
