@@ -1,6 +1,6 @@
 #include "cli/frame_source.h"
 
-#include "cli/video_aspect.h"
+#include "cli/video_declaration.h"
 #include "flash/shockwave_flash.h"
 #include "media/media_player.h"
 
@@ -75,9 +75,12 @@ public:
         player_.SetExternalClock(true);
         player_.SetFileName(QString::fromStdString(path));
         player_.Open();  // throws MediaError
-        sampleAspect_ = SampleAspect(path);
+        declared_ = ReadVideoDeclaration(path);
     }
     double FrameIntervalMs() const override {
+        // A declared rate below the player's range is a frame longer than it plays: say so.
+        if (declared_.frameRate > 0 && declared_.frameRate < 0.1)
+            return 1000.0 / declared_.frameRate;
         const double rate = player_.FrameRate();
         return rate > 0 ? 1000.0 / rate : 40.0;
     }
@@ -85,7 +88,7 @@ public:
     QSize NaturalSize() const override {
         // As players show it: the height kept, the width made of square pixels.
         const QSize size = player_.FrameSize();
-        return {static_cast<int>(std::max(1L, std::lround(size.width() * sampleAspect_))),
+        return {static_cast<int>(std::max(1L, std::lround(size.width() * declared_.sampleAspect))),
                 size.height()};
     }
     void PlayFrom(long long ms) override {
@@ -109,14 +112,23 @@ public:
 
 private:
     TMediaPlayer player_;
-    double sampleAspect_ = 1.0;
+    VideoDeclaration declared_;
 };
 
 }  // namespace
 
 std::unique_ptr<FrameSource> OpenSource(SourceKind kind, const std::string& path) {
-    if (kind == SourceKind::Swf) return std::make_unique<SwfSource>(path);
-    return std::make_unique<AviSource>(path);
+    if (kind == SourceKind::Avi) return std::make_unique<AviSource>(path);
+    try {
+        return std::make_unique<SwfSource>(path);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The reader says what is wrong; the user needs to know with which file.
+        const std::string what = e.what();
+        if (what.find(path) != std::string::npos) throw;
+        throw std::runtime_error("\"" + path + "\": " + what);
+    }
 }
 
 }  // namespace fw::cli
