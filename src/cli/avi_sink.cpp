@@ -25,6 +25,7 @@ void AviSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     TGIFFrame& frame = *frames_.FrameAt(frames_.ActiveFrame());
     frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
     ApplyDepthItem(*frame.FrameBitmap(), AviDepthItems(), settings.depthIndex);
+    held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
     if (writer_.Bitmaps().empty()) {
         writer_.Width = frame.FrameBitmap()->Width();
         writer_.Height = frame.FrameBitmap()->Height();

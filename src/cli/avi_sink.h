@@ -13,9 +13,11 @@ public:
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
     // Used unless a WAV file was given.
     void SetSoundtrack(std::vector<std::int16_t> samples) override;
+    std::uint64_t HeldBytes() const override { return held_; }
     std::uintmax_t Commit() override;
 
 private:
+    std::uint64_t held_ = 0;
     TGIFImage frames_;
     TAviWriter writer_;
 };

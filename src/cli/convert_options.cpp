@@ -12,6 +12,8 @@ namespace fw::cli {
 
 namespace {
 
+constexpr int kMaxSideOption = 8192;
+
 std::string Lower(std::string text) {
     std::ranges::transform(text, text.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -137,34 +139,49 @@ void GifOutputOption(ConvertOptions& o, const std::string& name, const std::stri
     }
 }
 
+// The extension decides: a folder named x.gif is not a place for PNG frames.
 OutputKind OutputKindOf(const std::string& path) {
-    if (path.ends_with('/') || std::filesystem::is_directory(path)) return OutputKind::PngFolder;
+    if (path.ends_with('/')) return OutputKind::PngFolder;
     const std::string ext = Extension(path);
     if (ext == ".gif") return OutputKind::Gif;
     if (ext == ".avi") return OutputKind::Avi;
-    if (ext.empty()) return OutputKind::PngFolder;
+    if (ext.empty() || std::filesystem::is_directory(path)) return OutputKind::PngFolder;
     throw UsageError("output \"" + path + "\": unknown extension \"" + ext +
                      "\"; write a .gif or .avi file, or a folder for PNG frames");
 }
 
-}  // namespace
-
-SizeRange OutputSizeRange(SourceKind source) {
-    return source == SourceKind::Avi ? SizeRange{425, 318} : SizeRange{800, 600};
+// "640x480" (also with X or a comma).
+BoxSize BoxOption(const std::string& name, const std::string& text) {
+    const auto split = text.find_first_of("xX,");
+    if (split != std::string::npos) {
+        const auto w = ParseInteger(std::string_view(text).substr(0, split));
+        const auto h = ParseInteger(std::string_view(text).substr(split + 1));
+        if (w && h && *w >= 1 && *w <= kMaxSideOption && *h >= 1 && *h <= kMaxSideOption)
+            return {static_cast<int>(*w), static_cast<int>(*h)};
+    }
+    throw UsageError(name + ": \"" + text + "\" is not a box; write WIDTHxHEIGHT, each from 1 to " +
+                     std::to_string(kMaxSideOption));
 }
+
+}  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> named;
 
-    static constexpr std::array kValued{
-        "--delay", "--depth", "--width",   "--height", "--loop",     "--transparent", "--wav",
-        "--start", "--end",   "--palette", "--dither", "--optimize", "--sound"};
+    static constexpr std::array kValued{"--delay",  "--depth",    "--width", "--height",
+                                        "--fit",    "--memory",   "--loop",  "--transparent",
+                                        "--wav",    "--start",    "--end",   "--palette",
+                                        "--dither", "--optimize", "--sound"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             parsed.help = true;
+            return parsed;
+        }
+        if (arg == "--version") {
+            parsed.version = true;
             return parsed;
         }
         if (arg == "-q" || arg == "--quiet") {
@@ -213,19 +230,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const bool aviPage = o.outputKind == OutputKind::Avi;
     o.delayMs = o.source == SourceKind::Avi && !aviPage ? 150 : 100;
     o.depthIndex = aviPage ? 1 : (o.source == SourceKind::Avi ? 4 : 0);
-    o.transparent = o.outputKind == OutputKind::Gif ? clRed : clNone;
+    // No colour is see-through unless asked: a movie's own red is not a hole.
+    o.transparent = clNone;
     o.loop = !aviPage;
 
-    const SizeRange range = OutputSizeRange(o.source);
     for (const auto& [name, value] : named) {
         if (name == "--delay")
             o.delayMs = IntegerOption(name, value, 1, 65535);
         else if (name == "--depth")
             o.depthIndex = DepthOption(name, value, o.outputKind);
         else if (name == "--width")
-            o.width = IntegerOption(name, value, 2, range.maxWidth);
+            o.width = IntegerOption(name, value, 1, kMaxSideOption);
         else if (name == "--height")
-            o.height = IntegerOption(name, value, 2, range.maxHeight);
+            o.height = IntegerOption(name, value, 1, kMaxSideOption);
+        else if (name == "--fit")
+            o.fit = BoxOption(name, value);
+        else if (name == "--memory")
+            o.memoryBudget = std::uint64_t(IntegerOption(name, value, 16, 1 << 22)) << 20;
         else if (name == "--loop") {
             if (o.outputKind != OutputKind::Gif)
                 throw UsageError("--loop applies to GIF output only");
@@ -250,6 +271,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         else if (name == "--palette" || name == "--dither" || name == "--optimize")
             GifOutputOption(o, name, value);
     }
+    if (o.fit && (o.width || o.height))
+        throw UsageError("--fit sets the size itself: give either --fit or --width/--height");
     if (o.start && o.end && o.start->isFrame == o.end->isFrame && o.end->value <= o.start->value)
         throw UsageError("--end must come after --start");
     return parsed;
@@ -265,8 +288,9 @@ std::string HelpText() {
            "a\n"
            "folder of PNG frames (a path without extension, or ending in /).\n"
            "\n"
-           "Options (defaults are those of the window's matching page):\n"
-           "  --delay MS          frame delay, 1 to 65535 (150 for an AVI source, 100 for SWF)\n"
+           "Options:\n"
+           "  --delay MS          frame delay, 1 to 65535 (150 for an AVI source into GIF or PNG,\n"
+           "                      100 otherwise)\n"
            "  --depth ITEM        colour depth of the frames:\n"
            "                        GIF and PNG output: ";
     for (const auto& item : GifDepthItems()) out << item.key << " ";
@@ -275,31 +299,43 @@ std::string HelpText() {
            "                        AVI output:         ";
     for (const auto& item : AviDepthItems()) out << item.key << " ";
     out << "(default 8)\n"
-           "  --width PX          frame width, 2 to 425 for an AVI source, 2 to 800 for SWF\n"
-           "  --height PX         frame height, 2 to 318 for an AVI source, 2 to 600 for SWF\n"
-           "                      (default: the video's own size for AVI, 423 x 316 for SWF)\n"
+           "  --width PX          frame width, 1 to 8192; alone it keeps the aspect ratio\n"
+           "  --height PX         frame height, 1 to 8192; alone it keeps the aspect ratio\n"
+           "                      (both: the picture is stretched to that size)\n"
+           "  --fit WxH           the largest size inside WxH with the source's aspect ratio\n"
+           "                      (default size: the source's own, a video's display size with\n"
+           "                      its pixel shape, a movie's stage)\n"
+           "  --memory MIB        memory budget of the recording (default half the machine's\n"
+           "                      memory, at most 8192): a longer recording ends there and the\n"
+           "                      frames recorded so far are written, with a warning\n"
            "  --loop on|off       GIF: loop the animation endlessly (default on)\n"
            "  --transparent C     GIF: colour written as transparent: none, #RRGGBB or a name\n"
-           "                      such as red, white, btnface (default red)\n"
+           "                      such as red, white, btnface (default none)\n"
            "  --palette P         GIF: adaptive (a palette made for each frame, default) or\n"
            "                      popularity (the classic reduction; 8 bit uses the fixed\n"
            "                      halftone palette)\n"
            "  --dither D          GIF, adaptive palette: none (default), ordered or diffusion\n"
            "  --optimize on|off   GIF: store only what changed between frames (default on);\n"
            "                      off with --palette popularity writes the classic full frames\n"
-           "  --wav FILE          AVI: WAV file added as soundtrack\n"
+           "  --wav FILE          AVI: WAV file added as soundtrack (checked before recording)\n"
            "  --sound movie|none  AVI from SWF without --wav: the movie's own sound over the\n"
            "                      recorded range as soundtrack, or none (default movie)\n"
            "  --start P, --end P  range to record: 1500 or 1500ms, 1.5s, or a frame 12f (from 0);\n"
            "                      default from the start to where the source stops (a movie\n"
            "                      whose main timeline has one frame animates in its sprites\n"
-           "                      and never stops: give --end)\n"
+           "                      and never stops: give --end); at most a day\n"
            "  -q, --quiet         no progress and no summary\n"
            "  -h, --help          this text\n"
+           "  --version           the program's version\n"
            "\n"
-           "Exit status: 0 on success, 2 for a wrong command line, 1 when the conversion fails.\n"
-           "Nothing is written unless the conversion succeeds.\n";
+           "Exit status: 0 on success, 2 for a wrong command line, 1 when the conversion fails,\n"
+           "130 or 143 when interrupted (SIGINT, SIGTERM).\n"
+           "Nothing is written unless the conversion succeeds; the output is never the input.\n";
     return out.str();
+}
+
+std::string VersionText() {
+    return std::string("frameweld-convert ") + FRAMEWELD_VERSION + "\n";
 }
 
 }  // namespace fw::cli

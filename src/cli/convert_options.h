@@ -1,11 +1,12 @@
 #pragma once
 // The converter's command line: what to read, what to write and the recorder's settings, with the
-// defaults of the matching page of the window.
+// defaults of the matching page of the window where they make sense without one.
 
 #include "app/recorder/recorder_depths.h"
 #include "codec/adaptive_palette.h"
 #include "platform/colors.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+struct BoxSize {
+    int width = 0;
+    int height = 0;
+};
+
 // A point of the source: milliseconds of source time, or a source frame (from 0).
 struct SourcePoint {
     bool isFrame = false;
@@ -36,11 +42,14 @@ struct ConvertOptions {
     OutputKind outputKind = OutputKind::Gif;
 
     int delayMs = 100;
-    int depthIndex = 0;        // index into the depth list of the output's page
-    std::optional<int> width;  // unset: the page's starting size
+    int depthIndex = 0;  // index into the depth list of the output's page
+    // Unset: the source's own size. One side alone keeps the aspect ratio, both stretch.
+    std::optional<int> width;
     std::optional<int> height;
+    std::optional<BoxSize> fit;      // fit inside, keeping the aspect ratio
+    std::uint64_t memoryBudget = 0;  // bytes; 0: DefaultMemoryBudget()
     bool loop = true;
-    TColor transparent = clRed;  // clNone: no transparent colour
+    TColor transparent = clNone;  // clNone: no transparent colour
     std::string wav;
     bool movieSound = true;  // AVI from SWF without a WAV: the movie's own sound as soundtrack
     std::optional<SourcePoint> start;
@@ -55,6 +64,7 @@ struct ConvertOptions {
 // Result of reading the command line: either options to run or a request for the help text.
 struct ParsedCommandLine {
     bool help = false;
+    bool version = false;
     ConvertOptions options;
 };
 
@@ -65,11 +75,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The text of --help.
 std::string HelpText();
 
-// Allowed output size for a source: the ranges of the page's width and height fields.
-struct SizeRange {
-    int maxWidth;
-    int maxHeight;
-};
-SizeRange OutputSizeRange(SourceKind source);
+// The text of --version.
+std::string VersionText();
 
 }  // namespace fw::cli

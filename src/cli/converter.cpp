@@ -3,6 +3,8 @@
 #include "app/bridge/bitmap_image.h"
 #include "cli/frame_sink.h"
 #include "cli/frame_source.h"
+#include "cli/memory_budget.h"
+#include "cli/output_size.h"
 
 #include <cmath>
 #include <filesystem>
@@ -11,13 +13,26 @@
 namespace fw::cli {
 
 namespace {
+
+// Timing no real source has: a damaged or hostile header, not a recording to make.
+constexpr double kLongestFrameMs = 3600.0 * 1000.0;
+constexpr long long kLongestRangeMs = 24LL * 3600 * 1000;
+
 long long ToMs(const SourcePoint& point, const FrameSource& source) {
     if (!point.isFrame) return point.value;
     return std::llround(static_cast<double>(point.value) * source.FrameIntervalMs());
 }
+
+std::string Hours(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f hours", ms / 3'600'000.0);
+    return text;
+}
+
 }  // namespace
 
-ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress) {
+ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress,
+                       const WarnFn& warn) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(options.input, error))
         throw std::runtime_error("input \"" + options.input + "\" does not exist or is not a file");
@@ -25,10 +40,31 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     // The sink first: it refuses what it cannot use (a soundtrack) before any playing.
     auto sink = MakeSink(options);
     auto source = OpenSource(options.source, options.input);
-    const QSize defaults = source->DefaultSize();
-    const QSize size(options.width.value_or(defaults.width()),
-                     options.height.value_or(defaults.height()));
+    const std::string named = "\"" + options.input + "\": ";
+    const auto warnings = source->Warnings();
+    if (warn)
+        for (const std::string& warning : warnings) warn(named + warning);
+    if (source->NothingRead())
+        throw std::runtime_error(named + "nothing of the movie could be read (" +
+                                 std::to_string(warnings.size()) + " damaged parts)");
 
+    QSize size;
+    try {
+        size = OutputSize(source->NaturalSize(), options);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(named + e.what());
+    }
+    const std::uint64_t budget =
+        options.memoryBudget ? options.memoryBudget : DefaultMemoryBudget();
+    try {
+        CheckFrameFits(size, budget);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(named + e.what());
+    }
+
+    if (source->FrameIntervalMs() > kLongestFrameMs)
+        throw std::runtime_error(named + "a frame lasts " + Hours(source->FrameIntervalMs()) +
+                                 "; timing like that cannot be real (a damaged header?)");
     const long long startMs = options.start ? ToMs(*options.start, *source) : 0;
     // Without an end the source's own length ends the recording; an SWF may play past it (frame
     // actions), so a given end is honoured there, while a video ends with its pictures.
@@ -41,10 +77,16 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
         throw std::runtime_error("nothing to record: the range starts at " +
                                  std::to_string(startMs) + " ms and the source ends at " +
                                  std::to_string(endMs) + " ms");
+    if (endMs - startMs > kLongestRangeMs)
+        throw std::runtime_error(named + "the range to record lasts " +
+                                 Hours(double(endMs - startMs)) +
+                                 ", more than a day; give --end to record a part of it");
 
     FrameSettings settings{options.delayMs, options.transparent, options.depthIndex};
     ConvertSummary summary;
     summary.size = size;
+    // What drawing the next frame needs stays free; the recorded frames get the rest.
+    const std::uint64_t forFrames = budget - FrameWorkingBytes(size);
 
     // An AVI without a WAV soundtrack takes the movie's own sound over the recorded range (the
     // last frame shows for a frame delay past the range's end).
@@ -56,11 +98,18 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     // the range lasts; the frame the source halts on is recorded once.
     source->PlayFrom(startMs);
     long long t = startMs;
+    std::uint64_t lastFrameBytes = 0;
     while (true) {
+        const std::uint64_t before = sink->HeldBytes();
         sink->Append(*ImageToBitmap(source->Picture(size)), settings);
+        lastFrameBytes = sink->HeldBytes() - before;
         ++summary.frames;
         if (progress) progress(summary.frames, t, endMs);
         if (!source->Playing() || t + options.delayMs >= endMs) break;
+        if (sink->HeldBytes() + lastFrameBytes > forFrames) {
+            summary.cut = true;
+            break;
+        }
         source->Advance(options.delayMs);
         t += options.delayMs;
     }
@@ -68,7 +117,13 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     if (movieSound)
         sink->SetSoundtrack(source->RecordedSound(startMs, static_cast<long long>(summary.frames) *
                                                                options.delayMs));
-    if (!options.end && source->Endless())
+    if (summary.cut)
+        summary.note = "the recording ended after " + std::to_string(summary.frames) + " frames (" +
+                       std::to_string(summary.sourceMs / 1000) +
+                       " s of source), where the memory budget of " + MebibyteText(budget) +
+                       " was reached; the frames so far are written (give --memory, a smaller "
+                       "size or --end)";
+    else if (!options.end && source->Endless())
         summary.note = "the movie's main timeline has a single frame and its animation plays in "
                        "sprites without "
                        "an end: give --end (for example --end 5s) to record it";

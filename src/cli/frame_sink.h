@@ -26,6 +26,8 @@ public:
     virtual void Append(const TBitmap& captured, const FrameSettings& settings) = 0;
     // A soundtrack for the result (44.1 kHz stereo 16-bit samples); sinks without sound ignore it.
     virtual void SetSoundtrack(std::vector<std::int16_t> samples) { (void)samples; }
+    // Memory the recorded frames hold until Commit.
+    virtual std::uint64_t HeldBytes() const { return 0; }
     // Writes the result in place of the target; returns the bytes written.
     virtual std::uintmax_t Commit() = 0;
 };

@@ -1,5 +1,6 @@
 #include "cli/frame_source.h"
 
+#include "cli/video_declaration.h"
 #include "flash/shockwave_flash.h"
 #include "media/media_player.h"
 #include "sound/sound_mixer.h"
@@ -27,7 +28,19 @@ public:
     long long LengthMs() const override {
         return std::llround(flash_.TotalFrames() * flash_.TickIntervalMs());
     }
-    QSize DefaultSize() const override { return flash_.sizeHint(); }
+    QSize NaturalSize() const override {
+        const swf::Rect& stage = flash_.MovieData()->frameSize;
+        return {static_cast<int>(std::lround(stage.Width() / 20.0)),
+                static_cast<int>(std::lround(stage.Height() / 20.0))};
+    }
+    std::vector<std::string> Warnings() const override { return flash_.MovieData()->warnings; }
+    bool NothingRead() const override {
+        const swf::Movie& movie = *flash_.MovieData();
+        return !movie.warnings.empty() && movie.dictionary.empty() &&
+               std::ranges::all_of(movie.root.frames, [](const swf::Frame& frame) {
+                   return frame.displayTags.empty() && frame.actions.empty();
+               });
+    }
     void PlayFrom(long long ms) override {
         // Frames before the start are played, not jumped over, so their actions run as they would.
         flash_.Play();
@@ -40,7 +53,18 @@ public:
     void Advance(int ms) override { flash_.AdvanceBy(ms); }
     bool Playing() const override { return flash_.Playing(); }
     bool Endless() const override { return flash_.TotalFrames() == 1; }
-    QImage Picture(QSize size) override { return flash_.RenderFrame(size); }
+    QImage Picture(QSize size) override {
+        // The control shows the whole stage in its own shape; a size of another shape is drawn
+        // in the stage's shape and stretched, as asked.
+        const QSize stage = NaturalSize();
+        if (!stage.isValid() || stage.isEmpty()) return flash_.RenderFrame(size);
+        const QSize drawn = stage.scaled(size, Qt::KeepAspectRatioByExpanding);
+        if (std::abs(drawn.width() - size.width()) <= 1 &&
+            std::abs(drawn.height() - size.height()) <= 1)
+            return flash_.RenderFrame(size);
+        return flash_.RenderFrame(drawn).scaled(size, Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation);
+    }
 
     void RecordSound(long long endMs) override {
         const swf::Player* player = flash_.GetPlayer();
@@ -74,18 +98,21 @@ public:
         player_.SetExternalClock(true);
         player_.SetFileName(QString::fromStdString(path));
         player_.Open();  // throws MediaError
+        declared_ = ReadVideoDeclaration(path);
     }
     double FrameIntervalMs() const override {
+        // A declared rate below the player's range is a frame longer than it plays: say so.
+        if (declared_.frameRate > 0 && declared_.frameRate < 0.1)
+            return 1000.0 / declared_.frameRate;
         const double rate = player_.FrameRate();
         return rate > 0 ? 1000.0 / rate : 40.0;
     }
     long long LengthMs() const override { return player_.Length(); }
-    QSize DefaultSize() const override {
-        // The page takes the video's own size, clamped to its fields' ranges.
+    QSize NaturalSize() const override {
+        // As players show it: the height kept, the width made of square pixels.
         const QSize size = player_.FrameSize();
-        const SizeRange range = OutputSizeRange(SourceKind::Avi);
-        return {std::clamp(size.width(), 2, range.maxWidth),
-                std::clamp(size.height(), 2, range.maxHeight)};
+        return {static_cast<int>(std::max(1L, std::lround(size.width() * declared_.sampleAspect))),
+                size.height()};
     }
     void PlayFrom(long long ms) override {
         player_.SetPosition(static_cast<int>(std::min<long long>(ms, player_.Length())));
@@ -108,13 +135,23 @@ public:
 
 private:
     TMediaPlayer player_;
+    VideoDeclaration declared_;
 };
 
 }  // namespace
 
 std::unique_ptr<FrameSource> OpenSource(SourceKind kind, const std::string& path) {
-    if (kind == SourceKind::Swf) return std::make_unique<SwfSource>(path);
-    return std::make_unique<AviSource>(path);
+    if (kind == SourceKind::Avi) return std::make_unique<AviSource>(path);
+    try {
+        return std::make_unique<SwfSource>(path);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The reader says what is wrong; the user needs to know with which file.
+        const std::string what = e.what();
+        if (what.find(path) != std::string::npos) throw;
+        throw std::runtime_error("\"" + path + "\": " + what);
+    }
 }
 
 }  // namespace fw::cli

@@ -21,8 +21,12 @@ public:
     virtual double FrameIntervalMs() const = 0;
     // Where the source ends when played through, in milliseconds.
     virtual long long LengthMs() const = 0;
-    // The output size the window's page would start with.
-    virtual QSize DefaultSize() const = 0;
+    // The source's own size: a video's display size (its pixels made square), a movie's stage.
+    virtual QSize NaturalSize() const = 0;
+    // What the reader had to leave out of a damaged file, one line each.
+    virtual std::vector<std::string> Warnings() const { return {}; }
+    // True for a damaged file of which nothing that shows or runs could be read.
+    virtual bool NothingRead() const { return false; }
     // Starts playing at `ms` of source time.
     virtual void PlayFrom(long long ms) = 0;
     virtual void Advance(int ms) = 0;
@@ -30,7 +34,7 @@ public:
     // True for a source that plays on until stopped (a movie whose main timeline has one frame and
     // animates in its sprites): its length says nothing about where its animation ends.
     virtual bool Endless() const { return false; }
-    // The picture shown now, drawn into an opaque image of `size`.
+    // The picture shown now, drawn into an opaque image of `size` (stretched to it).
     virtual QImage Picture(QSize size) = 0;
     // From now on follows the sound the source starts, keeping none from `endMs` of source time
     // on. A source without a sound of its own ignores this.

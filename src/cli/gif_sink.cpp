@@ -96,6 +96,7 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
     frame.SetKeyColor(settings.keyColor);
     ApplyDepthItem(*frame.FrameBitmap(), GifDepthItems(), settings.depthIndex);
+    held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
 }
 
 void GifSink::Drain(size_t pending) {

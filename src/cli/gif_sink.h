@@ -19,12 +19,14 @@ public:
     explicit GifSink(const ConvertOptions& options);
     ~GifSink() override;
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
+    std::uint64_t HeldBytes() const override { return held_; }
     std::uintmax_t Commit() override;
 
 private:
     // Collects the oldest reductions still running until at most `pending` are left.
     void Drain(size_t pending);
 
+    std::uint64_t held_ = 0;
     std::filesystem::path target_;
     bool loop_;
     bool grayscale_;

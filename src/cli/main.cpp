@@ -60,6 +60,10 @@ int main(int argc, char* argv[]) {
         std::cout << HelpText();
         return 0;
     }
+    if (parsed.version) {
+        std::cout << VersionText();
+        return 0;
+    }
     const ConvertOptions& options = parsed.options;
 
     EnsureHeadlessPlatform();
@@ -74,7 +78,11 @@ int main(int argc, char* argv[]) {
                 std::fprintf(stderr, "\rframe %d, %.1f of %.1f s", frames,
                              static_cast<double>(ms) / 1000.0, static_cast<double>(endMs) / 1000.0);
         };
-        const ConvertSummary summary = Convert(options, progress);
+        const WarnFn warn = [&](const std::string& warning) {
+            if (terminal) std::fputs("\n", stderr);
+            std::cerr << "frameweld-convert: warning: " << warning << "\n";
+        };
+        const ConvertSummary summary = Convert(options, progress, warn);
         if (terminal) std::fputs("\n", stderr);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -83,7 +91,11 @@ int main(int argc, char* argv[]) {
                         options.output.c_str(), summary.frames, summary.size.width(),
                         summary.size.height(), HumanSize(summary.bytes).c_str(),
                         static_cast<double>(summary.sourceMs) / 1000.0, seconds);
-        if (!options.quiet && !summary.note.empty())
+        // A cut recording is said even when quiet: the file holds less than the source.
+        if (summary.cut)
+            std::cerr << "frameweld-convert: warning: \"" << options.output
+                      << "\": " << summary.note << "\n";
+        else if (!options.quiet && !summary.note.empty())
             std::cerr << "frameweld-convert: note: " << summary.note << "\n";
         return 0;
     } catch (const std::exception& e) {

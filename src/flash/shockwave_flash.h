@@ -25,6 +25,8 @@ public:
 
     // Path of the loaded movie; empty when none is loaded.
     QString Movie() const { return moviePath_; }
+    // The movie as read (stage, warnings of damaged tags), or null without one.
+    const swf::Movie* MovieData() const { return player_ ? &player_->GetMovie() : nullptr; }
     // Loads the movie at `path`, or unloads with an empty path. A file that cannot be played leaves
     // no movie loaded and raises swf::SwfError with the reason.
     void SetMovie(const QString& path);

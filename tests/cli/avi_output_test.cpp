@@ -68,7 +68,7 @@ TEST(AviOutput, SwfToAviRepeatsExactly) {
     const CliResult second = RunConvert({movie, dir.filePath("b.avi"), "--end", "1s"});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-    EXPECT_EQ(Streams(dir.filePath("a.avi")), QStringList{"rawvideo,video,423,316,10/1,10"});
+    EXPECT_EQ(Streams(dir.filePath("a.avi")), QStringList{"rawvideo,video,330,200,10/1,10"});
     EXPECT_EQ(ReadFile(dir.filePath("a.avi")), ReadFile(dir.filePath("b.avi")));
 }
 

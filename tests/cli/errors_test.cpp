@@ -34,7 +34,7 @@ TEST(ConvertErrors, NothingIsWrittenAndTheStatusSaysWhy) {
         {{"movie.mp4", "out.gif"}, 2, "unknown extension"},
         {{"clip.avi", "out.webp"}, 2, "unknown extension"},
         {{"clip.avi", "out.gif", "--delay", "fast"}, 2, "--delay"},
-        {{"clip.avi", "frames", "--width", "1000"}, 2, "from 2 to 425"},
+        {{"clip.avi", "frames", "--width", "9000"}, 2, "from 1 to 8192"},
         {{"clip.avi", "out.gif", "--depth", "12"}, 2, "colour depth"},
         {{"garbage.avi", "frames"}, 1, "garbage.avi"},
         {{"garbage.swf", "frames"}, 1, ""},

@@ -27,9 +27,9 @@ TEST(GifOutput, AviSettingsReachTheFile) {
         bool transparent;
     };
     const Case cases[] = {
-        // The AVI page starts at 150 ms, "As in source file", looping, transparent red.
-        {{}, 14, 15, true, 256, false, true},
-        {{"--delay", "200", "--loop", "off", "--depth", "4"}, 10, 20, false, 16, false, true},
+        // The AVI page starts at 150 ms, "As in source file", looping; nothing is transparent.
+        {{}, 14, 15, true, 256, false, false},
+        {{"--delay", "200", "--loop", "off", "--depth", "4"}, 10, 20, false, 16, false, false},
         {{"--depth", "bw", "--transparent", "none", "--end", "1s"}, 7, 15, true, 2, false, false},
         {{"--depth", "gray", "--delay", "500"}, 4, 50, true, 256, true, true},
         {{"--depth", "8", "--width", "80", "--height", "60", "--transparent", "white"},
@@ -106,9 +106,9 @@ TEST(GifOutput, SwfMovieBecomesAnAnimation) {
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const ReadGif gif = ReadGifFile(out.toStdString());
     ASSERT_TRUE(gif.decoded);
-    // 95 frames at 24 fps, a frame every 100 ms, at the control's starting size.
+    // 95 frames at 24 fps, a frame every 100 ms, at the size of the movie's stage.
     ASSERT_EQ(gif.frames.size(), 40u);
-    EXPECT_EQ(QSize(gif.screenWidth, gif.screenHeight), QSize(423, 316));
+    EXPECT_EQ(QSize(gif.screenWidth, gif.screenHeight), QSize(330, 200));
     EXPECT_EQ(gif.frames[0].delayCs, 10);
     EXPECT_EQ(gif.loopCount, 0);
 }

@@ -20,8 +20,9 @@ TEST(ConvertOptions, DefaultsAreThoseOfTheMatchingPage) {
         bool loop;
     };
     const Case cases[] = {
-        {{"in.avi", "out.gif"}, OutputKind::Gif, 150, "As in source file", clRed, true},
-        {{"in.swf", "out.gif"}, OutputKind::Gif, 100, "8 bit (256 colors)", clRed, true},
+        // No transparent colour unless asked: a movie's own red is no hole.
+        {{"in.avi", "out.gif"}, OutputKind::Gif, 150, "As in source file", clNone, true},
+        {{"in.swf", "out.gif"}, OutputKind::Gif, 100, "8 bit (256 colors)", clNone, true},
         {{"in.swf", "out.avi"}, OutputKind::Avi, 100, "8 bit (256 colors)", clNone, false},
         {{"in.avi", "out.avi"}, OutputKind::Avi, 100, "8 bit (256 colors)", clNone, false},
         {{"IN.SWF", "frames/"}, OutputKind::PngFolder, 100, "8 bit (256 colors)", clNone, true},
@@ -37,7 +38,8 @@ TEST(ConvertOptions, DefaultsAreThoseOfTheMatchingPage) {
             c.depthCaption);
         EXPECT_EQ(o.transparent, c.transparent);
         EXPECT_EQ(o.loop, c.loop);
-        EXPECT_FALSE(o.width || o.height || o.start || o.end);
+        EXPECT_FALSE(o.width || o.height || o.fit || o.start || o.end);
+        EXPECT_EQ(o.memoryBudget, 0u);
     }
 }
 
@@ -66,6 +68,13 @@ TEST(ConvertOptions, ValuesAreRead) {
         PixelDepth::Bits24);
     EXPECT_EQ(Parse({"a.swf", "b.avi", "--wav", "s.wav"}).wav, "s.wav");
     EXPECT_EQ(Parse({"a.avi", "b.gif", "--end", "900ms"}).end->value, 900);
+    const ConvertOptions fit = Parse({"a.avi", "b.gif", "--fit", "640x480", "--memory", "512"});
+    ASSERT_TRUE(fit.fit);
+    EXPECT_EQ(fit.fit->width, 640);
+    EXPECT_EQ(fit.fit->height, 480);
+    EXPECT_EQ(fit.memoryBudget, 512u << 20);
+    EXPECT_EQ(Parse({"a.avi", "b.gif", "--width", "8192"}).width, 8192);
+    EXPECT_TRUE(ParseCommandLine({"--version"}).version);
     EXPECT_TRUE(ParseCommandLine({"a.avi", "--help"}).help);
 }
 
@@ -87,10 +96,13 @@ TEST(ConvertOptions, WrongCommandLinesAreRefusedWithTheReason) {
         {{"a.swf", "b.gif", "--delay"}, "needs a value"},
         {{"a.swf", "b.gif", "--depth", "24"}, "choose one of 8, 4, bw, gray, source"},
         {{"a.swf", "b.avi", "--depth", "gray"}, "choose one of 24, 8, 4, bw, source"},
-        {{"a.avi", "b.gif", "--width", "426"}, "from 2 to 425"},
-        {{"a.avi", "b.gif", "--height", "319"}, "from 2 to 318"},
-        {{"a.swf", "b.gif", "--width", "801"}, "from 2 to 800"},
-        {{"a.swf", "b.gif", "--height", "1"}, "from 2 to 600"},
+        {{"a.avi", "b.gif", "--width", "8193"}, "from 1 to 8192"},
+        {{"a.swf", "b.gif", "--height", "0"}, "from 1 to 8192"},
+        {{"a.swf", "b.gif", "--fit", "640"}, "is not a box"},
+        {{"a.swf", "b.gif", "--fit", "0x480"}, "is not a box"},
+        {{"a.swf", "b.gif", "--fit", "640x9000"}, "is not a box"},
+        {{"a.swf", "b.gif", "--fit", "64x48", "--width", "10"}, "either --fit or --width"},
+        {{"a.swf", "b.gif", "--memory", "8"}, "from 16"},
         {{"a.swf", "b.gif", "--loop", "maybe"}, "neither on nor off"},
         {{"a.swf", "b.avi", "--loop", "on"}, "GIF output only"},
         {{"a.swf", "b.gif", "--transparent", "#12345"}, "is not a colour"},

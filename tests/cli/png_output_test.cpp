@@ -100,15 +100,15 @@ TEST(PngOutput, SwfFramesFollowTheMovieAndRepeatExactly) {
         EXPECT_EQ(ReadFile(dir.filePath("a/" + name)), ReadFile(dir.filePath("b/" + name)))
             << name.toStdString();
     const std::vector<QImage> frames = ReadFrames(dir.filePath("a"));
-    EXPECT_EQ(frames[0].size(), QSize(423, 316));
+    EXPECT_EQ(frames[0].size(), QSize(330, 200));  // the stage
 
     // 8-bit frames hold at most 256 colours.
     const CliResult reduced =
-        RunConvert({movie, dir.filePath("c"), "--end", "10f", "--width", "330", "--height", "200"});
+        RunConvert({movie, dir.filePath("c"), "--end", "10f", "--width", "165"});
     ASSERT_EQ(reduced.exitCode, 0) << reduced.err.toStdString();
     const std::vector<QImage> small = ReadFrames(dir.filePath("c"));
     ASSERT_EQ(small.size(), 5u);  // 10 frames at 24 fps end at 417 ms
-    EXPECT_EQ(small[0].size(), QSize(330, 200));
+    EXPECT_EQ(small[0].size(), QSize(165, 100));
     QSet<QRgb> colours;
     for (int y = 0; y < small[0].height(); ++y)
         for (int x = 0; x < small[0].width(); ++x) colours.insert(small[0].pixel(x, y));
