@@ -78,6 +78,9 @@ void OpenGivenFile(TForm1& form, const QString& path) {
             RefuseFile(path, "neither an AVI video nor a Flash (SWF) movie");
 
         const QString absolute = info.absoluteFilePath();
+        // Until something is installed the Qt dialogs are made on first use; make them now, so
+        // that they are the ones handed over and put back.
+        CurrentDialogs();
         auto dialogs = std::make_unique<GivenFileDialogs>(absolute);
         GivenFileDialogs& given = *dialogs;
         given.previous = SetDialogs(std::move(dialogs));
