@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-tidy libclang-rt-14-dev python3
   xvfb xauth fonts-dejavu-core
+  desktop-file-utils man-db dpkg-dev fakeroot
 )
 
 missing=()
