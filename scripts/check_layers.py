@@ -15,7 +15,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 DOC = ROOT / "docs" / "architecture.md"
 SRC = ROOT / "src"
 
-ROW = re.compile(r"^\|\s*`([a-z_/]+)`\s*\|.*\|([^|]*)\|\s*$")
+ROW = re.compile(r"^\|\s*`([a-z0-9_/]+)`\s*\|.*\|([^|]*)\|\s*$")
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ANGLED = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 QT_HEADER = re.compile(r"^Qt|^Q[A-Z]")
@@ -35,7 +35,7 @@ def read_table():
             m = ROW.match(line)
             if m:
                 deps = m.group(2)
-                modules = re.findall(r"`([a-z_/]+)`", deps)
+                modules = re.findall(r"`([a-z0-9_/]+)`", deps)
                 words = re.sub(r"`[^`]*`", "", deps)
                 rows.append((m.group(1), modules, words))
     return rows

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flash/avm1/value.h"
-#include "flash/swf/timeline.h"
+#include "flash/avm1/action_code.h"
 
 namespace fw::avm1 {
 

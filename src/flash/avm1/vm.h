@@ -14,7 +14,7 @@
 #include "flash/avm1/host.h"
 #include "flash/avm1/object.h"
 #include "flash/avm1/value.h"
-#include "flash/swf/timeline.h"
+#include "flash/avm1/action_code.h"
 
 namespace fw::avm1 {
 

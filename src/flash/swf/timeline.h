@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "flash/avm1/action_code.h"
 #include "flash/swf/actions.h"
 #include "flash/swf/filters.h"
 #include "flash/swf/sound.h"
@@ -18,7 +19,6 @@ namespace fw::swf {
 
 // The bytes of one action block as stored (ACTIONRECORDs), shared by the frame and by the
 // functions a script defines in it, which keep running from them after the frame is left.
-using ActionCode = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // One CLIPACTIONRECORD of PlaceObject2/3: the events it answers (CLIPEVENTFLAGS widened to 32
 // bits, SWF5's two bytes in the low half) and its actions.
