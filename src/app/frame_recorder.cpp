@@ -80,7 +80,7 @@ void TForm1::DriveSourceByRecording(int page) {
             page, [&player](int ms) { player.AdvanceBy(ms); },
             [&player] { return player.Mode() == PlayerMode::ModePlaying; }, TakeClock(player)};
     } else {
-        TShockwaveFlash& flash = *SwfPageAt(page).flash;
+        TShockwaveFlash& flash = page == 1 ? *Panel1x : *Panel1y;
         recordingClock_ = RecordingClock{page, [&flash](int ms) { flash.AdvanceBy(ms); },
                                          [&flash] { return flash.Playing(); }, TakeClock(flash)};
     }
