@@ -136,7 +136,7 @@ struct VideoStreamDecoder::Impl {
         const bool alpha = (desc->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
         sws.reset(sws_getCachedContext(
             sws.release(), width, height, src, width, height, AV_PIX_FMT_RGB32,
-            SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
+            SWS_POINT, nullptr, nullptr, nullptr));
         if (!sws) return {};
         // swscale writes whole blocks of pixels: rows get padding so that it stays inside.
         const int stride = FFALIGN(width * 4, 64) + 64;
