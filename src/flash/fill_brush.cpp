@@ -82,6 +82,8 @@ QBrush GradientBrush(const swf::FillStyle& fill, const RenderColorTransform& cx)
         gradient = QRadialGradient(QPointF(0, 0), kSquare, QPointF(focal * kSquare, 0));
     }
     gradient.setStops(BuildStops(g, cx));
+    // Stops blend in straight colour: white at alpha 0 toward black stays white as it fades in.
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
     switch (g.spread) {
     case swf::SpreadMode::Reflect:
         gradient.setSpread(QGradient::ReflectSpread);

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "flash/bitmap_decode.h"
+#include "flash/blend_pixels.h"
 #include "flash/fill_brush.h"
+#include "flash/filter_effects.h"
 #include "flash/stage_fit.h"
 #include "flash/text_painter.h"
 
@@ -72,6 +74,14 @@ struct MovieRenderer::Target {
         return world * QTransform::fromTranslate(-rect.x(), -rect.y());
     }
     // Draws `layer`, which holds `layerRect` of the device, onto this target.
+    void Composite(const QImage& layer, const QRect& layerRect, const LayerBlend& blend) {
+        if (blend.pixels && painter.device()->devType() == QInternal::Image) {
+            BlendPixels(*static_cast<QImage*>(painter.device()),
+                        layerRect.topLeft() - rect.topLeft(), layer, *blend.pixels);
+            return;
+        }
+        Composite(layer, layerRect, blend.mode);
+    }
     void Composite(const QImage& layer, const QRect& layerRect, QPainter::CompositionMode mode) {
         painter.save();
         painter.resetTransform();
@@ -214,35 +224,47 @@ enum BlendMode : std::uint8_t {
 };
 
 // How an object drawn with `mode` joins what lies under it; nullopt draws it normally.
-std::optional<QPainter::CompositionMode> CompositionFor(std::uint8_t mode, bool insideLayer) {
+std::optional<LayerBlend> CompositionFor(std::uint8_t mode) {
+    auto painted = [](QPainter::CompositionMode m) { return std::optional(LayerBlend{m, {}}); };
+    auto looped = [](PixelBlend b) {
+        return std::optional(LayerBlend{QPainter::CompositionMode_SourceOver, b});
+    };
     switch (mode) {
     case kLayer:
-        return QPainter::CompositionMode_SourceOver;
+        return painted(QPainter::CompositionMode_SourceOver);
     case kMultiply:
-        return QPainter::CompositionMode_Multiply;
+        return painted(QPainter::CompositionMode_Multiply);
     case kScreen:
-        return QPainter::CompositionMode_Screen;
+        return painted(QPainter::CompositionMode_Screen);
     case kLighten:
-        return QPainter::CompositionMode_Lighten;
+        return painted(QPainter::CompositionMode_Lighten);
     case kDarken:
-        return QPainter::CompositionMode_Darken;
+        return painted(QPainter::CompositionMode_Darken);
     case kDifference:
-        return QPainter::CompositionMode_Difference;
+        return painted(QPainter::CompositionMode_Difference);
     case kAdd:
-        return QPainter::CompositionMode_Plus;
+        return looped(PixelBlend::Add);
+    case kSubtract:
+        return looped(PixelBlend::Subtract);
+    case kInvert:
+        return looped(PixelBlend::Invert);
     case kOverlay:
-        return QPainter::CompositionMode_Overlay;
+        return painted(QPainter::CompositionMode_Overlay);
     case kHardLight:
-        return QPainter::CompositionMode_HardLight;
-    // Alpha and erase cut into the layer of an ancestor with a blend mode; elsewhere they are
-    // drawn normally.
+        return painted(QPainter::CompositionMode_HardLight);
     case kAlpha:
-        return insideLayer ? std::optional(QPainter::CompositionMode_DestinationIn) : std::nullopt;
+        return painted(QPainter::CompositionMode_DestinationIn);
     case kErase:
-        return insideLayer ? std::optional(QPainter::CompositionMode_DestinationOut) : std::nullopt;
+        return painted(QPainter::CompositionMode_DestinationOut);
     default:
-        return std::nullopt;  // normal; subtract and invert are drawn normally too
+        return std::nullopt;
     }
+}
+
+// Alpha and erase edit the alpha of the layer they are drawn into (of an ancestor with a blend
+// mode or filters); on the opaque stage they show nothing, not even the object.
+bool EditsLayerAlpha(std::uint8_t mode) {
+    return mode == kAlpha || mode == kErase;
 }
 
 }  // namespace
@@ -251,35 +273,83 @@ void MovieRenderer::DrawObject(Target& target, const swf::DisplayObject& object,
                                const QTransform& parentWorld, const RenderColorTransform& parentCx,
                                bool coverage, int nesting) {
     if (!object.visible || !object.character || nesting > swf::kMaxNesting) return;
-    const auto composition = coverage || nesting > kMaxBlendNesting
-                                 ? std::nullopt
-                                 : CompositionFor(object.blendMode, target.blendLayer);
+    if (!coverage && EditsLayerAlpha(object.blendMode) && !target.blendLayer) return;
+    auto composition =
+        coverage || nesting > kMaxBlendNesting ? std::nullopt : CompositionFor(object.blendMode);
+    // A cached object is flattened on its own like a layer: its children's alpha and erase act on
+    // it.
+    if (!composition && !coverage && nesting <= kMaxBlendNesting &&
+        (object.cacheAsBitmap || object.opaqueBackground))
+        composition = LayerBlend{};
+    const RenderColorTransform cx = parentCx.Compose(ToRender(object.colorTransform));
+    if (!coverage && !object.filters.empty() && nesting <= kMaxBlendNesting &&
+        DrawFiltered(target, object, parentWorld, cx, nesting, composition))
+        return;
     if (!composition) {
-        DrawCharacter(target, object, parentWorld, parentCx, coverage, nesting);
+        DrawCharacter(target, object, parentWorld, cx, coverage, nesting);
         return;
     }
-    // Draw the object into a layer of its own, then join the layer to what lies under it. Alpha and
-    // erase act on the whole target (alpha clears what the object does not cover).
-    const bool wholeTarget = *composition == QPainter::CompositionMode_DestinationIn;
-    const QRect rect =
-        wholeTarget ? target.rect : DeviceBounds(object, parentWorld, nesting) & target.rect;
+    // Draw the object into a layer of its own, then join the layer to what lies under it. Alpha
+    // keeps what lies under the object's bounds only where the object covers it; outside its
+    // bounds the target stays as it is.
+    const QRect rect = DeviceBounds(object, parentWorld, nesting) & target.rect;
     QImage layer = LayerImage(rect);
     if (layer.isNull()) return;
     {
         QPainter painter(&layer);
         PrepareHints(painter);
+        if (object.opaqueBackground) {
+            swf::Rgba fill = *object.opaqueBackground;
+            fill.a = 255;
+            const QRectF bounds =
+                ContentBounds(object, ToQTransform(object.matrix) * parentWorld, nesting);
+            painter.fillRect(bounds.translated(-rect.topLeft()), cx.Apply(ToQColor(fill)));
+        }
         Target sub{painter, rect, true};
-        DrawCharacter(sub, object, parentWorld, parentCx, coverage, nesting);
+        DrawCharacter(sub, object, parentWorld, cx, coverage, nesting);
     }
     target.Composite(layer, rect, *composition);
 }
 
-void MovieRenderer::DrawCharacter(Target& target, const swf::DisplayObject& object,
-                                  const QTransform& parentWorld,
-                                  const RenderColorTransform& parentCx, bool coverage,
-                                  int nesting) {
+bool MovieRenderer::DrawFiltered(Target& target, const swf::DisplayObject& object,
+                                 const QTransform& parentWorld, const RenderColorTransform& cx,
+                                 int nesting, const std::optional<LayerBlend>& composition) {
+    // The object alone in device pixels, without colour transforms, with room around it for what
+    // the filters add; parts too far outside the target to reach it are left out.
+    const QMargins growth = FilterGrowth(object.filters, stageScale_);
     const QTransform world = ToQTransform(object.matrix) * parentWorld;
-    const RenderColorTransform cx = parentCx.Compose(ToRender(object.colorTransform));
+    const QRect content =
+        DeviceRect(ContentBounds(object, world, nesting)) & target.rect.marginsAdded(growth);
+    if (content.isEmpty()) return true;
+    const QRect rect = content.marginsAdded(growth);
+    // Beyond the reference player's largest filter bitmap the object is drawn plainly.
+    const bool fits = movie_->version >= 10
+                          ? rect.width() <= 8191 && rect.height() <= 8191 &&
+                                static_cast<qint64>(rect.width()) * rect.height() <= 16777215
+                          : rect.width() <= 2880 && rect.height() <= 2880;
+    // Damaged files can ask for hundreds of many-pass filters on a large bitmap.
+    constexpr double kMaxFilterWork = 1e9;
+    if (!fits || FilterWork(object.filters) * rect.width() * rect.height() > kMaxFilterWork)
+        return false;
+    QImage layer = LayerImage(rect);
+    if (layer.isNull()) return false;
+    {
+        QPainter painter(&layer);
+        PrepareHints(painter);
+        Target sub{painter, rect, true};
+        DrawCharacter(sub, object, parentWorld, RenderColorTransform{}, false, nesting);
+    }
+    ApplyFilters(layer, object.filters, stageScale_);
+    // The colour transform fades and tints the effects with the object.
+    if (!cx.IsIdentity()) layer = cx.Apply(layer);
+    target.Composite(layer, rect, composition.value_or(LayerBlend{}));
+    return true;
+}
+
+void MovieRenderer::DrawCharacter(Target& target, const swf::DisplayObject& object,
+                                  const QTransform& parentWorld, const RenderColorTransform& cx,
+                                  bool coverage, int nesting) {
+    const QTransform world = ToQTransform(object.matrix) * parentWorld;
     QPainter& painter = target.painter;
     painter.setWorldTransform(target.Local(world));
     const GlyphLookup glyphs = [this](const swf::Font& font, std::uint32_t index) {
@@ -382,6 +452,14 @@ QRect MovieRenderer::DeviceBounds(const swf::DisplayObject& object, const QTrans
 
 QRectF MovieRenderer::CharacterBounds(const swf::DisplayObject& object, const QTransform& world,
                                       int nesting) const {
+    const QRectF content = ContentBounds(object, world, nesting);
+    if (object.filters.empty() || content.isEmpty()) return content;
+    const QMargins growth = FilterGrowth(object.filters, stageScale_);
+    return content.marginsAdded(QMarginsF(growth));
+}
+
+QRectF MovieRenderer::ContentBounds(const swf::DisplayObject& object, const QTransform& world,
+                                    int nesting) const {
     constexpr double kEverywhere = 1e7;
     const QRectF everywhere(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere);
     auto rectOf = [](const swf::Rect& r) { return QRectF(r.xMin, r.yMin, r.Width(), r.Height()); };

@@ -10,9 +10,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
+#include "flash/blend_pixels.h"
 #include "flash/layer_pool.h"
 #include "flash/render_color.h"
 #include "flash/shape_image_cache.h"
@@ -49,8 +51,14 @@ private:
                    const RenderColorTransform& cx, bool coverage, int nesting);
     void DrawObject(Target& target, const swf::DisplayObject& object, const QTransform& world,
                     const RenderColorTransform& cx, bool coverage, int nesting);
+    // `cx` is the colour transform composed down to and including the object's own.
     void DrawCharacter(Target& target, const swf::DisplayObject& object, const QTransform& world,
                        const RenderColorTransform& cx, bool coverage, int nesting);
+    // Draws an object with filters through a layer of its own, then composites it with
+    // `composition` (normal when empty); false when it is too large to filter.
+    bool DrawFiltered(Target& target, const swf::DisplayObject& object, const QTransform& world,
+                      const RenderColorTransform& cx, int nesting,
+                      const std::optional<LayerBlend>& composition);
 
     // Draws a character with `paint`, which paints it given a painter whose world transform maps
     // the character's space to the painter's device. When the character is `worthAPicture`, a
@@ -65,8 +73,11 @@ private:
     // Device pixels the object can touch (empty when it draws nothing).
     QRect DeviceBounds(const swf::DisplayObject& object, const QTransform& parentWorld,
                        int nesting) const;
+    // Device bounds including what the object's filters add, and without it.
     QRectF CharacterBounds(const swf::DisplayObject& object, const QTransform& world,
                            int nesting) const;
+    QRectF ContentBounds(const swf::DisplayObject& object, const QTransform& world,
+                         int nesting) const;
 
     const BuiltShape& ShapeFor(const swf::Shape& shape);
     const BuiltShape& MorphFor(const swf::MorphShape& morph, std::uint16_t ratio);

@@ -2,7 +2,12 @@
 
 add_library(fw_flash STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_decode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/blend_pixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fill_brush.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_blur.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_glow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layer_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_color.cpp

@@ -83,6 +83,27 @@ TEST(SwfPlayer, PlaceMoveReplaceAndRemove) {
     EXPECT_EQ(Describe(p), "1:1 2:2@5");
 }
 
+// Only a static character changes in place, and only for one of its own kind; a sprite keeps
+// its timeline and a shape does not turn into a sprite, while the other fields still apply.
+TEST(SwfPlayer, ReplacingACharacterNeedsTwoStaticCharactersOfOneKind) {
+    TimelineWriter s;
+    s.PlaceNew(1, 1).ShowFrame();
+    SwfWriter w = MovieWithShapes();
+    w.DefineSprite(10, s);
+    w.PlaceNew(1, 10).PlaceNew(2, 1).ShowFrame();
+    PlaceObject spriteToShape = ReplaceCharacter(1, 2);
+    spriteToShape.matrix = Translation(40, 0);
+    PlaceObject shapeToSprite = ReplaceCharacter(2, 10);
+    shapeToSprite.matrix = Translation(60, 0);
+    w.Place(spriteToShape).Place(shapeToSprite).ShowFrame();
+    w.Place(ReplaceCharacter(2, 3)).ShowFrame();
+    Player p = Load(w);
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10@40#0[1:1] 2:1@60");
+    p.Tick();
+    EXPECT_EQ(Describe(p), "1:10@40#0[1:1] 2:3@60");
+}
+
 TEST(SwfPlayer, PlacementFieldsReachTheDisplayList) {
     SwfWriter w = MovieWithShapes();
     PlaceObject p;

@@ -175,6 +175,17 @@ struct Player::Impl final : avm1::Host {
         }
     }
 
+    // A placed character changes in place only from one static character to another of the same
+    // kind (shape, morph, static text, bitmap); sprites, buttons and edit texts keep theirs.
+    static bool Replaceable(const Character* old, const Character* next) {
+        if (!next) return false;
+        if (!old) return true;
+        const bool isStatic =
+            std::holds_alternative<Shape>(*old) || std::holds_alternative<MorphShape>(*old) ||
+            std::holds_alternative<Text>(*old) || std::holds_alternative<Bitmap>(*old);
+        return isStatic && old->index() == next->index();
+    }
+
     static void ApplyFields(DisplayObject& obj, const PlaceObject& p, bool creating) {
         if (p.matrix) obj.matrix = *p.matrix;
         if (p.colorTransform) obj.colorTransform = *p.colorTransform;
@@ -201,7 +212,8 @@ struct Player::Impl final : avm1::Host {
         }
         if (p.move && it != list.end()) {  // replace the character, keep the rest
             DisplayObject& obj = it->second;
-            if (obj.characterId != *p.characterId) {
+            const Character* next = movie.FindCharacter(*p.characterId);
+            if (obj.characterId != *p.characterId && Replaceable(obj.character, next)) {
                 if (isLive && obj.state) {
                     for (auto& [depth, child] : obj.state->displayList) Release(child);
                     live.erase(obj.state->serial);
@@ -209,7 +221,7 @@ struct Player::Impl final : avm1::Host {
                     obj.state.reset();
                 }
                 obj.characterId = *p.characterId;
-                obj.character = movie.FindCharacter(*p.characterId);
+                obj.character = next;
                 ApplyFields(obj, p, false);
                 if (isLive) Instantiate(tl, obj);
             } else {

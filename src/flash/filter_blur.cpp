@@ -1,0 +1,106 @@
+#include "flash/filter_blur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace fw {
+
+namespace {
+
+constexpr double kMaxWidth = 255;
+
+// A box of total width b centred on the pixel: weight 1 out to ⌊r⌋, the fraction r − ⌊r⌋ on the
+// two taps beyond, r = (b − 1) / 2; kept in 16.16 fixed point so the weights sum to the divisor
+// exactly.
+struct Box {
+    int reach = 0;                // ⌊r⌋
+    std::int64_t edgeWeight = 0;  // fraction · 65536
+    std::int64_t divisor = 0;     // Σ weights · 65536
+
+    explicit Box(double width) {
+        const double r = (std::min(width, kMaxWidth) - 1) / 2;
+        reach = static_cast<int>(std::floor(r));
+        edgeWeight = std::llround((r - reach) * 65536.0);
+        divisor = (2 * static_cast<std::int64_t>(reach) + 1) * 65536 + 2 * edgeWeight;
+    }
+};
+
+// One box step over `n` values spaced `step` apart, through `line` as scratch.
+void BlurLine(std::uint8_t* values, int n, std::ptrdiff_t step, const Box& box,
+              std::vector<std::uint8_t>& line) {
+    line.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) line[static_cast<std::size_t>(i)] = values[i * step];
+    auto at = [&](int i) -> std::int64_t {
+        return i < 0 || i >= n ? 0 : line[static_cast<std::size_t>(i)];
+    };
+    // Running sum of the full-weight taps.
+    std::int64_t inner = 0;
+    for (int i = -box.reach; i <= box.reach; ++i) inner += at(i);
+    for (int x = 0; x < n; ++x) {
+        const std::int64_t edges = at(x - box.reach - 1) + at(x + box.reach + 1);
+        const std::int64_t sum = inner * 65536 + box.edgeWeight * edges;
+        values[x * step] =
+            static_cast<std::uint8_t>(std::min<std::int64_t>(255, sum / box.divisor));
+        inner += at(x + box.reach + 1) - at(x - box.reach);
+    }
+}
+
+// One vertical box step over all columns at once, row by row, so memory is read in order.
+void BlurColumns(std::uint8_t* data, int height, std::ptrdiff_t stride, std::size_t rowBytes,
+                 const Box& box, std::vector<std::uint8_t>& copy) {
+    copy.resize(rowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(data + y * stride, rowBytes,
+                    copy.data() + rowBytes * static_cast<std::size_t>(y));
+    auto row = [&](int y) -> const std::uint8_t* {
+        return y < 0 || y >= height ? nullptr
+                                    : copy.data() + rowBytes * static_cast<std::size_t>(y);
+    };
+    std::vector<std::int32_t> inner(rowBytes, 0);
+    for (int i = -box.reach; i <= box.reach; ++i)
+        if (const std::uint8_t* r = row(i))
+            for (std::size_t k = 0; k < rowBytes; ++k) inner[k] += r[k];
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* before = row(y - box.reach - 1);
+        const std::uint8_t* after = row(y + box.reach + 1);
+        const std::uint8_t* leaving = row(y - box.reach);
+        std::uint8_t* out = data + y * stride;
+        for (std::size_t k = 0; k < rowBytes; ++k) {
+            const std::int64_t edges = (before ? before[k] : 0) + (after ? after[k] : 0);
+            const std::int64_t sum = std::int64_t{inner[k]} * 65536 + box.edgeWeight * edges;
+            out[k] = static_cast<std::uint8_t>(std::min<std::int64_t>(255, sum / box.divisor));
+            inner[k] += (after ? after[k] : 0) - (leaving ? leaving[k] : 0);
+        }
+    }
+}
+
+}  // namespace
+
+int BlurReach(double width, int passes) {
+    if (width <= 1 || passes <= 0) return 0;
+    return passes * (Box(width).reach + 1);
+}
+
+void BoxBlur(std::uint8_t* data, int width, int height, std::ptrdiff_t stride, int channels,
+             const BlurSize& blur) {
+    if (width <= 0 || height <= 0) return;
+    const bool horizontal = blur.x > 1;
+    const bool vertical = blur.y > 1;
+    if (!horizontal && !vertical) return;
+    const Box boxX(blur.x);
+    const Box boxY(blur.y);
+    std::vector<std::uint8_t> line;
+    for (int pass = 0; pass < blur.passes; ++pass) {
+        if (horizontal)
+            for (int y = 0; y < height; ++y)
+                for (int c = 0; c < channels; ++c)
+                    BlurLine(data + y * stride + c, width, channels, boxX, line);
+        if (vertical)
+            BlurColumns(data, height, stride,
+                        static_cast<std::size_t>(width) * static_cast<std::size_t>(channels), boxY,
+                        line);
+    }
+}
+
+}  // namespace fw
