@@ -84,6 +84,8 @@ public:
     Value Construct(const Value& ctor, std::vector<Value> args);
     bool InstanceOf(const Value& v, Object* ctor);
     std::vector<std::string> EnumerableNames(Object* obj);
+    // ASSetPropFlags version bits hide a property from code of older versions.
+    bool HiddenByVersion(std::uint32_t flags) const;
     std::string ClipPath(ClipId clip, bool slashes);
     ClipId ResolveTarget(ClipId from, std::string_view path);
     double Random();  // 0 <= r < 1, from the seeded generator
@@ -105,7 +107,7 @@ public:
 
     struct Timer {
         int id = 0;
-        Value fn;       // function, or the object whose method is called
+        Value fn;  // function, or the object whose method is called
         std::string method;
         double interval = 0;
         double due = 0;

@@ -65,19 +65,21 @@ struct Player::Impl final : avm1::Host {
     // Scripts.
     struct Queued {
         std::uint64_t target = 0;
-        ActionCode code;           // a block, or
+        ActionCode code;               // a block, or
         const char* method = nullptr;  // a method of the clip (onLoad, onEnterFrame, ...)
         avm1::Object* ctor = nullptr;  // or a registered class to construct
         bool unload = false;           // runs even though its clip was removed
     };
-    std::deque<Queued> queues[3];  // initialize, construct, everything else
-    std::deque<std::uint64_t> execList;  // newest clip first, the root last
+    std::deque<Queued> queues[3];                         // initialize, construct, everything else
+    std::deque<std::uint64_t> execList;                   // newest clip first, the root last
     std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
     std::unordered_set<const Frame*> initDone;
     std::unordered_map<std::uint16_t, avm1::Object*> classes;  // registerClass by character id
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
+    int unnamed = 0;  // instances placed without a name get "instanceN"
+    bool runningUnload = false;
 
     Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(t) {
         root.timeline = &movie.root;
@@ -104,7 +106,8 @@ struct Player::Impl final : avm1::Host {
         if (!vm) return;
         if (tl.object && tl.object->clipActions)
             for (const ClipAction& a : *tl.object->clipActions)
-                if (a.events & event) queues[bucket].push_back({tl.serial, a.code, nullptr, nullptr, unload});
+                if (a.events & event)
+                    queues[bucket].push_back({tl.serial, a.code, nullptr, nullptr, unload});
         if (method) queues[bucket].push_back({tl.serial, nullptr, method, nullptr, unload});
     }
 
@@ -135,6 +138,9 @@ struct Player::Impl final : avm1::Host {
     // Gives a fresh instance of a sprite or button its own state and first frame.
     void Instantiate(TimelineState& parent, DisplayObject& obj) {
         if (!obj.character || parent.nesting + 1 > kMaxNesting) return;
+        if (obj.name.empty() && (std::holds_alternative<Sprite>(*obj.character) ||
+                                 std::holds_alternative<Button>(*obj.character)))
+            obj.name = "instance" + std::to_string(++unnamed);
         if (const auto* sprite = std::get_if<Sprite>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->timeline = &sprite->timeline;
@@ -364,6 +370,11 @@ struct Player::Impl final : avm1::Host {
     }
 
     void RunQueued(const Queued& q) {
+        runningUnload = q.unload;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{runningUnload};
         if (q.code) {
             vm->RunBlock(q.code, q.target);
         } else if (q.ctor) {
@@ -409,9 +420,10 @@ struct Player::Impl final : avm1::Host {
 
     // ---- avm1::Host ----
 
+    // Removed clips stay reachable only for their own unload handlers.
     TimelineState* Live(avm1::ClipId c) {
         TimelineState* tl = Find(c);
-        return tl && tl->timeline ? tl : nullptr;
+        return tl && tl->timeline && (!tl->removed || runningUnload) ? tl : nullptr;
     }
 
     avm1::ClipId Root() override { return root.serial; }
@@ -516,7 +528,8 @@ struct Player::Impl final : avm1::Host {
             break;
         }
         case avm1::kPropAlpha:
-            o.colorTransform.alphaMult = static_cast<std::int32_t>(std::clamp(v, -32768.0, 32767.0) * 2.56);
+            o.colorTransform.alphaMult =
+                static_cast<std::int32_t>(std::clamp(v, -32768.0, 32767.0) * 2.56);
             break;
         case avm1::kPropVisible:
             o.visible = v != 0;
