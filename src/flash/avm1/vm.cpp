@@ -149,6 +149,8 @@ void Vm::Trace(const std::string& s) {
 
 void Vm::CheckString(std::size_t bytes) {
     if (bytes > kMaxStringBytes) throw ScriptAbort{"string too long"};
+    stringBytes_ += bytes;
+    if (stringBytes_ > kMaxStringBytesPerTick) throw ScriptAbort{"too much text built"};
 }
 
 // ---- conversions ----
@@ -982,11 +984,8 @@ void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     try {
         Execute(c, 0, code->size());
     } catch (const ScriptThrow& t) {
-        depth_ = 0;
         host_.Trace("Uncaught exception, " + ToString(t.value));
-    } catch (const ScriptAbort&) {
-        depth_ = 0;
-    }
+    } catch (const ScriptAbort&) {}
     pool_ = c.pool;
 }
 
@@ -1007,11 +1006,8 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
         Value fn = GetMember(Value(o), name, &holder);
         if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) Call(fn, Value(o), {}, holder);
     } catch (const ScriptThrow& t) {
-        depth_ = 0;
         host_.Trace("Uncaught exception, " + ToString(t.value));
-    } catch (const ScriptAbort&) {
-        depth_ = 0;
-    }
+    } catch (const ScriptAbort&) {}
 }
 
 void Vm::ConstructClip(ClipId clip, Object* ctor) {
@@ -1024,17 +1020,15 @@ void Vm::ConstructClip(ClipId clip, Object* ctor) {
         o->SetOwn("__constructor__", Value(ctor), true).flags = kDontEnum;
         Call(Value(ctor), Value(o), {});
     } catch (const ScriptThrow& t) {
-        depth_ = 0;
         host_.Trace("Uncaught exception, " + ToString(t.value));
-    } catch (const ScriptAbort&) {
-        depth_ = 0;
-    }
+    } catch (const ScriptAbort&) {}
 }
 
 void Vm::EndTick() {
     stack_.clear();
     for (Value& r : globalRegisters_) r = Value();
     actions_ = 0;
+    stringBytes_ = 0;
 }
 
 void Vm::RunTimers(double nowMs) {
@@ -1056,11 +1050,8 @@ void Vm::RunTimers(double nowMs) {
                 else
                     CallMethod(t.fn, t.method, t.args);
             } catch (const ScriptThrow& e) {
-                depth_ = 0;
                 host_.Trace("Uncaught exception, " + ToString(e.value));
-            } catch (const ScriptAbort&) {
-                depth_ = 0;
-            }
+            } catch (const ScriptAbort&) {}
             ran = true;
         }
         if (!ran) break;
@@ -1070,6 +1061,12 @@ void Vm::RunTimers(double nowMs) {
 // ---- the interpreter ----
 
 Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
+    if (nesting_ >= kMaxExecuteNesting) throw ScriptAbort{"blocks nested too deep"};
+    ++nesting_;
+    struct Leave {
+        int& n;
+        ~Leave() { --n; }
+    } leave{nesting_};
     const std::vector<std::uint8_t>& b = *c.code;
     auto pop = [this]() { return PopValue(); };
     auto pushv = [this](Value v) { Push(std::move(v)); };

@@ -21,7 +21,11 @@ namespace fw::avm1 {
 inline constexpr std::size_t kMaxStack = 100000;
 inline constexpr int kMaxCallDepth = 256;
 inline constexpr std::size_t kMaxActionsPerTick = 2000000;
-inline constexpr std::size_t kMaxObjects = 2000000;
+inline constexpr std::size_t kMaxObjects = 500000;
+// Bytes of new strings one tick may build (a loop of huge concatenations ends there).
+inline constexpr std::size_t kMaxStringBytesPerTick = 256 << 20;
+// Nesting of With, Try and calls inside one another.
+inline constexpr int kMaxExecuteNesting = 600;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
@@ -151,7 +155,9 @@ private:
     Value globalRegisters_[4];
     std::shared_ptr<const std::vector<std::string>> pool_;
     std::size_t actions_ = 0;
+    std::size_t stringBytes_ = 0;
     int depth_ = 0;
+    int nesting_ = 0;
     bool disabled_ = false;
     friend struct Builtins;
 };
