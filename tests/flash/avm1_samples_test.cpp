@@ -50,8 +50,8 @@ TEST(Avm1Samples, PassingCasesKeepPassing) {
     if (!fs::exists(dir / "MANIFEST.tsv")) GTEST_SKIP() << "no samples at " << dir;
     for (const PassingCase& c : kPassing) {
         SCOPED_TRACE(c.name);
-        auto movie =
-            std::make_shared<const fw::swf::Movie>(fw::swf::ReadMovieFile(dir / c.name / "test.swf"));
+        auto movie = std::make_shared<const fw::swf::Movie>(
+            fw::swf::ReadMovieFile(dir / c.name / "test.swf"));
         fw::swf::Player player(movie);
         std::string actual;
         auto collect = [&] {

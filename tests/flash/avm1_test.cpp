@@ -57,7 +57,8 @@ public:
         return *this;
     }
     // DefineFunction with a body given as code.
-    Code& Function(const std::string& name, const std::vector<std::string>& params, const Code& body) {
+    Code& Function(const std::string& name, const std::vector<std::string>& params,
+                   const Code& body) {
         Record(0x9B, [&](Bytes& p) {
             p.insert(p.end(), name.begin(), name.end());
             p.push_back(0);
@@ -155,11 +156,14 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
     cases.push_back({"add numbers", Code().Num(1).Num(2).Op(kAdd2).Trace(), "3\n"});
     cases.push_back({"concatenate", Code().Str("a").Num(2).Op(kAdd2).Trace(), "a2\n"});
     cases.push_back({"undefined in SWF6 and 7",
-                     Code().Str("x").Undef().Op(kAdd2).Trace().Undef().Trace(), "x\nundefined\n", 6});
-    cases.push_back({"undefined from SWF7", Code().Str("x").Undef().Op(kAdd2).Trace(), "xundefined\n", 7});
-    cases.push_back({"SWF4 booleans print as digits", Code().Num(1).Num(2).Op(0x0F).Trace(), "1\n", 4});
-    cases.push_back({"variables",
-                     Code().Str("v").Num(5).Op(kSetVar).Str("v").Op(kGetVar).Trace(), "5\n"});
+                     Code().Str("x").Undef().Op(kAdd2).Trace().Undef().Trace(), "x\nundefined\n",
+                     6});
+    cases.push_back(
+        {"undefined from SWF7", Code().Str("x").Undef().Op(kAdd2).Trace(), "xundefined\n", 7});
+    cases.push_back(
+        {"SWF4 booleans print as digits", Code().Num(1).Num(2).Op(0x0F).Trace(), "1\n", 4});
+    cases.push_back(
+        {"variables", Code().Str("v").Num(5).Op(kSetVar).Str("v").Op(kGetVar).Trace(), "5\n"});
     cases.push_back({"less2 with NaN is undefined",
                      Code().Str("a").Num(1).Op(kLess2).Op(0x44).Trace(), "undefined\n"});
     {
@@ -185,11 +189,20 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         cases.push_back({"loop", c, "0\n1\n2\n"});
     }
     cases.push_back({"array join",
-                     Code().Str("-").Num(1).Num(3).Num(2).Num(1).Num(3).Op(kInitArray).Str("join")
-                         .Op(kCallMethod).Trace(),
+                     Code()
+                         .Str("-")
+                         .Num(1)
+                         .Num(3)
+                         .Num(2)
+                         .Num(1)
+                         .Num(3)
+                         .Op(kInitArray)
+                         .Str("join")
+                         .Op(kCallMethod)
+                         .Trace(),
                      "1-2-3\n"});
-    cases.push_back({"string length member",
-                     Code().Str("hello").Str("length").Op(kGetMember).Trace(), "5\n"});
+    cases.push_back(
+        {"string length member", Code().Str("hello").Str("length").Op(kGetMember).Trace(), "5\n"});
     cases.push_back({"uncaught throw ends only the block",
                      Code().Str("boom").Op(kThrow).Str("never").Trace(),
                      "Uncaught exception, boom\n"});

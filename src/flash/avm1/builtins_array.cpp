@@ -9,7 +9,13 @@ namespace fw::avm1 {
 
 namespace {
 
-enum SortFlag : int { kCaseInsensitive = 1, kDescending = 2, kUnique = 4, kIndexed = 8, kNumeric = 16 };
+enum SortFlag : int {
+    kCaseInsensitive = 1,
+    kDescending = 2,
+    kUnique = 4,
+    kIndexed = 8,
+    kNumeric = 16
+};
 
 Object* ThisArray(const Value& self) {
     Object* o = self.AsObject();
@@ -230,16 +236,17 @@ Value SortOn(Vm& vm, const Value& self, std::vector<Value>& args) {
     } else if (args.size() > 1) {
         flags = ToInt32(vm.ToNumber(args[1]));
     }
-    return SortWith(vm, a, flags & (kUnique | kIndexed | kDescending), [&](const Value& x, const Value& y) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const int fflags = i < fieldFlags.size() ? fieldFlags[i] : flags;
-            int c = CompareElements(vm, vm.GetMember(x, fields[i]), vm.GetMember(y, fields[i]),
-                                    fflags, Value());
-            if (i < fieldFlags.size() && (fflags & kDescending)) c = -c;
-            if (c) return c;
-        }
-        return 0;
-    });
+    return SortWith(vm, a, flags & (kUnique | kIndexed | kDescending),
+                    [&](const Value& x, const Value& y) {
+                        for (std::size_t i = 0; i < fields.size(); ++i) {
+                            const int fflags = i < fieldFlags.size() ? fieldFlags[i] : flags;
+                            int c = CompareElements(vm, vm.GetMember(x, fields[i]),
+                                                    vm.GetMember(y, fields[i]), fflags, Value());
+                            if (i < fieldFlags.size() && (fflags & kDescending)) c = -c;
+                            if (c) return c;
+                        }
+                        return 0;
+                    });
 }
 
 }  // namespace

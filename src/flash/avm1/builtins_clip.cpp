@@ -101,8 +101,8 @@ void ApplyInit(Vm& vm, ClipId clip, const Value& init) {
 Value AttachMovie(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.size() < 3) return {};
-    const ClipId made = vm.host().Attach(c, vm.ToString(args[0]), vm.ToString(args[1]),
-                                         DepthArg(vm, args[2]));
+    const ClipId made =
+        vm.host().Attach(c, vm.ToString(args[0]), vm.ToString(args[1]), DepthArg(vm, args[2]));
     ApplyInit(vm, made, Arg(args, 3));
     return ClipValue(vm, made);
 }

@@ -68,8 +68,9 @@ Value Pow(Vm& vm, const Value&, std::vector<Value>& args) {
 }
 
 Value MinMax(Vm& vm, std::vector<Value>& args, bool max) {
-    if (args.empty()) return Value(max ? -std::numeric_limits<double>::infinity()
-                                       : std::numeric_limits<double>::infinity());
+    if (args.empty())
+        return Value(max ? -std::numeric_limits<double>::infinity()
+                         : std::numeric_limits<double>::infinity());
     if (args.size() < 2 && vm.Version() <= 6) return Value(kNaN);
     const double a = vm.ToNumber(args[0]);
     if (args.size() < 2) return Value(a);
@@ -89,6 +90,7 @@ Value MathRandom(Vm& vm, const Value&, std::vector<Value>&) {
 }
 
 Value ParseInt(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.empty()) return {};
     const std::string s = vm.ToString(Arg(args, 0));
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
@@ -119,7 +121,10 @@ Value ParseInt(Vm& vm, const Value&, std::vector<Value>& args) {
     std::size_t digits = 0;
     for (; j < s.size(); ++j) {
         const char c = s[j];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                       : 99;
         if (d >= radix) break;
         v = v * radix + d;
         ++digits;
@@ -129,6 +134,7 @@ Value ParseInt(Vm& vm, const Value&, std::vector<Value>& args) {
 }
 
 Value ParseFloat(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.empty()) return {};
     const std::string s = vm.ToString(Arg(args, 0));
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
@@ -180,7 +186,10 @@ Value Unescape(Vm& vm, const Value&, std::vector<Value>& args) {
     const std::string s = vm.ToString(Arg(args, 0));
     std::string out;
     auto hexv = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
     };
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size() + 0 && hexv(s[i + 1]) >= 0 && hexv(s[i + 2]) >= 0) {
@@ -292,8 +301,8 @@ void InstallMath(Vm& vm) {
     DefineNative(vm, m, "sqrt", Math1<Sqrt>);
     DefineNative(vm, m, "tan", Math1<Tan>);
     const std::pair<const char*, double> consts[] = {
-        {"E", 2.718281828459045},     {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
-        {"LOG10E", 0.4342944819032518}, {"LOG2E", 1.4426950408889634}, {"PI", 3.141592653589793},
+        {"E", 2.718281828459045},        {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
+        {"LOG10E", 0.4342944819032518},  {"LOG2E", 1.4426950408889634}, {"PI", 3.141592653589793},
         {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951}};
     for (const auto& [name, v] : consts)
         m->SetOwn(name, Value(v), true).flags = kDontEnum | kDontDelete | kReadOnly;

@@ -130,7 +130,8 @@ Value FunctionApply(Vm& vm, const Value& self, std::vector<Value>& args) {
     return vm.Call(self, thisV.IsNullish() ? Value() : thisV, std::move(rest));
 }
 
-Value FunctionCtor(Vm& vm, const Value&, std::vector<Value>&) {
+Value FunctionCtor(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (!args.empty() && args[0].IsObject()) return args[0];
     return Value(vm.NewPlain());
 }
 

@@ -69,15 +69,15 @@ public:
     bool marked = false;
 
     // Kind-specific state.
-    std::vector<Value> elements;               // Array
-    NativeFn native = nullptr;                 // Function (native)
-    NativeFn nativeConstruct = nullptr;        // Function called with new, when it differs
-    std::shared_ptr<ScriptFunction> script;    // Function (script)
-    std::uint64_t clip = 0;                    // Clip: the instance's serial
-    Value primitive;                           // Boolean, Number, String, Date (time value)
-    Object* superProto = nullptr;              // Super: where the look-up starts
-    Value superThis;                           // Super: `this` of the method
-    std::vector<Object*> interfaces;           // ImplementsOp on a prototype
+    std::vector<Value> elements;             // Array
+    NativeFn native = nullptr;               // Function (native)
+    NativeFn nativeConstruct = nullptr;      // Function called with new, when it differs
+    std::shared_ptr<ScriptFunction> script;  // Function (script)
+    std::uint64_t clip = 0;                  // Clip: the instance's serial
+    Value primitive;                         // Boolean, Number, String, Date (time value)
+    Object* superProto = nullptr;            // Super: where the look-up starts
+    Value superThis;                         // Super: `this` of the method
+    std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
 
     // Own properties, in creation order.

@@ -116,7 +116,8 @@ std::int32_t ToInt32(double d) {
     if (!std::isfinite(d)) return 0;
     const double t = std::trunc(d);
     const double m = std::fmod(t, 4294967296.0);
-    const auto u = static_cast<std::uint32_t>(static_cast<std::int64_t>(m < 0 ? m + 4294967296.0 : m));
+    const auto u =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(m < 0 ? m + 4294967296.0 : m));
     return static_cast<std::int32_t>(u);
 }
 
@@ -166,9 +167,12 @@ bool IsContinuation(unsigned char c) {
 }  // namespace
 
 std::size_t Utf8Length(std::string_view s) {
+    // in UTF-16 code units, as the player counts: characters beyond the BMP count twice
     std::size_t n = 0;
-    for (unsigned char c : s)
+    for (unsigned char c : s) {
         if (!IsContinuation(c)) ++n;
+        if (c >= 0xF0) ++n;
+    }
     return n;
 }
 
@@ -194,7 +198,10 @@ std::uint32_t Utf8CodeAt(std::string_view s, std::size_t i, bool& ok) {
     if (!ok) return 0;
     const auto c = static_cast<unsigned char>(s[at]);
     int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    std::uint32_t code = extra == 3 ? (c & 0x07u) : extra == 2 ? (c & 0x0Fu) : extra == 1 ? (c & 0x1Fu) : c;
+    std::uint32_t code = extra == 3   ? (c & 0x07u)
+                         : extra == 2 ? (c & 0x0Fu)
+                         : extra == 1 ? (c & 0x1Fu)
+                                      : c;
     for (std::size_t k = 1; k <= static_cast<std::size_t>(extra) && at + k < s.size(); ++k)
         code = (code << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3Fu);
     return code;

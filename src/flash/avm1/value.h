@@ -1,6 +1,7 @@
 #pragma once
 // Values of the ActionScript 1/2 machine and the conversions that need no script call.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,8 +26,9 @@ public:
     Value(bool b) : v_(b) {}
     Value(double d) : v_(d) {}
     Value(int i) : v_(static_cast<double>(i)) {}
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(const char* s) : v_(std::string(s)) {}
+    // Strings are shared: copying a value never copies its text.
+    Value(std::string s) : v_(std::make_shared<const std::string>(std::move(s))) {}
+    Value(const char* s) : v_(std::make_shared<const std::string>(s)) {}
     Value(Object* o) : v_(o) {
         if (!o) v_ = Null{};
     }
@@ -36,16 +38,17 @@ public:
     bool IsNullish() const { return IsUndefined() || IsNull(); }
     bool IsBool() const { return std::holds_alternative<bool>(v_); }
     bool IsNumber() const { return std::holds_alternative<double>(v_); }
-    bool IsString() const { return std::holds_alternative<std::string>(v_); }
+    bool IsString() const { return std::holds_alternative<Text>(v_); }
     bool IsObject() const { return std::holds_alternative<Object*>(v_); }
 
     bool AsBool() const { return std::get<bool>(v_); }
     double AsNumber() const { return std::get<double>(v_); }
-    const std::string& AsString() const { return std::get<std::string>(v_); }
+    const std::string& AsString() const { return *std::get<Text>(v_); }
     Object* AsObject() const { return IsObject() ? std::get<Object*>(v_) : nullptr; }
 
 private:
-    std::variant<Undefined, Null, bool, double, std::string, Object*> v_;
+    using Text = std::shared_ptr<const std::string>;
+    std::variant<Undefined, Null, bool, double, Text, Object*> v_;
 };
 
 // Numbers as the reference player prints them: 15 significant digits, exponent form outside

@@ -50,10 +50,11 @@ struct PayloadReader {
 };
 
 const char* const kPropNames[kPropCount] = {
-    "_x",         "_y",          "_xscale",    "_yscale",      "_currentframe", "_totalframes",
-    "_alpha",     "_visible",    "_width",     "_height",      "_rotation",     "_target",
-    "_framesloaded", "_name",    "_droptarget", "_url",        "_highquality",  "_focusrect",
-    "_soundbuftime", "_quality", "_xmouse",    "_ymouse"};
+    "_x",           "_y",           "_xscale",       "_yscale",       "_currentframe",
+    "_totalframes", "_alpha",       "_visible",      "_width",        "_height",
+    "_rotation",    "_target",      "_framesloaded", "_name",         "_droptarget",
+    "_url",         "_highquality", "_focusrect",    "_soundbuftime", "_quality",
+    "_xmouse",      "_ymouse"};
 
 int PropIndex(std::string_view name) {
     if (name.empty() || name[0] != '_') return -1;
@@ -148,6 +149,8 @@ void Vm::Trace(const std::string& s) {
 
 void Vm::CheckString(std::size_t bytes) {
     if (bytes > kMaxStringBytes) throw ScriptAbort{"string too long"};
+    stringBytes_ += bytes;
+    if (stringBytes_ > kMaxStringBytesPerTick) throw ScriptAbort{"too much text built"};
 }
 
 // ---- conversions ----
@@ -155,7 +158,8 @@ void Vm::CheckString(std::size_t bytes) {
 std::string Vm::ToString(const Value& v) {
     if (v.IsUndefined()) return version_ >= 7 ? "undefined" : "";
     if (v.IsNull()) return "null";
-    if (v.IsBool()) return version_ <= 4 ? (v.AsBool() ? "1" : "0") : (v.AsBool() ? "true" : "false");
+    if (v.IsBool())
+        return version_ <= 4 ? (v.AsBool() ? "1" : "0") : (v.AsBool() ? "true" : "false");
     if (v.IsNumber()) return NumberToString(v.AsNumber());
     if (v.IsString()) return v.AsString();
     Object* o = v.AsObject();
@@ -233,11 +237,18 @@ std::string Vm::TypeOf(const Value& v) {
 
 // ---- properties ----
 
+bool Vm::HiddenByVersion(std::uint32_t flags) const {
+    const int v = version_;
+    return ((flags & 0x80) && v == 5) || ((flags & 0x100) && v == 6) ||
+           ((flags & 0x400) && (v == 5 || v == 6)) || ((flags & 0x1000) && v < 8) ||
+           ((flags & 0x2000) && v < 9) || ((flags & 0x4000) && v < 10);
+}
+
 Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
     const bool cs = CaseSensitive();
     int guard = 0;
     for (Object* o = obj; o && guard < 256; o = o->proto, ++guard) {
-        if (Property* p = o->FindOwn(name, cs)) {
+        if (Property* p = o->FindOwn(name, cs); p && !HiddenByVersion(p->flags)) {
             if (prop) *prop = p;
             return o;
         }
@@ -331,8 +342,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Value v = ClipGet(obj, name, found);
         if (found) return v;
     } else if (obj->kind == Kind::Array) {
-        if (NamesEqual(name, "length", cs))
-            return Value(static_cast<double>(obj->elements.size()));
+        if (NamesEqual(name, "length", cs)) return Value(static_cast<double>(obj->elements.size()));
         if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
             const double d = StringToNumber(name, 7);
             if (d >= 0 && d == std::floor(d)) {
@@ -458,11 +468,10 @@ std::vector<std::string> Vm::EnumerableNames(Object* obj) {
     for (Object* o = obj; o && guard < 256; o = o->proto, ++guard) {
         std::vector<std::string> level;
         if (o->kind == Kind::Array)
-            for (std::size_t i = 0; i < o->elements.size(); ++i)
-                level.push_back(std::to_string(i));
+            for (std::size_t i = 0; i < o->elements.size(); ++i) level.push_back(std::to_string(i));
         const auto& props = o->Properties();
         for (auto it = props.rbegin(); it != props.rend(); ++it) {
-            if (it->flags & kDontEnum) {
+            if ((it->flags & kDontEnum) || HiddenByVersion(it->flags)) {
                 hidden.push_back(it->name);
                 continue;
             }
@@ -487,7 +496,8 @@ std::vector<std::string> Vm::EnumerableNames(Object* obj) {
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
     if (!host_.Alive(clip)) return slashes ? "" : "";
     std::vector<std::string> names;
-    for (ClipId c = clip; c && c != host_.Root(); c = host_.Parent(c)) names.push_back(host_.Name(c));
+    for (ClipId c = clip; c && c != host_.Root(); c = host_.Parent(c))
+        names.push_back(host_.Name(c));
     std::string out = slashes ? "" : "_level0";
     if (slashes && names.empty()) return "/";
     for (auto it = names.rbegin(); it != names.rend(); ++it) out += (slashes ? "/" : ".") + *it;
@@ -566,9 +576,9 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
         std::size_t cut = std::string_view::npos;
         for (std::size_t i = 0; i < path.size(); ++i) {
             const char ch = path[i];
-            if (ch == '/' || ch == ':' || (ch == '.' && !sawSlash && version_ >= 5 &&
-                                           !(i + 1 < path.size() && path[i + 1] == '.') &&
-                                           !(i > 0 && path[i - 1] == '.'))) {
+            if (ch == '/' || ch == ':' ||
+                (ch == '.' && !sawSlash && version_ >= 5 &&
+                 !(i + 1 < path.size() && path[i + 1] == '.') && !(i > 0 && path[i - 1] == '.'))) {
                 cut = i;
                 break;
             }
@@ -974,11 +984,8 @@ void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     try {
         Execute(c, 0, code->size());
     } catch (const ScriptThrow& t) {
-        depth_ = 0;
         host_.Trace("Uncaught exception, " + ToString(t.value));
-    } catch (const ScriptAbort&) {
-        depth_ = 0;
-    }
+    } catch (const ScriptAbort&) {}
     pool_ = c.pool;
 }
 
@@ -997,14 +1004,10 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     try {
         Object* holder = nullptr;
         Value fn = GetMember(Value(o), name, &holder);
-        if (fn.IsObject() && fn.AsObject()->kind == Kind::Function)
-            Call(fn, Value(o), {}, holder);
+        if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) Call(fn, Value(o), {}, holder);
     } catch (const ScriptThrow& t) {
-        depth_ = 0;
         host_.Trace("Uncaught exception, " + ToString(t.value));
-    } catch (const ScriptAbort&) {
-        depth_ = 0;
-    }
+    } catch (const ScriptAbort&) {}
 }
 
 void Vm::ConstructClip(ClipId clip, Object* ctor) {
@@ -1017,17 +1020,15 @@ void Vm::ConstructClip(ClipId clip, Object* ctor) {
         o->SetOwn("__constructor__", Value(ctor), true).flags = kDontEnum;
         Call(Value(ctor), Value(o), {});
     } catch (const ScriptThrow& t) {
-        depth_ = 0;
         host_.Trace("Uncaught exception, " + ToString(t.value));
-    } catch (const ScriptAbort&) {
-        depth_ = 0;
-    }
+    } catch (const ScriptAbort&) {}
 }
 
 void Vm::EndTick() {
     stack_.clear();
     for (Value& r : globalRegisters_) r = Value();
     actions_ = 0;
+    stringBytes_ = 0;
 }
 
 void Vm::RunTimers(double nowMs) {
@@ -1049,11 +1050,8 @@ void Vm::RunTimers(double nowMs) {
                 else
                     CallMethod(t.fn, t.method, t.args);
             } catch (const ScriptThrow& e) {
-                depth_ = 0;
                 host_.Trace("Uncaught exception, " + ToString(e.value));
-            } catch (const ScriptAbort&) {
-                depth_ = 0;
-            }
+            } catch (const ScriptAbort&) {}
             ran = true;
         }
         if (!ran) break;
@@ -1063,11 +1061,18 @@ void Vm::RunTimers(double nowMs) {
 // ---- the interpreter ----
 
 Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
+    if (nesting_ >= kMaxExecuteNesting) throw ScriptAbort{"blocks nested too deep"};
+    ++nesting_;
+    struct Leave {
+        int& n;
+        ~Leave() { --n; }
+    } leave{nesting_};
     const std::vector<std::uint8_t>& b = *c.code;
     auto pop = [this]() { return PopValue(); };
     auto pushv = [this](Value v) { Push(std::move(v)); };
     auto reg = [&](std::size_t r) -> Value* {
-        if (c.hasLocalRegisters) return r < c.localRegisters.size() ? &c.localRegisters[r] : nullptr;
+        if (c.hasLocalRegisters)
+            return r < c.localRegisters.size() ? &c.localRegisters[r] : nullptr;
         return r < 4 ? &globalRegisters_[r] : nullptr;
     };
     auto targetClip = [&]() -> ClipId {
@@ -1180,7 +1185,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x14:
         case 0x31: {
             const std::string s = ToString(pop());
-            pushv(Value(static_cast<double>(c.version >= 6 || code == 0x31 ? Utf8Length(s) : s.size())));
+            pushv(Value(
+                static_cast<double>(c.version >= 6 || code == 0x31 ? Utf8Length(s) : s.size())));
             break;
         }
         case 0x15:
@@ -1194,7 +1200,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             if (start > len) start = len;
             double n = std::isnan(count) ? 0 : std::trunc(count);
             if (n < 0 || start + n > len) n = len - start;
-            pushv(Value(Utf8Substr(s, static_cast<std::size_t>(start), static_cast<std::size_t>(n))));
+            pushv(
+                Value(Utf8Substr(s, static_cast<std::size_t>(start), static_cast<std::size_t>(n))));
             break;
         }
         case 0x17:
@@ -1248,7 +1255,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 clip = t.AsObject()->clip;
             else {
                 const std::string path = ToString(t);
-                clip = path.empty() ? targetClip() : ResolveTarget(targetClip() ? targetClip() : c.base, path);
+                clip = path.empty() ? targetClip()
+                                    : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
             if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
@@ -1266,7 +1274,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 clip = t.AsObject()->clip;
             else {
                 const std::string path = ToString(t);
-                clip = path.empty() ? targetClip() : ResolveTarget(targetClip() ? targetClip() : c.base, path);
+                clip = path.empty() ? targetClip()
+                                    : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
             if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount) SetClipProperty(clip, i, v);
@@ -1381,8 +1390,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x3C: {  // DefineLocal
             Value v = pop();
             const std::string name = ToString(pop());
-            if (c.isFunction)
-                c.scope.back() == nullptr ? void() : void();
+            if (c.isFunction) c.scope.back() == nullptr ? void() : void();
             Object* local = nullptr;
             for (std::size_t i = c.scope.size(); i-- > 0;)
                 if (c.scope[i] && c.scope[i]->kind == Kind::Activation) {
@@ -1463,14 +1471,16 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x43: {  // InitObject
             const double n = ToNumber(pop());
             Object* o = NewPlain();
-            const std::size_t count = std::isnan(n) || n < 0 ? 0 : static_cast<std::size_t>(std::min(n, 1e6));
+            const std::size_t count =
+                std::isnan(n) || n < 0 ? 0 : static_cast<std::size_t>(std::min(n, 1e6));
             std::vector<std::pair<std::string, Value>> kv;
             for (std::size_t i = 0; i < count; ++i) {
                 Value v = pop();
                 std::string k = ToString(pop());
                 kv.emplace_back(std::move(k), std::move(v));
             }
-            for (auto it = kv.rbegin(); it != kv.rend(); ++it) SetMember(Value(o), it->first, it->second);
+            for (auto it = kv.rbegin(); it != kv.rend(); ++it)
+                SetMember(Value(o), it->first, it->second);
             pushv(Value(o));
             break;
         }
@@ -1567,7 +1577,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = nameV.IsUndefined() ? "" : ToString(nameV);
             if (name.empty()) {
                 Object* o = obj.AsObject();
-                pushv(Call(obj, o && o->kind == Kind::Super ? o->superThis : Value(), std::move(args)));
+                pushv(Call(obj, o && o->kind == Kind::Super ? o->superThis : Value(),
+                           std::move(args)));
             } else {
                 pushv(CallMethod(obj, name, std::move(args)));
             }
@@ -1611,8 +1622,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 pushv(Value(static_cast<double>(ToInt32(v) >> count)));
             else {
                 const std::uint32_t u = ToUint32(v) >> count;
-                pushv(Value(c.version == 8 || c.version == 9 ? static_cast<double>(static_cast<std::int32_t>(u))
-                                                             : static_cast<double>(u)));
+                pushv(Value(c.version == 8 || c.version == 9
+                                ? static_cast<double>(static_cast<std::int32_t>(u))
+                                : static_cast<double>(u)));
             }
             break;
         }
@@ -1620,16 +1632,22 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             Value a = pop();
             Value bb = pop();
             bool eq = false;
-            if (a.IsUndefined() && bb.IsUndefined()) eq = true;
-            else if (a.IsNull() && bb.IsNull()) eq = true;
+            if (a.IsUndefined() && bb.IsUndefined())
+                eq = true;
+            else if (a.IsNull() && bb.IsNull())
+                eq = true;
             else if (a.IsNumber() && bb.IsNumber())
-                eq = a.AsNumber() == bb.AsNumber() || (std::isnan(a.AsNumber()) && std::isnan(bb.AsNumber()));
-            else if (a.IsString() && bb.IsString()) eq = a.AsString() == bb.AsString();
-            else if (a.IsBool() && bb.IsBool()) eq = a.AsBool() == bb.AsBool();
+                eq = a.AsNumber() == bb.AsNumber() ||
+                     (std::isnan(a.AsNumber()) && std::isnan(bb.AsNumber()));
+            else if (a.IsString() && bb.IsString())
+                eq = a.AsString() == bb.AsString();
+            else if (a.IsBool() && bb.IsBool())
+                eq = a.AsBool() == bb.AsBool();
             else if (a.IsObject() && bb.IsObject()) {
                 Object* x = a.AsObject();
                 Object* y = bb.AsObject();
-                eq = x == y || (x->kind == Kind::Clip && y->kind == Kind::Clip && x->clip == y->clip);
+                eq = x == y ||
+                     (x->kind == Kind::Clip && y->kind == Kind::Clip && x->clip == y->clip);
             }
             pushv(Value(eq));
             break;
@@ -1706,7 +1724,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                     f->params.emplace_back(rg, r.String());
                 }
             } else {
-                for (unsigned i = 0; i < numParams && r.ok; ++i) f->params.emplace_back(0, r.String());
+                for (unsigned i = 0; i < numParams && r.ok; ++i)
+                    f->params.emplace_back(0, r.String());
             }
             const std::uint16_t size = r.U16();
             f->code = c.code;

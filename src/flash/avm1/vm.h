@@ -21,7 +21,11 @@ namespace fw::avm1 {
 inline constexpr std::size_t kMaxStack = 100000;
 inline constexpr int kMaxCallDepth = 256;
 inline constexpr std::size_t kMaxActionsPerTick = 2000000;
-inline constexpr std::size_t kMaxObjects = 2000000;
+inline constexpr std::size_t kMaxObjects = 500000;
+// Bytes of new strings one tick may build (a loop of huge concatenations ends there).
+inline constexpr std::size_t kMaxStringBytesPerTick = 256 << 20;
+// Nesting of With, Try and calls inside one another.
+inline constexpr int kMaxExecuteNesting = 600;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
@@ -84,6 +88,8 @@ public:
     Value Construct(const Value& ctor, std::vector<Value> args);
     bool InstanceOf(const Value& v, Object* ctor);
     std::vector<std::string> EnumerableNames(Object* obj);
+    // ASSetPropFlags version bits hide a property from code of older versions.
+    bool HiddenByVersion(std::uint32_t flags) const;
     std::string ClipPath(ClipId clip, bool slashes);
     ClipId ResolveTarget(ClipId from, std::string_view path);
     double Random();  // 0 <= r < 1, from the seeded generator
@@ -105,7 +111,7 @@ public:
 
     struct Timer {
         int id = 0;
-        Value fn;       // function, or the object whose method is called
+        Value fn;  // function, or the object whose method is called
         std::string method;
         double interval = 0;
         double due = 0;
@@ -149,7 +155,9 @@ private:
     Value globalRegisters_[4];
     std::shared_ptr<const std::vector<std::string>> pool_;
     std::size_t actions_ = 0;
+    std::size_t stringBytes_ = 0;
     int depth_ = 0;
+    int nesting_ = 0;
     bool disabled_ = false;
     friend struct Builtins;
 };

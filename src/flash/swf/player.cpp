@@ -80,6 +80,8 @@ struct Player::Impl final : avm1::Host {
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
     std::vector<SoundFrameEntry> soundFrames;
+    int unnamed = 0;  // instances placed without a name get "instanceN"
+    bool runningUnload = false;
 
     Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(&t) {
         root.timeline = &movie.root;
@@ -138,6 +140,9 @@ struct Player::Impl final : avm1::Host {
     // Gives a fresh instance of a sprite or button its own state and first frame.
     void Instantiate(TimelineState& parent, DisplayObject& obj) {
         if (!obj.character || parent.nesting + 1 > kMaxNesting) return;
+        if (obj.name.empty() && (std::holds_alternative<Sprite>(*obj.character) ||
+                                 std::holds_alternative<Button>(*obj.character)))
+            obj.name = "instance" + std::to_string(++unnamed);
         if (const auto* sprite = std::get_if<Sprite>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->timeline = &sprite->timeline;
@@ -396,6 +401,11 @@ struct Player::Impl final : avm1::Host {
     }
 
     void RunQueued(const Queued& q) {
+        runningUnload = q.unload;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{runningUnload};
         if (q.code) {
             vm->RunBlock(q.code, q.target);
         } else if (q.ctor) {
@@ -441,9 +451,10 @@ struct Player::Impl final : avm1::Host {
 
     // ---- avm1::Host ----
 
+    // Removed clips stay reachable only for their own unload handlers.
     TimelineState* Live(avm1::ClipId c) {
         TimelineState* tl = Find(c);
-        return tl && tl->timeline ? tl : nullptr;
+        return tl && tl->timeline && (!tl->removed || runningUnload) ? tl : nullptr;
     }
 
     avm1::ClipId Root() override { return root.serial; }
