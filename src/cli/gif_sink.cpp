@@ -32,13 +32,15 @@ int AdaptiveColors(const ConvertOptions& options, int depthIndex) {
     }
 }
 
+std::optional<uint32_t> KeyRgb(TColor key) {
+    if (key == clNone) return std::nullopt;
+    const TColor rgb = ColorToRGB(key);
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
 IndexedFrame Reduce(const TBitmap& bitmap, int colors, TColor key, DitherMode dither,
                     uint16_t delayMs) {
-    std::optional<uint32_t> keyRgb;
-    if (key != clNone) {
-        const TColor rgb = ColorToRGB(key);
-        keyRgb = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    }
+    const std::optional<uint32_t> keyRgb = KeyRgb(key);
     const std::span<const uint8_t> pixels(bitmap.Bits(),
                                           size_t{bitmap.RowBytes()} * size_t(bitmap.Height()));
     AdaptivePicture picture = QuantizePicture(pixels, bitmap.Width(), bitmap.Height(),
@@ -50,6 +52,7 @@ IndexedFrame Reduce(const TBitmap& bitmap, int colors, TColor key, DitherMode di
     frame.colors = picture.colors;
     frame.transparent = picture.key;
     frame.delayMs = delayMs;
+    frame.error = picture.error;
     return frame;
 }
 
@@ -66,8 +69,8 @@ GifSink::GifSink(const ConvertOptions& options)
 
 GifSink::~GifSink() {
     // Reductions still running refer to nothing of the sink, but are waited for here.
-    for (auto& f : reducing_)
-        if (f.valid()) f.wait();
+    for (auto& r : reducing_)
+        if (r.frame.valid()) r.frame.wait();
 }
 
 void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
@@ -84,11 +87,13 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
             bitmap->ScanLine(0);  // its own pixels, not shared with the captured picture
         }
         Drain(Workers() * 2);
-        reducing_.push_back(
+        auto reduced =
             std::async(std::launch::async, [bitmap, colors, settings, dither = options_.dither] {
                 return Reduce(*bitmap, colors, settings.keyColor, dither,
                               static_cast<uint16_t>(settings.delayMs));
-            }));
+            });
+        reducing_.push_back({bitmap, std::move(reduced)});
+        keyColor_ = settings.keyColor;
         return;
     }
     image_.AppendFrame(captured);
@@ -101,8 +106,28 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
 
 void GifSink::Drain(size_t pending) {
     while (reducing_.size() > pending) {
-        indexed_.push_back(reducing_.front().get());
+        IndexedFrame frame = reducing_.front().frame.get();
+        const std::shared_ptr<TBitmap> bitmap = std::move(reducing_.front().bitmap);
         reducing_.pop_front();
+        // The table of the frame before, when it serves this frame nearly as well, keeps what
+        // did not move exactly as it was: an optimised file then stores only what moved.
+        if (!indexed_.empty() && options_.dither == DitherMode::None) {
+            const IndexedFrame& before = indexed_.back();
+            const std::span<const uint8_t> pixels(bitmap->Bits(), size_t{bitmap->RowBytes()} *
+                                                                      size_t(bitmap->Height()));
+            std::optional<PaletteMapping> mapping =
+                MapToPalette(pixels, bitmap->Width(), bitmap->Height(), bitmap->RowBytes(),
+                             before.colors, before.transparent, KeyRgb(keyColor_));
+            const double pixelCount = double(frame.width) * double(frame.height);
+            if (mapping && frame.width == before.width && frame.height == before.height &&
+                mapping->error <= frame.error * 1.25 + pixelCount * 0.5) {
+                frame.indexes = std::move(mapping->indexes);
+                frame.colors = before.colors;
+                frame.transparent = before.transparent;
+                frame.error = mapping->error;
+            }
+        }
+        indexed_.push_back(std::move(frame));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace fw::cli {
@@ -32,8 +33,14 @@ private:
     bool grayscale_;
     ConvertOptions options_;
     TGIFImage image_;
+    // A frame being reduced, with its picture until the frame before it is settled.
+    struct Reducing {
+        std::shared_ptr<TBitmap> bitmap;
+        std::future<IndexedFrame> frame;
+    };
     std::vector<IndexedFrame> indexed_;
-    std::deque<std::future<IndexedFrame>> reducing_;
+    TColor keyColor_ = clNone;
+    std::deque<Reducing> reducing_;
 };
 
 }  // namespace fw::cli

@@ -271,23 +271,79 @@ constexpr std::array<std::array<int, 8>, 8> kBayer{{
     {63, 31, 55, 23, 61, 29, 53, 21},
 }};
 
-}  // namespace
-
-AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32_t width,
-                                std::int32_t height, std::size_t stride, int maxColors,
-                                std::optional<std::uint32_t> key, DitherMode dither) {
-    if (width <= 0 || height <= 0 || maxColors < 2 || maxColors > 256 ||
-        stride < std::size_t(width) * 4 ||
+// The 24-bit pixels of a picture of 32-bit pixels, rows top-down.
+std::vector<std::uint32_t> ReadPixels(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                      std::int32_t height, std::size_t stride) {
+    if (width <= 0 || height <= 0 || stride < std::size_t(width) * 4 ||
         pixels.size() < stride * std::size_t(height - 1) + std::size_t(width) * 4)
         throw std::invalid_argument("picture does not fit its pixels");
-    const std::size_t count = std::size_t(width) * std::size_t(height);
-    std::vector<std::uint32_t> rgb(count);
+    std::vector<std::uint32_t> rgb(std::size_t(width) * std::size_t(height));
     for (std::int32_t y = 0; y < height; ++y) {
         const std::uint8_t* row = pixels.data() + stride * std::size_t(y);
         for (std::int32_t x = 0; x < width; ++x, row += 4)
             rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
                 (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
     }
+    return rgb;
+}
+
+double SquaredError(const std::vector<std::uint32_t>& rgb, const std::vector<std::uint8_t>& indexes,
+                    const RgbTable& colors) {
+    double sum = 0;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const std::uint8_t* e = colors.Entries[indexes[i]];
+        for (int c = 0; c < 3; ++c) {
+            const int d = Channel(rgb[i], c) - e[c];
+            sum += d * d;
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::optional<PaletteMapping> MapToPalette(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                           std::int32_t height, std::size_t stride,
+                                           const RgbTable& colors, std::int32_t keyIndex,
+                                           std::optional<std::uint32_t> key) {
+    const std::vector<std::uint32_t> rgb = ReadPixels(pixels, width, height, stride);
+    // The search runs over the entries but the key's; the key's pixels need that entry.
+    std::vector<std::array<int, 3>> palette;
+    std::vector<std::uint8_t> indexOf;
+    for (int i = 0; i < std::clamp(colors.Count, 0, 256); ++i) {
+        if (i == keyIndex) continue;
+        palette.push_back({colors.Entries[i][0], colors.Entries[i][1], colors.Entries[i][2]});
+        indexOf.push_back(static_cast<std::uint8_t>(i));
+    }
+    if (palette.empty()) return std::nullopt;
+    const PaletteSearch search(palette);
+    PaletteMapping mapping;
+    mapping.indexes.resize(rgb.size());
+    std::uint32_t last = ~0u;
+    std::uint8_t lastIndex = 0;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        if (rgb[i] != last) {
+            last = rgb[i];
+            if (key && rgb[i] == *key) {
+                if (keyIndex < 0) return std::nullopt;
+                lastIndex = static_cast<std::uint8_t>(keyIndex);
+            } else {
+                lastIndex = indexOf[std::size_t(
+                    search.Find(Channel(rgb[i], 0), Channel(rgb[i], 1), Channel(rgb[i], 2)))];
+            }
+        }
+        mapping.indexes[i] = lastIndex;
+    }
+    mapping.error = SquaredError(rgb, mapping.indexes, colors);
+    return mapping;
+}
+
+AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                std::int32_t height, std::size_t stride, int maxColors,
+                                std::optional<std::uint32_t> key, DitherMode dither) {
+    if (maxColors < 2 || maxColors > 256) throw std::invalid_argument("colour count out of range");
+    const std::vector<std::uint32_t> rgb = ReadPixels(pixels, width, height, stride);
+    const std::size_t count = rgb.size();
 
     // The histogram: distinct colours with their counts, the key colour set apart.
     ColorCounts counts;
@@ -418,6 +474,7 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
     }
     if (out.colors.Count < 2) out.colors.Count = 2;  // a table has at least two entries
     out.key = keyIndex;
+    out.error = SquaredError(rgb, out.indexes, out.colors);
     return out;
 }
 

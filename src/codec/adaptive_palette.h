@@ -20,6 +20,12 @@ struct AdaptivePicture {
     std::vector<std::uint8_t> indexes;  // one per pixel, rows top-down
     RgbTable colors;
     std::int32_t key = -1;  // the entry holding the key colour, which no other pixel takes
+    double error = 0;       // summed squared channel differences from the picture
+};
+
+struct PaletteMapping {
+    std::vector<std::uint8_t> indexes;
+    double error = 0;
 };
 
 // Reduces a picture of 32-bit pixels (blue, green, red, unused; rows top-down, `stride` bytes
@@ -28,5 +34,13 @@ struct AdaptivePicture {
 AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32_t width,
                                 std::int32_t height, std::size_t stride, int maxColors,
                                 std::optional<std::uint32_t> key, DitherMode dither);
+
+// The picture through a given table, each pixel at its nearest entry without dither: key pixels
+// at keyIndex, which no other pixel takes. None when the picture has key pixels and the table no
+// key entry. Frames mapped to the table of the frame before keep unchanged areas unchanged.
+std::optional<PaletteMapping> MapToPalette(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                           std::int32_t height, std::size_t stride,
+                                           const RgbTable& colors, std::int32_t keyIndex,
+                                           std::optional<std::uint32_t> key);
 
 }  // namespace fw

@@ -21,6 +21,7 @@ struct IndexedFrame {
     RgbTable colors;
     int32_t transparent = -1;  // -1: every pixel is drawn
     uint16_t delayMs = 0;
+    double error = 0;  // how far the indexes are from the picture they were made of, if known
 };
 
 // The pixels of a BMP file image of 1, 4 or 8 bits (rows bottom-up, 2^bits palette entries), the

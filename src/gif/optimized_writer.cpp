@@ -197,7 +197,7 @@ public:
                 const bool same = c == 0 || c == pixels_[static_cast<size_t>(y) * width_ + x];
                 const uint8_t own = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
                 pending.keep[i] =
-                    same && transparent >= 0 ? static_cast<uint8_t>(transparent) : own;
+                    optimize && same && transparent >= 0 ? static_cast<uint8_t>(transparent) : own;
                 differs = differs || pending.keep[i] != own;
             }
         }
@@ -258,7 +258,7 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
         }
         localBits = std::max<int>(localBits, TableBitsFor(count + 1));
     }
-    const bool united = union_.size() < 256 &&
+    const bool united = settings.optimize && union_.size() < 256 &&
                         TableBitsFor(static_cast<int32_t>(union_.size()) + 1) <= localBits + 1;
     const bool global = united || std::ranges::all_of(frames, [&](const IndexedFrame& f) {
                             return SameTable(f.colors, frames[0].colors);
