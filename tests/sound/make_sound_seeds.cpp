@@ -48,7 +48,8 @@ Bytes Encode(const TempDir& dir, const std::string& source, const std::vector<st
 }
 
 // An event sound started on frames 0 and 2 (looped, with an envelope), and a stream.
-Bytes Movie(const Sound& event, const SoundStreamHead& head, const std::vector<Bytes>& blocks) {
+Bytes SoundMovie(const Sound& event, const SoundStreamHead& head,
+                 const std::vector<Bytes>& blocks) {
     SwfWriter w(8, {0, 4000, 0, 3000}, 10.0);
     w.DefineSound(event);
     SoundInfo looped;
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i + 2204 <= pcm.size() && pcmBlocks.size() < 3; i += 2204)
         pcmBlocks.emplace_back(pcm.begin() + static_cast<std::ptrdiff_t>(i),
                                pcm.begin() + static_cast<std::ptrdiff_t>(i + 2204));
-    WriteBytes((out / "pcm.swf").string(), Movie(pcmSound, pcmHead, pcmBlocks));
+    WriteBytes((out / "pcm.swf").string(), SoundMovie(pcmSound, pcmHead, pcmBlocks));
 
     const std::vector<Bytes> adpcm =
         FlvAudioPackets(Encode(dir, tone, {"-c:a", "adpcm_swf", "-ac", "2"}, "flv"));
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
         Sound s{2, Format(SoundFormat::Adpcm, 1, true), 4096, adpcm[0]};
         SoundStreamHead h{Format(SoundFormat::Adpcm, 1, true), Format(SoundFormat::Adpcm, 1, true),
                           4096, 0};
-        WriteBytes((out / "adpcm.swf").string(), Movie(s, h, adpcm));
+        WriteBytes((out / "adpcm.swf").string(), SoundMovie(s, h, adpcm));
     }
 
     const Bytes mp3 = Encode(
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
             blocks.push_back(block);
             at += length;
         }
-        WriteBytes((out / "mp3.swf").string(), Movie(s, h, blocks));
+        WriteBytes((out / "mp3.swf").string(), SoundMovie(s, h, blocks));
     }
 
     const std::vector<Bytes> nelly = FlvAudioPackets(Encode(
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
         Sound s{4, Format(SoundFormat::Nellymoser8k, 0, false), 256, nelly[0]};
         SoundStreamHead h{Format(SoundFormat::Nellymoser, 1, false),
                           Format(SoundFormat::Nellymoser, 1, false), 1102, 0};
-        WriteBytes((out / "nellymoser.swf").string(), Movie(s, h, nelly));
+        WriteBytes((out / "nellymoser.swf").string(), SoundMovie(s, h, nelly));
     }
 
     const std::vector<Bytes> speex = FlvAudioPackets(Encode(
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         Sound s{5, Format(SoundFormat::Speex, 0, false), 320, speex[0]};
         SoundStreamHead h{Format(SoundFormat::Speex, 0, false),
                           Format(SoundFormat::Speex, 0, false), 320, 0};
-        WriteBytes((out / "speex.swf").string(), Movie(s, h, speex));
+        WriteBytes((out / "speex.swf").string(), SoundMovie(s, h, speex));
     }
     return 0;
 }
