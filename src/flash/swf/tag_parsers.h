@@ -41,6 +41,8 @@ enum : std::uint16_t {
     FrameLabel = 43,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    DefineVideoStream = 60,
+    VideoFrame = 61,
     FileAttributes = 69,
     PlaceObject3 = 70,
     DefineFont3 = 75,
@@ -68,5 +70,9 @@ void ApplyButtonCxform(Button& button, ByteReader& r);
 
 PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 ActionList ReadActions(ByteReader& r, ParseContext& ctx);
+
+VideoStream ReadVideoStream(ByteReader& r);
+// Adds the packet of a VideoFrame tag to its stream, which must be defined already.
+void AddVideoFrame(Movie& movie, ByteReader& r, ParseContext& ctx);
 
 }  // namespace fw::swf
