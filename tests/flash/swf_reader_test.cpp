@@ -779,101 +779,103 @@ TEST(SwfReader, AnUnknownFilterKeepsTheFiltersBeforeIt) {
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(blur->blurX, 3);
     EXPECT_EQ(blur->passes, 2);
-    TEST(SwfReader, SoundTagsRoundTrip) {
-        SwfWriter w;
-        Sound sound;
-        sound.id = 3;
-        sound.format = {static_cast<std::uint8_t>(SoundFormat::Adpcm), 2, true, true};
-        sound.sampleCount = 12345;
-        sound.data = {1, 2, 3, 4, 5};
-        w.DefineSound(sound);
-        SoundInfo info;
-        info.syncNoMultiple = true;
-        info.inPoint = 100;
-        info.outPoint = 90000;
-        info.loopCount = 3;
-        info.envelope = {{0, 32768, 0}, {44100, 0, 32768}};
-        SoundStreamHead head;
-        head.playback = {0, 3, true, true};
-        head.stream = {static_cast<std::uint8_t>(SoundFormat::Mp3), 1, true, false};
-        head.sampleCount = 918;
-        head.latencySeek = -7;
-        TimelineWriter sprite;
-        sprite.SoundStreamHead(head, 1).SoundStreamBlock({9, 8}).ShowFrame().ShowFrame();
-        w.DefineSprite(4, sprite);
-        SoundInfo stop;
-        stop.syncStop = true;
-        w.StartSound(3, info).StartSound(0, stop, "Beep").ShowFrame();
-        const Movie m = RoundTrip(w);
+}
 
-        const Sound* read = m.FindSound(3);
-        ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->format.format, 1);
-        EXPECT_EQ(read->format.rateCode, 2);
-        EXPECT_TRUE(read->format.stereo);
-        EXPECT_EQ(read->sampleCount, 12345u);
-        EXPECT_EQ(read->data, sound.data);
+TEST(SwfReader, SoundTagsRoundTrip) {
+    SwfWriter w;
+    Sound sound;
+    sound.id = 3;
+    sound.format = {static_cast<std::uint8_t>(SoundFormat::Adpcm), 2, true, true};
+    sound.sampleCount = 12345;
+    sound.data = {1, 2, 3, 4, 5};
+    w.DefineSound(sound);
+    SoundInfo info;
+    info.syncNoMultiple = true;
+    info.inPoint = 100;
+    info.outPoint = 90000;
+    info.loopCount = 3;
+    info.envelope = {{0, 32768, 0}, {44100, 0, 32768}};
+    SoundStreamHead head;
+    head.playback = {0, 3, true, true};
+    head.stream = {static_cast<std::uint8_t>(SoundFormat::Mp3), 1, true, false};
+    head.sampleCount = 918;
+    head.latencySeek = -7;
+    TimelineWriter sprite;
+    sprite.SoundStreamHead(head, 1).SoundStreamBlock({9, 8}).ShowFrame().ShowFrame();
+    w.DefineSprite(4, sprite);
+    SoundInfo stop;
+    stop.syncStop = true;
+    w.StartSound(3, info).StartSound(0, stop, "Beep").ShowFrame();
+    const Movie m = RoundTrip(w);
 
-        ASSERT_EQ(m.root.frames.size(), 1u);
-        const auto& starts = m.root.frames[0].startSounds;
-        ASSERT_EQ(starts.size(), 2u);
-        EXPECT_EQ(starts[0].soundId, 3);
-        EXPECT_TRUE(starts[0].info.syncNoMultiple);
-        EXPECT_FALSE(starts[0].info.syncStop);
-        EXPECT_EQ(starts[0].info.inPoint, 100u);
-        EXPECT_EQ(starts[0].info.outPoint, 90000u);
-        EXPECT_EQ(starts[0].info.loopCount, 3);
-        ASSERT_EQ(starts[0].info.envelope.size(), 2u);
-        EXPECT_EQ(starts[0].info.envelope[1].pos44, 44100u);
-        EXPECT_EQ(starts[0].info.envelope[1].left, 0);
-        EXPECT_EQ(starts[0].info.envelope[1].right, 32768);
-        EXPECT_EQ(starts[1].className, "Beep");
-        EXPECT_TRUE(starts[1].info.syncStop);
-        EXPECT_FALSE(m.root.streamHead);
+    const Sound* read = m.FindSound(3);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->format.format, 1);
+    EXPECT_EQ(read->format.rateCode, 2);
+    EXPECT_TRUE(read->format.stereo);
+    EXPECT_EQ(read->sampleCount, 12345u);
+    EXPECT_EQ(read->data, sound.data);
 
-        const Sprite* s = m.Find<Sprite>(4);
-        ASSERT_NE(s, nullptr);
-        ASSERT_TRUE(s->timeline.streamHead);
-        EXPECT_EQ(s->timeline.streamHead->stream.format, 2);
-        EXPECT_EQ(s->timeline.streamHead->sampleCount, 918);
-        EXPECT_EQ(s->timeline.streamHead->latencySeek, -7);
-        ASSERT_EQ(s->timeline.frames.size(), 2u);
-        ASSERT_TRUE(s->timeline.frames[0].streamBlock);
-        EXPECT_EQ(s->timeline.frames[0].streamBlock->data, (Bytes{9, 8}));
-        EXPECT_FALSE(s->timeline.frames[1].streamBlock);
-    }
+    ASSERT_EQ(m.root.frames.size(), 1u);
+    const auto& starts = m.root.frames[0].startSounds;
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].soundId, 3);
+    EXPECT_TRUE(starts[0].info.syncNoMultiple);
+    EXPECT_FALSE(starts[0].info.syncStop);
+    EXPECT_EQ(starts[0].info.inPoint, 100u);
+    EXPECT_EQ(starts[0].info.outPoint, 90000u);
+    EXPECT_EQ(starts[0].info.loopCount, 3);
+    ASSERT_EQ(starts[0].info.envelope.size(), 2u);
+    EXPECT_EQ(starts[0].info.envelope[1].pos44, 44100u);
+    EXPECT_EQ(starts[0].info.envelope[1].left, 0);
+    EXPECT_EQ(starts[0].info.envelope[1].right, 32768);
+    EXPECT_EQ(starts[1].className, "Beep");
+    EXPECT_TRUE(starts[1].info.syncStop);
+    EXPECT_FALSE(m.root.streamHead);
 
-    TEST(SwfReader, DamagedSoundTagsAreDroppedWithAWarning) {
-        SwfWriter w;
-        SoundInfo enveloped;
-        enveloped.envelope = {{0, 1, 2}, {3, 4, 5}};
-        Bytes cutEnvelope = EncodeSoundInfo(enveloped);
-        cutEnvelope.resize(cutEnvelope.size() - 3);
-        cutEnvelope.insert(cutEnvelope.begin(), {7, 0});  // sound id
-        SoundStreamHead head;
-        head.stream = {static_cast<std::uint8_t>(SoundFormat::Mp3), 3, true, true};
-        w.RawTag(15, cutEnvelope)
-            .RawTag(14, {1})  // DefineSound cut inside its id
-            .SoundStreamHead(head)
-            .RawTag(45, {0x0F, 0x2F, 1, 0})  // MP3 head without LatencySeek: accepted
-            .SoundStreamBlock({1})
-            .SoundStreamBlock({2})
-            .StartSound(7)
-            .ShowFrame();
-        const Movie m = RoundTrip(w);
-        ASSERT_EQ(m.root.frames.size(), 1u);
-        ASSERT_EQ(m.root.frames[0].startSounds.size(), 1u);
-        EXPECT_EQ(m.root.frames[0].startSounds[0].soundId, 7);
-        EXPECT_TRUE(m.sounds.empty());
-        ASSERT_TRUE(m.root.frames[0].streamBlock);
-        EXPECT_EQ(m.root.frames[0].streamBlock->data, (Bytes{1}));
-        const std::string all = [&] {
-            std::string s;
-            for (const std::string& warning : m.warnings) s += warning + "\n";
-            return s;
-        }();
-        EXPECT_NE(all.find("tag 15 dropped"), std::string::npos) << all;
-        EXPECT_NE(all.find("tag 14 dropped"), std::string::npos) << all;
-        EXPECT_NE(all.find("already has a stream head"), std::string::npos) << all;
-        EXPECT_NE(all.find("second stream block"), std::string::npos) << all;
-    }
+    const Sprite* s = m.Find<Sprite>(4);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->timeline.streamHead);
+    EXPECT_EQ(s->timeline.streamHead->stream.format, 2);
+    EXPECT_EQ(s->timeline.streamHead->sampleCount, 918);
+    EXPECT_EQ(s->timeline.streamHead->latencySeek, -7);
+    ASSERT_EQ(s->timeline.frames.size(), 2u);
+    ASSERT_TRUE(s->timeline.frames[0].streamBlock);
+    EXPECT_EQ(s->timeline.frames[0].streamBlock->data, (Bytes{9, 8}));
+    EXPECT_FALSE(s->timeline.frames[1].streamBlock);
+}
+
+TEST(SwfReader, DamagedSoundTagsAreDroppedWithAWarning) {
+    SwfWriter w;
+    SoundInfo enveloped;
+    enveloped.envelope = {{0, 1, 2}, {3, 4, 5}};
+    Bytes cutEnvelope = EncodeSoundInfo(enveloped);
+    cutEnvelope.resize(cutEnvelope.size() - 3);
+    cutEnvelope.insert(cutEnvelope.begin(), {7, 0});  // sound id
+    SoundStreamHead head;
+    head.stream = {static_cast<std::uint8_t>(SoundFormat::Mp3), 3, true, true};
+    w.RawTag(15, cutEnvelope)
+        .RawTag(14, {1})  // DefineSound cut inside its id
+        .SoundStreamHead(head)
+        .RawTag(45, {0x0F, 0x2F, 1, 0})  // MP3 head without LatencySeek: accepted
+        .SoundStreamBlock({1})
+        .SoundStreamBlock({2})
+        .StartSound(7)
+        .ShowFrame();
+    const Movie m = RoundTrip(w);
+    ASSERT_EQ(m.root.frames.size(), 1u);
+    ASSERT_EQ(m.root.frames[0].startSounds.size(), 1u);
+    EXPECT_EQ(m.root.frames[0].startSounds[0].soundId, 7);
+    EXPECT_TRUE(m.sounds.empty());
+    ASSERT_TRUE(m.root.frames[0].streamBlock);
+    EXPECT_EQ(m.root.frames[0].streamBlock->data, (Bytes{1}));
+    const std::string all = [&] {
+        std::string s;
+        for (const std::string& warning : m.warnings) s += warning + "\n";
+        return s;
+    }();
+    EXPECT_NE(all.find("tag 15 dropped"), std::string::npos) << all;
+    EXPECT_NE(all.find("tag 14 dropped"), std::string::npos) << all;
+    EXPECT_NE(all.find("already has a stream head"), std::string::npos) << all;
+    EXPECT_NE(all.find("second stream block"), std::string::npos) << all;
+}

@@ -10,7 +10,7 @@ namespace {
 
 ClipId ThisClip(Vm& vm, const Value& self) {
     Object* o = self.AsObject();
-    if (!o || o->kind != Kind::Clip || !vm.host().Alive(o->clip)) return 0;
+    if (!o || o->kind != Kind::Clip || !vm.GetHost().Alive(o->clip)) return 0;
     return o->clip;
 }
 
@@ -19,12 +19,12 @@ Value ClipValue(Vm& vm, ClipId clip) {
 }
 
 Value Play(Vm& vm, const Value& self, std::vector<Value>&) {
-    if (ClipId c = ThisClip(vm, self)) vm.host().SetPlaying(c, true);
+    if (ClipId c = ThisClip(vm, self)) vm.GetHost().SetPlaying(c, true);
     return {};
 }
 
 Value Stop(Vm& vm, const Value& self, std::vector<Value>&) {
-    if (ClipId c = ThisClip(vm, self)) vm.host().SetPlaying(c, false);
+    if (ClipId c = ThisClip(vm, self)) vm.GetHost().SetPlaying(c, false);
     return {};
 }
 
@@ -44,17 +44,17 @@ void GotoArg(Vm& vm, ClipId clip, const Value& frame, bool play) {
             if (d < 1) return;
             target = static_cast<int>(std::min(d, 1e9)) - 1;
         } else {
-            target = vm.host().FindLabel(clip, s);
+            target = vm.GetHost().FindLabel(clip, s);
             if (target < 0) return;
         }
-        vm.host().SetPlaying(clip, play);
-        vm.host().Goto(clip, target);
+        vm.GetHost().SetPlaying(clip, play);
+        vm.GetHost().Goto(clip, target);
         return;
     }
     const double d = vm.ToNumber(frame);
     if (std::isnan(d) || d < 1) return;
-    vm.host().SetPlaying(clip, play);
-    vm.host().Goto(clip, static_cast<int>(std::min(std::trunc(d), 1e9)) - 1);
+    vm.GetHost().SetPlaying(clip, play);
+    vm.GetHost().Goto(clip, static_cast<int>(std::min(std::trunc(d), 1e9)) - 1);
 }
 
 Value GotoAndPlay(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -69,17 +69,17 @@ Value GotoAndStop(Vm& vm, const Value& self, std::vector<Value>& args) {
 
 Value NextFrame(Vm& vm, const Value& self, std::vector<Value>&) {
     if (ClipId c = ThisClip(vm, self)) {
-        vm.host().SetPlaying(c, false);
-        if (vm.host().CurrentFrame(c) + 1 < vm.host().FrameCount(c))
-            vm.host().Goto(c, vm.host().CurrentFrame(c) + 1);
+        vm.GetHost().SetPlaying(c, false);
+        if (vm.GetHost().CurrentFrame(c) + 1 < vm.GetHost().FrameCount(c))
+            vm.GetHost().Goto(c, vm.GetHost().CurrentFrame(c) + 1);
     }
     return {};
 }
 
 Value PrevFrame(Vm& vm, const Value& self, std::vector<Value>&) {
     if (ClipId c = ThisClip(vm, self)) {
-        vm.host().SetPlaying(c, false);
-        if (vm.host().CurrentFrame(c) > 0) vm.host().Goto(c, vm.host().CurrentFrame(c) - 1);
+        vm.GetHost().SetPlaying(c, false);
+        if (vm.GetHost().CurrentFrame(c) > 0) vm.GetHost().Goto(c, vm.GetHost().CurrentFrame(c) - 1);
     }
     return {};
 }
@@ -102,7 +102,7 @@ Value AttachMovie(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.size() < 3) return {};
     const ClipId made =
-        vm.host().Attach(c, vm.ToString(args[0]), vm.ToString(args[1]), DepthArg(vm, args[2]));
+        vm.GetHost().Attach(c, vm.ToString(args[0]), vm.ToString(args[1]), DepthArg(vm, args[2]));
     ApplyInit(vm, made, Arg(args, 3));
     return ClipValue(vm, made);
 }
@@ -110,13 +110,13 @@ Value AttachMovie(Vm& vm, const Value& self, std::vector<Value>& args) {
 Value CreateEmptyMovieClip(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.size() < 2) return {};
-    return ClipValue(vm, vm.host().CreateEmpty(c, vm.ToString(args[0]), DepthArg(vm, args[1])));
+    return ClipValue(vm, vm.GetHost().CreateEmpty(c, vm.ToString(args[0]), DepthArg(vm, args[1])));
 }
 
 Value DuplicateMovieClip(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.size() < 2) return {};
-    const ClipId made = vm.host().Duplicate(c, vm.ToString(args[0]), DepthArg(vm, args[1]));
+    const ClipId made = vm.GetHost().Duplicate(c, vm.ToString(args[0]), DepthArg(vm, args[1]));
     ApplyInit(vm, made, Arg(args, 2));
     return ClipValue(vm, made);
 }
@@ -124,29 +124,29 @@ Value DuplicateMovieClip(Vm& vm, const Value& self, std::vector<Value>& args) {
 Value RemoveMovieClip(Vm& vm, const Value& self, std::vector<Value>&) {
     ClipId c = ThisClip(vm, self);
     if (!c) return {};
-    const int d = vm.host().Depth(c);
-    if (d >= 16384 && d <= 2130706415) vm.host().Remove(c);
+    const int d = vm.GetHost().Depth(c);
+    if (d >= 16384 && d <= 2130706415) vm.GetHost().Remove(c);
     return {};
 }
 
 Value GetDepth(Vm& vm, const Value& self, std::vector<Value>&) {
     ClipId c = ThisClip(vm, self);
     if (!c) return {};
-    return Value(vm.host().Depth(c) - 16384);
+    return Value(vm.GetHost().Depth(c) - 16384);
 }
 
 Value GetNextHighestDepth(Vm& vm, const Value& self, std::vector<Value>&) {
     ClipId c = ThisClip(vm, self);
     if (!c) return {};
     int highest = -1;
-    for (ClipId k : vm.host().Children(c)) highest = std::max(highest, vm.host().Depth(k) - 16384);
+    for (ClipId k : vm.GetHost().Children(c)) highest = std::max(highest, vm.GetHost().Depth(k) - 16384);
     return Value(highest + 1);
 }
 
 Value GetInstanceAtDepth(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.empty()) return {};
-    return ClipValue(vm, vm.host().AtDepth(c, DepthArg(vm, args[0])));
+    return ClipValue(vm, vm.GetHost().AtDepth(c, DepthArg(vm, args[0])));
 }
 
 Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -155,21 +155,21 @@ Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* other = args[0].AsObject();
     int depth = 0;
     if (other && other->kind == Kind::Clip)
-        depth = vm.host().Depth(other->clip);
+        depth = vm.GetHost().Depth(other->clip);
     else
         depth = DepthArg(vm, args[0]);
-    vm.host().SwapDepths(c, depth);
+    vm.GetHost().SwapDepths(c, depth);
     return {};
 }
 
 Value GetBytes(Vm& vm, const Value& self, std::vector<Value>&) {
     if (!ThisClip(vm, self)) return {};
-    return Value(static_cast<double>(vm.host().BytesTotal()));
+    return Value(static_cast<double>(vm.GetHost().BytesTotal()));
 }
 
 Value GetSwfVersion(Vm& vm, const Value& self, std::vector<Value>&) {
     if (!ThisClip(vm, self)) return Value(-1);
-    return Value(vm.host().SwfVersion());
+    return Value(vm.GetHost().SwfVersion());
 }
 
 Value Noop(Vm&, const Value&, std::vector<Value>&) {

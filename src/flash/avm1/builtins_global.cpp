@@ -222,7 +222,7 @@ Value StartTimer(Vm& vm, std::vector<Value>& args, bool repeat) {
     t.interval = vm.ToNumber(args[next]);
     if (std::isnan(t.interval) || t.interval < 0) t.interval = 0;
     t.args.assign(args.begin() + static_cast<std::ptrdiff_t>(next + 1), args.end());
-    t.due = vm.host().TimeMs() + std::max(t.interval, 10.0);
+    t.due = vm.GetHost().TimeMs() + std::max(t.interval, 10.0);
     if (vm.timers.size() >= 10000) return {};
     t.id = vm.nextTimerId++;
     vm.timers.push_back(std::move(t));

@@ -108,7 +108,7 @@ Value Unwatch(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value RegisterClass(Vm& vm, const Value&, std::vector<Value>& args) {
-    vm.host().RegisterClass(vm.ToString(Arg(args, 0)), Arg(args, 1).AsObject());
+    vm.GetHost().RegisterClass(vm.ToString(Arg(args, 0)), Arg(args, 1).AsObject());
     return Value(true);
 }
 

@@ -61,7 +61,7 @@ public:
     bool Disabled() const { return disabled_; }
 
     // ---- used by the built-ins ----
-    Host& host() { return host_; }
+    Host& GetHost() { return host_; }
     int Version() const { return version_; }
     bool CaseSensitive() const { return version_ >= 7; }
     Object* New(Kind kind = Kind::Plain, Object* proto = nullptr);

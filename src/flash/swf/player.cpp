@@ -484,9 +484,9 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Live(c);
         if (!tl) return {};
         if (tl->object) return tl->object->name;
-        return tl == &root ? std::string() : removedName(c);
+        return tl == &root ? std::string() : RemovedName(c);
     }
-    static std::string removedName(avm1::ClipId) { return {}; }
+    static std::string RemovedName(avm1::ClipId) { return {}; }
     void SetName(avm1::ClipId c, std::string name) override {
         TimelineState* tl = Live(c);
         if (tl && tl->object) tl->object->name = std::move(name);
