@@ -43,6 +43,8 @@ enum : std::uint16_t {
     DefineFont2 = 48,
     ExportAssets = 56,
     DoInitAction = 59,
+    DefineVideoStream = 60,
+    VideoFrame = 61,
     FileAttributes = 69,
     PlaceObject3 = 70,
     DefineFont3 = 75,
@@ -72,5 +74,9 @@ PlaceObject ReadPlaceObject(ByteReader& r, std::uint16_t code, ParseContext& ctx
 ActionList ReadActions(ByteReader& r, ParseContext& ctx);
 // The bytes of an action block up to the end of its tag, charged to the budget.
 ActionCode CopyActionCode(std::span<const std::uint8_t> bytes, ParseContext& ctx);
+
+VideoStream ReadVideoStream(ByteReader& r);
+// Adds the packet of a VideoFrame tag to its stream, which must be defined already.
+void AddVideoFrame(Movie& movie, ByteReader& r, ParseContext& ctx);
 
 }  // namespace fw::swf
