@@ -14,7 +14,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 template <double (*F)(double)>
 Value Math1(Vm& vm, const Value&, std::vector<Value>& args) {
     if (args.empty()) return Value(kNaN);
-    return Value(F(vm.ToNumber(args[0])));
+    const double x = vm.ToNumber(args[0]);
+    for (std::size_t i = 1; i < args.size(); ++i) vm.ToNumber(args[i]);  // valueOf runs for all
+    return Value(F(x));
 }
 
 double Round(double x) {
@@ -71,9 +73,8 @@ Value MinMax(Vm& vm, std::vector<Value>& args, bool max) {
     if (args.empty())
         return Value(max ? -std::numeric_limits<double>::infinity()
                          : std::numeric_limits<double>::infinity());
-    if (args.size() < 2 && vm.Version() <= 6) return Value(kNaN);
     const double a = vm.ToNumber(args[0]);
-    if (args.size() < 2) return Value(a);
+    if (args.size() < 2) return Value(kNaN);
     const double b = vm.ToNumber(args[1]);
     if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
     return Value(max ? (a > b ? a : b) : (a < b ? a : b));

@@ -122,7 +122,7 @@ Value Substr(Vm& vm, const Value& self, std::vector<Value>& args) {
     double end = len;
     if (args.size() > 1 && !args[1].IsUndefined()) {
         end = a + IntArg(vm, args[1]);
-        if (end < 0 || IntArg(vm, args[1]) < 0) end = IntArg(vm, args[1]) + len;
+        if (end < 0) end += len;
     }
     end = std::min(end, len);
     if (end <= a) return Value("");

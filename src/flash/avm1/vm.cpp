@@ -263,7 +263,7 @@ bool Vm::HasProperty(Object* obj, std::string_view name) {
         ClipGet(obj, name, found);
         return found;
     }
-    if (obj->kind == Kind::Array) {
+    if (obj->kind == Kind::Array || obj->kind == Kind::String) {
         if (NamesEqual(name, "length", CaseSensitive())) return true;
     }
     if (FindProperty(obj, name, nullptr)) return true;
@@ -717,6 +717,10 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
 }
 
 void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
+    if (name == "this" && version_ >= 5) {  // replaces `this` for the rest of the block
+        c.self = v;
+        return;
+    }
     std::size_t cut = std::string_view::npos;
     for (std::size_t i = name.size(); i-- > 0;) {
         if (name[i] == ':' || (name[i] == '.' && version_ >= 5)) {
@@ -1154,13 +1158,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x0E: {
             const double a = ToNumber(pop());
             const double bb = ToNumber(pop());
-            pushv(c.version <= 4 ? Value(bb == a ? 1.0 : 0.0) : Value(bb == a));
+            pushv(Value(bb == a));
             break;
         }
         case 0x0F: {
             const double a = ToNumber(pop());
             const double bb = ToNumber(pop());
-            pushv(c.version <= 4 ? Value(bb < a ? 1.0 : 0.0) : Value(bb < a));
+            pushv(Value(bb < a));
             break;
         }
         case 0x10:
@@ -1168,18 +1172,18 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const bool a = ToBoolean(pop());
             const bool bb = ToBoolean(pop());
             const bool res = code == 0x10 ? (a && bb) : (a || bb);
-            pushv(c.version <= 4 ? Value(res ? 1.0 : 0.0) : Value(res));
+            pushv(Value(res));
             break;
         }
         case 0x12: {
             const bool a = ToBoolean(pop());
-            pushv(c.version <= 4 ? Value(a ? 0.0 : 1.0) : Value(!a));
+            pushv(Value(!a));
             break;
         }
         case 0x13: {
             const std::string a = ToString(pop());
             const std::string bb = ToString(pop());
-            pushv(c.version <= 4 ? Value(a == bb ? 1.0 : 0.0) : Value(a == bb));
+            pushv(Value(a == bb));
             break;
         }
         case 0x14:
@@ -1328,7 +1332,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string a = ToString(pop());
             const std::string bb = ToString(pop());
             const bool res = code == 0x29 ? bb < a : bb > a;
-            pushv(c.version <= 4 ? Value(res ? 1.0 : 0.0) : Value(res));
+            pushv(Value(res));
             break;
         }
         case 0x2A:

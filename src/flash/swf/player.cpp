@@ -28,8 +28,6 @@ constexpr std::uint32_t kEventInitialize = 0x0200;
 constexpr std::uint32_t kEventConstruct = 0x040000;
 // Queued blocks drained in one tick; a goto loop between frames ends there.
 constexpr std::size_t kMaxQueuedPerTick = 100000;
-// File depth of script depth 0.
-constexpr int kScriptDepthBase = 16384;
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -59,6 +57,7 @@ struct Player::Impl final : avm1::Host {
     // The owning Player's count; pointed at the new owner when the player is moved.
     const std::uint64_t* ticks;
     TimelineState root;
+    DisplayObject rootObject;  // the root's own placement (scripts may move it; never drawn)
     std::unordered_map<std::uint64_t, TimelineState*> live;  // by serial
     std::uint64_t nextSerial = 1;
     std::size_t instances = 0;
@@ -85,6 +84,7 @@ struct Player::Impl final : avm1::Host {
 
     Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(&t) {
         root.timeline = &movie.root;
+        root.object = &rootObject;
         RegisterState(root, 0, 0);
         if (!movie.actionScript3) vm = std::make_unique<avm1::Vm>(*this, movie.version, seed);
     }
@@ -494,8 +494,8 @@ struct Player::Impl final : avm1::Host {
     double GetNumber(avm1::ClipId c, int index) override {
         TimelineState* tl = Live(c);
         if (!tl) return std::nan("");
-        static const DisplayObject rootObject;
-        const DisplayObject& o = tl->object ? *tl->object : rootObject;
+        static const DisplayObject none;
+        const DisplayObject& o = tl->object ? *tl->object : none;
         const Matrix& m = o.matrix;
         switch (index) {
         case avm1::kPropX:

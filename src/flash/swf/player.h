@@ -33,7 +33,7 @@ struct TimelineState {
     int nesting = 0;
     std::uint64_t createdAtTick = 0;
 
-    // Scripts: the placed object this timeline belongs to (nullptr for the root), whether it was
+    // Scripts: the placed object this timeline belongs to (the root has a stand-in), whether it was
     // removed while its unload handlers wait to run, and whether a script created it.
     DisplayObject* object = nullptr;
     bool removed = false;
