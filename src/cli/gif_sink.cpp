@@ -109,8 +109,9 @@ void GifSink::Drain(size_t pending) {
         IndexedFrame frame = reducing_.front().frame.get();
         const std::shared_ptr<TBitmap> bitmap = std::move(reducing_.front().bitmap);
         reducing_.pop_front();
-        // The table of the frame before, when it serves this frame nearly as well, keeps what
-        // did not move exactly as it was: an optimised file then stores only what moved.
+        // The table of the frame before, when it serves this frame nearly as well (exactly, for a
+        // frame kept exactly), keeps what did not move as it was: an optimised file then stores
+        // only what moved.
         if (!indexed_.empty() && options_.dither == DitherMode::None) {
             const IndexedFrame& before = indexed_.back();
             const std::span<const uint8_t> pixels(bitmap->Bits(), size_t{bitmap->RowBytes()} *
@@ -118,9 +119,8 @@ void GifSink::Drain(size_t pending) {
             std::optional<PaletteMapping> mapping =
                 MapToPalette(pixels, bitmap->Width(), bitmap->Height(), bitmap->RowBytes(),
                              before.colors, before.transparent, KeyRgb(keyColor_));
-            const double pixelCount = double(frame.width) * double(frame.height);
             if (mapping && frame.width == before.width && frame.height == before.height &&
-                mapping->error <= frame.error * 1.25 + pixelCount * 0.5) {
+                mapping->error <= frame.error * 1.25) {
                 frame.indexes = std::move(mapping->indexes);
                 frame.colors = before.colors;
                 frame.transparent = before.transparent;
