@@ -2,6 +2,7 @@
 
 #include "app/conversion_notice.h"
 #include "app/guard.h"
+#include "app/help_links.h"
 #include "gif/gif_image.h"
 
 #include <QCheckBox>
@@ -150,11 +151,11 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Label2Click() {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebAddress)));
+    if (const QUrl url = BuiltHelpLinks().webUrl; url.isValid()) QDesktopServices::openUrl(url);
 }
 
 void TForm1::Label6Click() {
-    QDesktopServices::openUrl(QUrl(QString("mailto:") + QString::fromLatin1(kSupportMail)));
+    if (const QUrl url = BuiltHelpLinks().mailUrl; url.isValid()) QDesktopServices::openUrl(url);
 }
 
 }  // namespace fw

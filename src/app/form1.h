@@ -38,10 +38,6 @@ namespace fw {
 class TGIFImage;
 class TShockwaveFlash;
 
-// Where the help page's links lead.
-inline constexpr const char* kWebAddress = "https://frameweld.example.org/";
-inline constexpr const char* kSupportMail = "support@frameweld.example.org";
-
 class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget* parent = nullptr);

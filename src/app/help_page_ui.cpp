@@ -1,6 +1,7 @@
 // The help page: the usage text and the two links.
 #include "app/form1.h"
 #include "app/guard.h"
+#include "app/help_links.h"
 #include "app/page_widgets.h"
 
 #include <QGroupBox>
@@ -113,12 +114,16 @@ void TForm1::BuildHelpPage() {
     bsSkinScrollBar1->setRange(inner->minimum(), inner->maximum());
     bsSkinScrollBar1->setPageStep(inner->pageStep());
 
+    const HelpLinks links = BuiltHelpLinks();
     Label1 = MakeLabel(page, "Web:", QRect(16, 340, 60, 20));
-    Label2 = new LinkLabel(QString::fromLatin1(kWebAddress), page, [this] { Label2Click(); });
+    Label2 = new LinkLabel(links.webText, page, [this] { Label2Click(); });
     Label2->setGeometry(80, 340, 400, 20);
     Label5 = MakeLabel(page, "Mail to:", QRect(16, 364, 60, 20));
-    Label6 = new LinkLabel(QString::fromLatin1(kSupportMail), page, [this] { Label6Click(); });
+    Label6 = new LinkLabel(links.mailText, page, [this] { Label6Click(); });
     Label6->setGeometry(80, 364, 400, 20);
+    // A build without a support address shows no mail link rather than one that reaches nobody.
+    Label5->setVisible(!links.mailText.isEmpty());
+    Label6->setVisible(!links.mailText.isEmpty());
 }
 
 }  // namespace fw

@@ -1,18 +1,37 @@
-// Start-up: the application object with its exception guard, the title, the main window (centred
-// on the screen), the hidden preview window and the message loop until the main window closes.
+// Start-up: the application object with its exception guard, the title, the command line, the main
+// window (centred on the screen), the hidden preview window and the message loop until the main
+// window closes.
 #include "app/form1.h"
+#include "app/given_file.h"
 #include "app/guard.h"
 #include "app/preview_link.h"
 #include "preview/form2.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     fw::GuardedApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setApplicationName("Frameweld");
+    QApplication::setApplicationVersion(FRAMEWELD_VERSION);
+    // Ties the window to frameweld.desktop, whose icon and name the desktop then shows.
+    QGuiApplication::setDesktopFileName("frameweld");
+    QApplication::setWindowIcon(
+        QIcon::fromTheme("frameweld", QIcon(":/frameweld/frameweld-256.png")));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Records AVI videos and Flash movies into animated GIFs or AVI videos.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument("FILE", "An AVI video or SWF movie to open on its page.",
+                                 "[FILE]");
+    parser.process(app);
 
     fw::TForm1 form1;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -24,5 +43,10 @@ int main(int argc, char* argv[]) {
     // The preview window is made once and stays hidden until a Preview command shows it.
     fw::TForm2 form2;
     fw::ConnectPreview(form1, form2);
+    // A given file opens once the window is up, so its messages appear over the window.
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty()) {
+        QTimer::singleShot(0, &form1,
+                           [&form1, file = files.first()] { fw::OpenGivenFile(form1, file); });
+    }
     return app.exec();
 }

@@ -310,6 +310,9 @@ void MovieRenderer::DrawCharacter(Target& target, const swf::DisplayObject& obje
             else
                 painter.drawImage(QPointF(0, 0), image);
         }
+    } else if (const auto* video = object.As<swf::VideoStream>()) {
+        PaintVideo(painter, videos_.PictureFor(*video, object.ratio), *video, cx, coverage,
+                   VideoSmoothing(*video, movie_->version));
     } else if (object.As<swf::Sprite>() || object.As<swf::Button>()) {
         const swf::DisplayList& children = object.Children();
         DrawRange(target, children.begin(), children.end(), world, cx, coverage, nesting + 1);
@@ -396,6 +399,8 @@ QRectF MovieRenderer::CharacterBounds(const swf::DisplayObject& object, const QT
         return (QTransform::fromScale(20, 20) * world)
             .mapRect(QRectF(0, 0, bitmap->width, bitmap->height));
     }
+    if (const auto* video = object.As<swf::VideoStream>())
+        return world.mapRect(VideoBounds(*video));
     if (object.As<swf::Sprite>() || object.As<swf::Button>()) {
         QRectF all;
         for (const auto& [depth, child] : object.Children())

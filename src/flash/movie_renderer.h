@@ -20,6 +20,7 @@
 #include "flash/swf/movie.h"
 #include "flash/swf/player.h"
 #include "flash/text_painter.h"
+#include "flash/video_painter.h"
 
 namespace fw {
 
@@ -89,6 +90,7 @@ private:
     std::unordered_map<std::uint16_t, QImage> bitmaps_;
     std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>, int>, QImage>
         bitmapVariants_;
+    VideoPictures videos_;
 };
 
 }  // namespace fw

@@ -13,10 +13,12 @@ add_library(fw_flash STATIC
   ${CMAKE_CURRENT_LIST_DIR}/shockwave_flash.h
   ${CMAKE_CURRENT_LIST_DIR}/stage_fit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_painter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_painter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_stream_decoder.cpp
 )
 set_target_properties(fw_flash PROPERTIES AUTOMOC ON)
 target_include_directories(fw_flash PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(fw_flash PUBLIC fw_swf Qt6::Widgets Qt6::Gui)
+target_link_libraries(fw_flash PUBLIC fw_swf Qt6::Widgets Qt6::Gui PRIVATE PkgConfig::FFMPEG)
 frameweld_warnings(fw_flash)
 
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tools ${CMAKE_CURRENT_BINARY_DIR}/tools)

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -293,25 +294,36 @@ TEST(WindowStartup, HelpPageTextAndLinks) {
 
     EXPECT_EQ(form.Label1->text(), "Web:");
     EXPECT_EQ(form.Label5->text(), "Mail to:");
-    EXPECT_EQ(form.Label2->text(), kWebAddress);
-    EXPECT_EQ(form.Label6->text(), kSupportMail);
     for (QLabel* link : {form.Label2, form.Label6}) {
         EXPECT_TRUE(link->font().underline());
         EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     }
 
-    // The links go to the desktop's URL handlers; catch them here instead of a browser.
+    // Each link opens what it shows: a web address, else the documentation file, which exists; the
+    // mail link only when the build names an address. The desktop's URL handlers are caught here
+    // instead of a browser.
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("https", &catcher, "open");
-    QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+    for (const char* scheme : {"https", "http", "file", "mailto"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
     form.Label2Click();
     form.Label6Click();
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("mailto");
-    ASSERT_EQ(catcher.opened.size(), 2);
-    EXPECT_EQ(catcher.opened[0], QUrl(kWebAddress));
-    EXPECT_EQ(catcher.opened[1], QUrl(QString("mailto:") + kSupportMail));
+    for (const char* scheme : {"https", "http", "file", "mailto"})
+        QDesktopServices::unsetUrlHandler(scheme);
+    const bool hasMail = form.Label6->isVisibleTo(&form);
+    EXPECT_EQ(form.Label5->isVisibleTo(&form), hasMail);
+    EXPECT_EQ(hasMail, !form.Label6->text().isEmpty());
+    ASSERT_EQ(catcher.opened.size(), hasMail ? 2 : 1);
+    const QUrl web = catcher.opened[0];
+    if (web.isLocalFile()) {
+        EXPECT_EQ(form.Label2->text(), web.toLocalFile());
+        EXPECT_TRUE(QFileInfo(web.toLocalFile()).isFile()) << web.toString().toStdString();
+    } else {
+        EXPECT_EQ(QUrl(form.Label2->text()), web);
+    }
+    if (hasMail) {
+        EXPECT_EQ(catcher.opened[1], QUrl("mailto:" + form.Label6->text()));
+    }
 }
 
 }  // namespace

@@ -24,3 +24,8 @@ frameweld_add_test(flash_samples_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/samples_score_test.cpp
   LIBS fw_swf_samples
   LABELS flash qt samples)
+
+frameweld_add_test(flash_video_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/video_render_test.cpp
+  LIBS fw_flash fw_swf_test_writer fw_media_fixtures
+  LABELS flash qt media)

@@ -21,3 +21,8 @@ frameweld_add_test(swf_damage_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_damage_test.cpp
   LIBS fw_swf fw_swf_test_writer
   LABELS core)
+
+frameweld_add_test(swf_video_reader_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_video_reader_test.cpp
+  LIBS fw_swf fw_swf_test_writer
+  LABELS core)

@@ -14,10 +14,12 @@
 #include "flash/swf/sound.h"
 #include "flash/swf/timeline.h"
 #include "flash/swf/types.h"
+#include "flash/swf/video.h"
 
 namespace fw::swf {
 
-using Character = std::variant<Shape, MorphShape, Bitmap, Font, Text, EditText, Button, Sprite>;
+using Character =
+    std::variant<Shape, MorphShape, Bitmap, Font, Text, EditText, Button, Sprite, VideoStream>;
 
 enum class Compression : std::uint8_t { None, Zlib, Lzma };
 

@@ -118,6 +118,9 @@ private:
         case tag::DoAction:
             if (!ctx_.actionScript3) frame.actions.push_back(ReadActions(r, ctx_));
             return true;
+        case tag::VideoFrame:  // sprites hold them too
+            AddVideoFrame(movie_, r, ctx_);
+            return true;
         case tag::SetBackgroundColor:
             if (!isSprite && !movie_.hasBackgroundColor) {
                 movie_.backgroundColor = r.ReadRgb();
@@ -195,6 +198,11 @@ private:
             if (it == movie_.dictionary.end()) break;
             if (auto* button = std::get_if<Button>(&it->second); button && button->version == 1)
                 ApplyButtonCxform(*button, r);
+            break;
+        }
+        case tag::DefineVideoStream: {
+            VideoStream v = ReadVideoStream(r);
+            Define(v.id, std::move(v));
             break;
         }
         case tag::DefineSprite: {

@@ -10,6 +10,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/morph_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie.cpp

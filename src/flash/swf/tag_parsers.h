@@ -46,6 +46,8 @@ enum : std::uint16_t {
     SoundStreamHead2 = 45,
     DefineMorphShape = 46,
     DefineFont2 = 48,
+    DefineVideoStream = 60,
+    VideoFrame = 61,
     FileAttributes = 69,
     PlaceObject3 = 70,
     DefineFont3 = 75,
@@ -78,5 +80,8 @@ ActionList ReadActions(ByteReader& r, ParseContext& ctx);
 Sound ReadDefineSound(ByteReader& r, ParseContext& ctx);
 StartSound ReadStartSound(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 SoundStreamHead ReadSoundStreamHead(ByteReader& r);
+VideoStream ReadVideoStream(ByteReader& r);
+// Adds the packet of a VideoFrame tag to its stream, which must be defined already.
+void AddVideoFrame(Movie& movie, ByteReader& r, ParseContext& ctx);
 
 }  // namespace fw::swf

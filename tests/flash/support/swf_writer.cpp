@@ -627,6 +627,23 @@ TimelineWriter& TimelineWriter::Move(std::uint16_t depth, const Matrix& m) {
     return Place(p);
 }
 
+TimelineWriter& TimelineWriter::Ratio(std::uint16_t depth, std::uint16_t ratio) {
+    PlaceObject p;
+    p.depth = depth;
+    p.move = true;
+    p.ratio = ratio;
+    return Place(p);
+}
+
+TimelineWriter& TimelineWriter::VideoFrame(std::uint16_t streamId, std::uint16_t frameNum,
+                                           const Bytes& packet) {
+    BitWriter w;
+    w.U16(streamId);
+    w.U16(frameNum);
+    w.PutBytes(packet);
+    return RawTag(61, w.Data(), true);
+}
+
 TimelineWriter& TimelineWriter::Remove(std::uint16_t depth) {
     BitWriter w;
     w.U16(depth);
@@ -1056,6 +1073,18 @@ SwfWriter& SwfWriter::DefineButton(const Button& b) {
         for (const ButtonRecord& r : b.records) c.PutColorTransform(r.colorTransform, false);
         RawTag(23, c.Data());
     }
+    return *this;
+}
+
+SwfWriter& SwfWriter::DefineVideoStream(const VideoStream& stream) {
+    BitWriter w;
+    w.U16(stream.id);
+    w.U16(stream.numFrames);
+    w.U16(stream.width);
+    w.U16(stream.height);
+    w.U8(static_cast<std::uint8_t>((stream.deblocking & 0x07) << 1 | (stream.smoothing ? 1 : 0)));
+    w.U8(stream.codecId);
+    RawTag(60, w.Data());
     return *this;
 }
 

@@ -79,6 +79,10 @@ public:
                              const std::string& name = {});
     // PlaceObject2 modifying the instance at depth.
     TimelineWriter& Move(std::uint16_t depth, const swf::Matrix& m);
+    // PlaceObject2 giving the instance at depth a new ratio (the frame a video shows).
+    TimelineWriter& Ratio(std::uint16_t depth, std::uint16_t ratio);
+    // VideoFrame: one codec packet of a video stream.
+    TimelineWriter& VideoFrame(std::uint16_t streamId, std::uint16_t frameNum, const Bytes& packet);
     TimelineWriter& Remove(std::uint16_t depth);                                    // RemoveObject2
     TimelineWriter& RemoveObject1(std::uint16_t characterId, std::uint16_t depth);  // RemoveObject
     TimelineWriter& Label(const std::string& name);
@@ -129,6 +133,8 @@ public:
     SwfWriter& DefineEditText(const swf::EditText& text);
     SwfWriter& DefineButton(const swf::Button& button);  // tag from button.version
     SwfWriter& DefineSound(const swf::Sound& sound);
+    // DefineVideoStream from the stream's header fields; its packets are written by VideoFrame.
+    SwfWriter& DefineVideoStream(const swf::VideoStream& stream);
     SwfWriter& DefineSprite(std::uint16_t id, const TimelineWriter& sprite,
                             std::optional<std::uint16_t> frameCount = {});
 
