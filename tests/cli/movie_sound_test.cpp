@@ -48,6 +48,11 @@ std::vector<std::int16_t> AudioOf(const QString& avi, const QString& raw) {
     return s;
 }
 
+// Length of 44.1 kHz stereo samples in seconds.
+double Seconds(const std::vector<std::int16_t>& s) {
+    return static_cast<double>(s.size() / 2) / 44100.0;
+}
+
 // Time in seconds of the first sample frame louder than `level`, or -1.
 double FirstLoud(const std::vector<std::int16_t>& s, int level) {
     for (std::size_t i = 0; i < s.size(); ++i)
@@ -112,9 +117,9 @@ TEST(MovieSound, TheMoviesSoundBecomesTheSoundtrackInStepWithTheFrames) {
             EXPECT_EQ(streams.size(), 1) << streams.join(" | ").toStdString();
             continue;
         }
-        const double audio = DurationOf(streams, "audio");
-        EXPECT_NEAR(audio, video, 0.04) << streams.join(" | ").toStdString();
+        ASSERT_EQ(streams.size(), 2) << streams.join(" | ").toStdString();
         const std::vector<std::int16_t> samples = AudioOf(out, out + ".raw");
+        EXPECT_NEAR(Seconds(samples), video, 0.04);
         EXPECT_NEAR(FirstLoud(samples, 10000), c.click, 0.001);
     }
     // A chosen WAV file still replaces the movie's sound.
@@ -122,8 +127,9 @@ TEST(MovieSound, TheMoviesSoundBecomesTheSoundtrackInStepWithTheFrames) {
     const CliResult result =
         RunConvert({dir.filePath("click.swf"), out, "--wav", dir.filePath("tone.wav")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_NEAR(DurationOf(StreamDurations(out), "audio"), 1.0, 0.01);
-    EXPECT_NEAR(FirstLoud(AudioOf(out, out + ".raw"), 100), 0.0, 0.01);
+    const std::vector<std::int16_t> wav = AudioOf(out, out + ".raw");
+    EXPECT_NEAR(Seconds(wav), 1.0, 0.01);
+    EXPECT_NEAR(FirstLoud(wav, 100), 0.0, 0.01);
 }
 
 TEST(MovieSound, SharedSoundMoviesCarryTheirSounds) {
@@ -139,13 +145,12 @@ TEST(MovieSound, SharedSoundMoviesCarryTheirSounds) {
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QStringList streams = StreamDurations(out);
         const double video = DurationOf(streams, "video");
-        const double audio = DurationOf(streams, "audio");
-        if (audio < 0) {
+        if (streams.size() != 2) {
             ADD_FAILURE() << "no soundtrack: " << streams.join(" | ").toStdString();
             continue;
         }
-        EXPECT_NEAR(audio, video, 0.1) << streams.join(" | ").toStdString();
         const std::vector<std::int16_t> samples = AudioOf(out, out + ".raw");
+        EXPECT_NEAR(Seconds(samples), video, 0.1);
         EXPECT_GE(FirstLoud(samples, 500), 0.0) << "the soundtrack is silent";
     }
 }

@@ -785,7 +785,9 @@ void Player::Tick() {
 }
 
 void Player::GotoFrame(int frame) {
-    impl_->soundFrames.clear();
+    // A jump to the current frame is no step: what the last one entered stays listed.
+    if (std::clamp(frame, 0, FrameCount() - 1) != impl_->root.currentFrame)
+        impl_->soundFrames.clear();
     impl_->Jump(impl_->root, frame);
     impl_->RunQueue();
 }

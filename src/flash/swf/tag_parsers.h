@@ -95,5 +95,11 @@ void AddVideoFrame(Movie& movie, ByteReader& r, ParseContext& ctx);
 Sound ReadDefineSound(ByteReader& r, ParseContext& ctx);
 StartSound ReadStartSound(ByteReader& r, std::uint16_t code, ParseContext& ctx);
 SoundStreamHead ReadSoundStreamHead(ByteReader& r);
+Sound ReadDefineSound(ByteReader& r, ParseContext& ctx);
+StartSound ReadStartSound(ByteReader& r, std::uint16_t code, ParseContext& ctx);
+SoundStreamHead ReadSoundStreamHead(ByteReader& r);
+VideoStream ReadVideoStream(ByteReader& r);
+// Adds the packet of a VideoFrame tag to its stream, which must be defined already.
+void AddVideoFrame(Movie& movie, ByteReader& r, ParseContext& ctx);
 
 }  // namespace fw::swf
