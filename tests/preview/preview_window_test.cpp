@@ -152,8 +152,9 @@ TEST(PreviewWindow, RestoringAMinimisedWindowGoesOnWhereItWas) {
     QShowEvent show;
     QSpontaneKeyEvent::setSpontaneous(&hide);
     QSpontaneKeyEvent::setSpontaneous(&show);
-    QApplication::sendEvent(form.get(), &hide);
-    QApplication::sendEvent(form.get(), &show);
+    // notify, as QTest does: sendEvent would clear the spontaneous flag.
+    QApplication::instance()->notify(form.get(), &hide);
+    QApplication::instance()->notify(form.get(), &show);
 
     EXPECT_EQ(form->GIFAnimator1->FrameIndex(), 2);
     EXPECT_EQ(CentreColor(*form), Rgb(clBlue));
