@@ -5,13 +5,17 @@
 #   2. dpkg installs it into a throwaway root with its own package database;
 #   3. the installed converter converts a clip and the installed program starts offscreen with it;
 #   4. dpkg removes it again and nothing of it is left in the root.
-# Usage: bash scripts/check-package.sh [BUILD_DIR]   (default build-package, configured for /usr)
+# Usage: bash scripts/check-package.sh [BUILD_DIR]   (default build; configured if it is missing)
+# The package always installs under /usr whatever prefix the build folder was configured for, so
+# the test build serves and only the packing is extra work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-package}
+build=${1:-build}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DFRAMEWELD_TESTS=OFF -DFRAMEWELD_BENCH=OFF >/dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEWELD_TESTS=OFF \
+    -DFRAMEWELD_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" --target frameweld frameweld-convert frameweld_man_pages
 rm -f "$build"/frameweld_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
