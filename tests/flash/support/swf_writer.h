@@ -136,9 +136,6 @@ public:
     // DefineVideoStream from the stream's header fields; its packets are written by VideoFrame.
     SwfWriter& DefineVideoStream(const swf::VideoStream& stream);
     SwfWriter& DefineSound(const swf::Sound& sound);
-    SwfWriter& DefineSound(const swf::Sound& sound);
-    // DefineVideoStream from the stream's header fields; its packets are written by VideoFrame.
-    SwfWriter& DefineVideoStream(const swf::VideoStream& stream);
     SwfWriter& DefineSprite(std::uint16_t id, const TimelineWriter& sprite,
                             std::optional<std::uint16_t> frameCount = {});
 
