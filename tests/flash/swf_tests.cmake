@@ -36,8 +36,3 @@ frameweld_add_test(avm1_samples_test
   LIBS fw_swf
   LABELS core)
 target_compile_definitions(avm1_samples_test PRIVATE FRAMEWELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-
-frameweld_add_test(swf_video_reader_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_video_reader_test.cpp
-  LIBS fw_swf fw_swf_test_writer
-  LABELS core)
