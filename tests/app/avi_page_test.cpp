@@ -1,5 +1,6 @@
 // The "AVI to GIF" page with real video files: open, close, play, stop, replay, seeking, output
 // size and the start and end of a recording.
+#include "gif/gif_image.h"
 #include "tests/app/avi_page_fixture.h"
 
 #include <QFile>
