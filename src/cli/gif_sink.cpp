@@ -1,12 +1,13 @@
 #include "cli/gif_sink.h"
 
 #include "app/recorder/recorder_depths.h"
-#include "cli/output_file.h"
+#include "cli/interruption.h"
+#include "platform/streams.h"
 
 namespace fw::cli {
 
 GifSink::GifSink(const ConvertOptions& options)
-    : target_(options.output), loop_(options.loop),
+    : file_(options.output), loop_(options.loop),
       grayscale_(GifDepthItems()[static_cast<size_t>(options.depthIndex)].grayscale) {}
 
 void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
@@ -19,15 +20,19 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
 }
 
 std::uintmax_t GifSink::Commit() {
+    // From here a signal removes the temporary itself: encoding has no loop to stop.
+    const SavingGuard guard(file_.WorkPath());
     image_.SetLoopEnabled(false);
     if (loop_) {
         image_.SetLoopEnabled(true);
         image_.SetLoopCount(0);
     }
     if (grayscale_) image_.MakeGrayscale(true);
-    OutputFile file(target_);
-    image_.SaveToFile(file.WorkPath().string());
-    return file.Commit();
+    // Encoded in memory and written by us, so a failed write says why.
+    TMemoryStream encoded;
+    image_.SaveToStream(encoded);
+    file_.Write(encoded.Bytes());
+    return file_.Commit();
 }
 
 }  // namespace fw::cli

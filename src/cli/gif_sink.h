@@ -1,5 +1,6 @@
 #pragma once
 #include "cli/frame_sink.h"
+#include "cli/output_file.h"
 #include "gif/gif_image.h"
 
 namespace fw::cli {
@@ -15,7 +16,7 @@ public:
 
 private:
     std::uint64_t held_ = 0;
-    std::filesystem::path target_;
+    OutputFile file_;
     bool loop_;
     bool grayscale_;
     TGIFImage image_;
