@@ -1,22 +1,57 @@
 #include "cli/avi_sink.h"
 
 #include "app/recorder/recorder_depths.h"
+#include "avi/avi_file_errors.h"
+#include "avi/byte_source.h"
+#include "avi/file_handle.h"
+#include "avi/wav_reader.h"
+#include "cli/interruption.h"
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace fw::cli {
 
-AviSink::AviSink(const ConvertOptions& options) {
+namespace {
+
+// A soundtrack that cannot be used is refused before the recording, not after it.
+void CheckSoundtrack(const std::string& path) {
+    const auto fail = [&](const std::string& reason) {
+        throw std::runtime_error("soundtrack \"" + path + "\": " + reason);
+    };
+    // Non-blocking, so that a FIFO named like a WAV file cannot hang the open.
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.IsOpen()) fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(file.Get(), &st) != 0) fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) fail("not a file");
+    try {
+        const WavInfo info = ReadWavInfo(FileByteSource(file.Get()));
+        if (info.Blocks() == 0) fail("it holds no sound");
+    } catch (const AviFileError& e) {
+        fail(std::string("not a WAV file we can use (") + e.what() + ")");
+    } catch (const std::system_error& e) {
+        fail(e.code().message());
+    }
+}
+
+}  // namespace
+
+AviSink::AviSink(const ConvertOptions& options) : file_(options.output) {
     writer_.FrameTime = options.delayMs;
-    writer_.FileName = options.output;
+    // The writer puts its result over our temporary, which is renamed over the target last.
+    writer_.FileName = file_.WorkPath().string();
     if (!options.wav.empty()) {
-        // A soundtrack that cannot be read is refused before the recording, not after it.
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(options.wav, error))
-            throw std::runtime_error("WAV file \"" + options.wav +
-                                     "\" does not exist or is not a file");
-        writer_.SetWavFileName(options.wav);
+        CheckSoundtrack(options.wav);
+        try {
+            writer_.SetWavFileName(options.wav);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("soundtrack \"" + options.wav + "\": " + e.what());
+        }
     }
 }
 
@@ -38,8 +73,15 @@ void AviSink::SetSoundtrack(std::vector<std::int16_t> samples) {
 }
 
 std::uintmax_t AviSink::Commit() {
-    writer_.WriteAvi();  // writes beside the target and renames; nothing is left on failure
-    return std::filesystem::file_size(writer_.FileName);
+    // From here a signal removes the temporaries itself (ours and the one the writer makes beside
+    // it): the writer has no loop to stop.
+    const SavingGuard guard(file_.WorkPath());
+    try {
+        writer_.WriteAvi();
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot write \"" + file_.Target().string() + "\": " + e.what());
+    }
+    return file_.Commit();
 }
 
 }  // namespace fw::cli

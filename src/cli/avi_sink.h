@@ -1,6 +1,7 @@
 #pragma once
 #include "avi/avi_writer.h"
 #include "cli/frame_sink.h"
+#include "cli/output_file.h"
 #include "gif/gif_image.h"
 
 namespace fw::cli {
@@ -18,6 +19,7 @@ public:
 
 private:
     std::uint64_t held_ = 0;
+    OutputFile file_;
     TGIFImage frames_;
     TAviWriter writer_;
 };

@@ -3,8 +3,10 @@
 #include "app/bridge/bitmap_image.h"
 #include "cli/frame_sink.h"
 #include "cli/frame_source.h"
+#include "cli/interruption.h"
 #include "cli/memory_budget.h"
 #include "cli/output_size.h"
+#include "cli/work_files.h"
 
 #include <cmath>
 #include <filesystem>
@@ -37,6 +39,12 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     if (!std::filesystem::is_regular_file(options.input, error))
         throw std::runtime_error("input \"" + options.input + "\" does not exist or is not a file");
     CheckOutputPlace(options);
+    // What a killed run left for this target goes before ours is made.
+    for (const auto& stale :
+         RemoveStaleWork(std::filesystem::path(options.output).has_filename()
+                             ? std::filesystem::path(options.output)
+                             : std::filesystem::path(options.output).parent_path()))
+        if (warn) warn("removed \"" + stale.string() + "\", left by a run that did not finish");
     // The sink first: it refuses what it cannot use (a soundtrack) before any playing.
     auto sink = MakeSink(options);
     auto source = OpenSource(options.source, options.input);
@@ -100,6 +108,7 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     long long t = startMs;
     std::uint64_t lastFrameBytes = 0;
     while (true) {
+        ThrowIfInterrupted();
         const std::uint64_t before = sink->HeldBytes();
         sink->Append(*ImageToBitmap(source->Picture(size)), settings);
         lastFrameBytes = sink->HeldBytes() - before;

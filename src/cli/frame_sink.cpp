@@ -5,10 +5,23 @@
 #include "cli/png_folder_sink.h"
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace fw::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The same file by device and inode, whatever links lead to it.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
 
 void CheckOutputPlace(const ConvertOptions& options) {
     fs::path target(options.output);
@@ -17,13 +30,23 @@ void CheckOutputPlace(const ConvertOptions& options) {
     std::error_code error;
     if (!fs::is_directory(parent, error))
         throw std::runtime_error("output folder \"" + parent.string() + "\" does not exist");
+    if (SameFile(options.input, options.output))
+        throw std::runtime_error("output \"" + options.output + "\" is the input \"" +
+                                 options.input +
+                                 "\" (the same file); choose another output, nothing was written");
+    if (!options.wav.empty() && SameFile(options.wav, options.output))
+        throw std::runtime_error("output \"" + options.output + "\" is the soundtrack \"" +
+                                 options.wav +
+                                 "\" (the same file); choose another output, nothing was written");
     if (options.outputKind == OutputKind::PngFolder) {
         if (fs::exists(target, error) &&
             (!fs::is_directory(target, error) || !fs::is_empty(target, error)))
             throw std::runtime_error("output \"" + target.string() +
                                      "\" exists and is not an empty folder");
     } else if (fs::is_directory(target, error)) {
-        throw std::runtime_error("output \"" + target.string() + "\" is a folder");
+        throw std::runtime_error("output \"" + target.string() + "\" is a folder; a " +
+                                 target.extension().string() +
+                                 " output is written as a file: choose another name");
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "cli/frame_sink.h"
+#include "cli/output_file.h"
 #include "gif/gif_image.h"
 #include "gif/indexed_frame.h"
 
@@ -28,7 +29,7 @@ private:
     void Drain(size_t pending);
 
     std::uint64_t held_ = 0;
-    std::filesystem::path target_;
+    OutputFile file_;
     bool loop_;
     bool grayscale_;
     ConvertOptions options_;

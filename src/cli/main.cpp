@@ -2,6 +2,7 @@
 // folder of PNG frames, without the window.
 #include "cli/convert_options.h"
 #include "cli/converter.h"
+#include "cli/interruption.h"
 
 #include <QApplication>
 
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(QuietQtNotices);
     QApplication application(argc, argv);
 
+    InstallInterruptionHandlers();
     const bool terminal = !options.quiet && isatty(STDERR_FILENO);
     const auto began = std::chrono::steady_clock::now();
     try {
@@ -98,6 +100,11 @@ int main(int argc, char* argv[]) {
         else if (!options.quiet && !summary.note.empty())
             std::cerr << "frameweld-convert: note: " << summary.note << "\n";
         return 0;
+    } catch (const Interrupted& e) {
+        // Every temporary is gone by now; the signal ends the process as it would have.
+        if (terminal) std::fputs("\n", stderr);
+        std::cerr << "frameweld-convert: \"" << options.output << "\": " << e.what() << "\n";
+        EndBySignal(e.Signal());
     } catch (const std::exception& e) {
         if (terminal) std::fputs("\n", stderr);
         std::cerr << "frameweld-convert: " << e.what() << "\n";

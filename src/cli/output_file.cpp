@@ -1,8 +1,12 @@
 #include "cli/output_file.h"
 
+#include "cli/work_files.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,13 +15,16 @@ namespace fw::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+std::runtime_error Failure(const std::string& what, const fs::path& path, int error) {
+    return std::runtime_error(what + " \"" + path.string() + "\": " + std::strerror(error));
+}
+}  // namespace
+
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
-    const fs::path parent = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    std::string pattern = (parent / ("." + target_.filename().string() + ".partXXXXXX")).string();
+    std::string pattern = WorkPattern(target_);
     const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        throw std::runtime_error("cannot create a work file beside \"" + target_.string() +
-                                 "\": " + std::strerror(errno));
+    if (fd < 0) throw Failure("cannot write beside", target_, errno);
     // mkstemp makes the file private; the result gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
@@ -33,11 +40,38 @@ OutputFile::~OutputFile() {
     }
 }
 
+void OutputFile::Write(const std::vector<std::uint8_t>& bytes) {
+    WriteWholeFile(work_, bytes.data(), bytes.size(), target_);
+}
+
 std::uintmax_t OutputFile::Commit() {
-    const std::uintmax_t size = fs::file_size(work_);
-    fs::rename(work_, target_);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(work_, error);
+    if (error) throw Failure("cannot write", target_, error.value());
+    if (::rename(work_.c_str(), target_.c_str()) != 0)
+        throw Failure("cannot put in place", target_, errno);
     work_.clear();
     return size;
+}
+
+void WriteWholeFile(const fs::path& path, const std::uint8_t* bytes, std::size_t size,
+                    const fs::path& shownAs) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) throw Failure("cannot write", shownAs, errno);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const int reason = wrote < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw Failure("cannot write", shownAs, reason);
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    // Space a file system only finds short at the end is reported here.
+    if (::close(fd) != 0) throw Failure("cannot write", shownAs, errno);
 }
 
 }  // namespace fw::cli

@@ -2,7 +2,10 @@
 
 #include "app/bridge/bitmap_image.h"
 #include "cli/frame_sink.h"
+#include "cli/output_file.h"
+#include "cli/work_files.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cerrno>
@@ -26,10 +29,9 @@ fs::path TargetFolder(const std::string& output) {
 
 PngFolderSink::PngFolderSink(const ConvertOptions& options)
     : target_(TargetFolder(options.output)) {
-    const fs::path parent = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-    std::string pattern = (parent / ("." + target_.filename().string() + ".partXXXXXX")).string();
+    std::string pattern = WorkPattern(target_);
     if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a work folder beside \"" + target_.string() +
+        throw std::runtime_error("cannot write beside \"" + target_.string() +
                                  "\": " + std::strerror(errno));
     work_ = pattern;
 }
@@ -53,9 +55,14 @@ void PngFolderSink::Append(const TBitmap& captured, const FrameSettings& setting
         picture = picture.convertToFormat(QImage::Format_Grayscale8);
     char name[32];
     std::snprintf(name, sizeof name, "frame%05d.png", count_++);
-    const fs::path file = work_ / name;
-    if (!picture.save(QString::fromStdString(file.string()), "PNG"))
-        throw std::runtime_error("cannot write \"" + file.string() + "\"");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        throw std::runtime_error("cannot encode frame " + std::to_string(count_ - 1) + " of \"" +
+                                 target_.string() + "\"");
+    WriteWholeFile(work_ / name, reinterpret_cast<const std::uint8_t*>(png.constData()),
+                   static_cast<std::size_t>(png.size()), target_ / name);
 }
 
 std::uintmax_t PngFolderSink::Commit() {
@@ -63,7 +70,10 @@ std::uintmax_t PngFolderSink::Commit() {
     for (const auto& entry : fs::directory_iterator(work_)) bytes += entry.file_size();
     fs::permissions(work_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
-    fs::rename(work_, target_);  // replaces an empty folder of that name
+    // Replaces an empty folder of that name.
+    if (::rename(work_.c_str(), target_.c_str()) != 0)
+        throw std::runtime_error("cannot put in place \"" + target_.string() +
+                                 "\": " + std::strerror(errno));
     work_.clear();
     return bytes;
 }

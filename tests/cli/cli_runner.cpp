@@ -8,6 +8,13 @@
 
 namespace fw::test {
 
+void StartConvert(QProcess& process, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(FRAMEWELD_CONVERT), args);
+}
+
 CliResult RunConvert(const QStringList& args) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

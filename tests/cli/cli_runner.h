@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ struct CliResult {
 };
 
 CliResult RunConvert(const QStringList& args);
+
+// Starts frameweld-convert in `process` as RunConvert does, without waiting.
+void StartConvert(QProcess& process, const QStringList& args);
 
 // Every entry of a folder (hidden ones too), sorted.
 QStringList FolderEntries(const QString& path);
