@@ -9,8 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <thread>
-#include "cli/interruption.h"
-#include "platform/streams.h"
 
 namespace fw::cli {
 
@@ -74,8 +72,6 @@ GifSink::~GifSink() {
     for (auto& r : reducing_)
         if (r.frame.valid()) r.frame.wait();
 }
-    : file_(options.output), loop_(options.loop),
-      grayscale_(GifDepthItems()[static_cast<size_t>(options.depthIndex)].grayscale) {}
 
 void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     const int colors = AdaptiveColors(options_, settings.depthIndex);
@@ -165,20 +161,6 @@ std::uintmax_t GifSink::Commit() {
         out.WriteBuffer(bytes.Memory(), bytes.Size());
     }
     return file.Commit();
-std::uintmax_t GifSink::Commit() {
-    // From here a signal removes the temporary itself: encoding has no loop to stop.
-    const SavingGuard guard(file_.WorkPath());
-    image_.SetLoopEnabled(false);
-    if (loop_) {
-        image_.SetLoopEnabled(true);
-        image_.SetLoopCount(0);
-    }
-    if (grayscale_) image_.MakeGrayscale(true);
-    // Encoded in memory and written by us, so a failed write says why.
-    TMemoryStream encoded;
-    image_.SaveToStream(encoded);
-    file_.Write(encoded.Bytes());
-    return file_.Commit();
 }
 
 }  // namespace fw::cli
