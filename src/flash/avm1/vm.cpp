@@ -150,6 +150,7 @@ void Vm::Trace(const std::string& s) {
 void Vm::CheckString(std::size_t bytes) {
     if (bytes > kMaxStringBytes) throw ScriptAbort{"string too long"};
     stringBytes_ += bytes;
+    actions_ += bytes >> 12;
     if (stringBytes_ > kMaxStringBytesPerTick) throw ScriptAbort{"too much text built"};
 }
 
@@ -161,7 +162,10 @@ std::string Vm::ToString(const Value& v) {
     if (v.IsBool())
         return version_ <= 4 ? (v.AsBool() ? "1" : "0") : (v.AsBool() ? "true" : "false");
     if (v.IsNumber()) return NumberToString(v.AsNumber());
-    if (v.IsString()) return v.AsString();
+    if (v.IsString()) {
+        actions_ += v.AsString().size() >> 12;  // copying long texts costs time too
+        return v.AsString();
+    }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
     if (o->kind == Kind::String) return ToString(o->primitive);
@@ -1066,6 +1070,11 @@ void Vm::RunTimers(double nowMs) {
 
 Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
     if (nesting_ >= kMaxExecuteNesting) throw ScriptAbort{"blocks nested too deep"};
+    char marker = 0;
+    const auto here = reinterpret_cast<std::uintptr_t>(&marker);
+    if (nesting_ == 0) stackBase_ = here;
+    if (stackBase_ > here && stackBase_ - here > kMaxNativeStackBytes)
+        throw ScriptAbort{"256 levels of recursion were exceeded"};
     ++nesting_;
     struct Leave {
         int& n;
@@ -1467,8 +1476,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 break;
             }
             std::vector<Value> el;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(std::min(n, 1e6)); ++i)
-                el.push_back(pop());
+            // elements beyond the stack would all be undefined: the stack bounds the work
+            const std::size_t count =
+                std::min(static_cast<std::size_t>(std::min(n, 1e6)), stack_.size());
+            actions_ += count;
+            for (std::size_t i = 0; i < count; ++i) el.push_back(pop());
             pushv(Value(NewArray(std::move(el))));
             break;
         }
@@ -1476,7 +1488,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const double n = ToNumber(pop());
             Object* o = NewPlain();
             const std::size_t count =
-                std::isnan(n) || n < 0 ? 0 : static_cast<std::size_t>(std::min(n, 1e6));
+                std::isnan(n) || n < 0
+                    ? 0
+                    : std::min(static_cast<std::size_t>(std::min(n, 1e6)), stack_.size() / 2 + 1);
+            actions_ += count;
             std::vector<std::pair<std::string, Value>> kv;
             for (std::size_t i = 0; i < count; ++i) {
                 Value v = pop();

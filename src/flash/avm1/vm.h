@@ -26,6 +26,9 @@ inline constexpr std::size_t kMaxObjects = 500000;
 inline constexpr std::size_t kMaxStringBytesPerTick = 256 << 20;
 // Nesting of With, Try and calls inside one another.
 inline constexpr int kMaxExecuteNesting = 600;
+// Native stack the machine may use below its entry point: deep recursion stops here first in
+// builds with large frames (sanitizers), before the thread's stack runs out.
+inline constexpr std::size_t kMaxNativeStackBytes = 4 << 20;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
@@ -158,6 +161,7 @@ private:
     std::size_t stringBytes_ = 0;
     int depth_ = 0;
     int nesting_ = 0;
+    std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
     friend struct Builtins;
 };
