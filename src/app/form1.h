@@ -227,6 +227,7 @@ private:
         int page;
         std::function<void(int ms)> advance;
         std::function<bool()> playing;
+        std::function<int()> position;  // where the source is: a time or a frame
         std::function<void()> release;
     };
     std::optional<RecordingClock> recordingClock_;
@@ -252,7 +253,7 @@ private:
     void PrepareStaging(QWidget* source);
     void BindCaptureCanvas(QWidget* source);
     void SizeImage1(QWidget* source);
-    void CaptureTick(const RecorderPage& page);
+    bool CaptureTick(const RecorderPage& page);  // false when nothing new was recorded
     RecorderPage RecorderPageAt(int page) const;
 
     // The GIF commands (both GIF pages).

@@ -76,13 +76,15 @@ void TForm1::DriveSourceByRecording(int page) {
     if (recordingClock_) ReleaseSourceClock(recordingClock_->page);
     if (page == 0) {
         TMediaPlayer& player = *MediaPlayer1;
-        recordingClock_ = RecordingClock{
-            page, [&player](int ms) { player.AdvanceBy(ms); },
-            [&player] { return player.Mode() == PlayerMode::ModePlaying; }, TakeClock(player)};
+        recordingClock_ =
+            RecordingClock{page, [&player](int ms) { player.AdvanceBy(ms); },
+                           [&player] { return player.Mode() == PlayerMode::ModePlaying; },
+                           [&player] { return player.Position(); }, TakeClock(player)};
     } else {
         TShockwaveFlash& flash = page == 1 ? *Panel1x : *Panel1y;
-        recordingClock_ = RecordingClock{page, [&flash](int ms) { flash.AdvanceBy(ms); },
-                                         [&flash] { return flash.Playing(); }, TakeClock(flash)};
+        recordingClock_ = RecordingClock{
+            page, [&flash](int ms) { flash.AdvanceBy(ms); }, [&flash] { return flash.Playing(); },
+            [&flash] { return flash.CurrentFrame(); }, TakeClock(flash)};
     }
 }
 
@@ -124,12 +126,16 @@ static void CopyControlPicture(QWidget& control, const QRect& area, TBitmap& sta
                    QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::DrawChildren));
 }
 
-void TForm1::CaptureTick(const RecorderPage& page) {
+bool TForm1::CaptureTick(const RecorderPage& page) {
     if (recordingClock_ && recordingClock_->page == page.index && GifImage->FrameCount() > 0) {
         // A halted source's last frame is recorded already; the position timer ends the
         // recording.
-        if (!recordingClock_->playing()) return;
+        if (!recordingClock_->playing()) return false;
+        const int before = recordingClock_->position();
         recordingClock_->advance(GifImage->FrameAt(GifImage->FrameCount() - 1)->DelayMs());
+        // A tick that only halted the source where it stood adds nothing: that picture is
+        // recorded already.
+        if (!recordingClock_->playing() && recordingClock_->position() == before) return false;
     }
     const QRect area(0, 0, page.source->width(), page.source->height());
     TBitmap& staging = Image1->EnsureBitmap();
@@ -144,6 +150,7 @@ void TForm1::CaptureTick(const RecorderPage& page) {
     if (page.transparentColor) frame.SetKeyColor(page.transparentColor->SelectedColor());
     if (const auto depth = RecordedDepth(page.depthList->currentIndex(), page.aviDepths))
         frame.FrameBitmap()->SetPixelDepth(*depth);
+    return true;
 }
 
 void TForm1::Timer1Timer() {
@@ -155,7 +162,7 @@ void TForm1::Timer1xTimer() {
 }
 
 void TForm1::Timer1yTimer() {
-    CaptureTick(RecorderPageAt(2));
+    if (!CaptureTick(RecorderPageAt(2))) return;
     // The video refers to the frame's bitmap and keeps it alive, whatever the frame does with it
     // later (gray conversion on a GIF page replaces it).
     AviWriter1.Bitmaps().push_back(GifImage->FrameAt(GifImage->ActiveFrame())->FrameBitmapShared());

@@ -1,7 +1,7 @@
 #include "cli/gif_sink.h"
 
 #include "app/recorder/recorder_depths.h"
-#include "cli/output_file.h"
+#include "cli/interruption.h"
 #include "codec/adaptive_palette.h"
 #include "gif/optimized_writer.h"
 #include "platform/streams.h"
@@ -63,7 +63,7 @@ size_t Workers() {
 }  // namespace
 
 GifSink::GifSink(const ConvertOptions& options)
-    : target_(options.output), loop_(options.loop),
+    : file_(options.output), loop_(options.loop),
       grayscale_(GifDepthItems()[static_cast<size_t>(options.depthIndex)].grayscale),
       options_(options) {}
 
@@ -93,6 +93,8 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
                               static_cast<uint16_t>(settings.delayMs));
             });
         reducing_.push_back({bitmap, std::move(reduced)});
+        // What the frame keeps once reduced: an index a pixel.
+        held_ += std::uint64_t(captured.Width()) * std::uint64_t(captured.Height());
         keyColor_ = settings.keyColor;
         return;
     }
@@ -132,6 +134,10 @@ void GifSink::Drain(size_t pending) {
 }
 
 std::uintmax_t GifSink::Commit() {
+    // From here a signal removes the temporary itself: encoding has no loop to stop.
+    const SavingGuard guard(file_.WorkPath());
+    // Encoded in memory and written by us, so a failed write says why.
+    TMemoryStream encoded;
     if (options_.palette == PaletteKind::Popularity && !options_.optimize) {
         image_.SetLoopEnabled(false);
         if (loop_) {
@@ -139,28 +145,22 @@ std::uintmax_t GifSink::Commit() {
             image_.SetLoopCount(0);
         }
         if (grayscale_) image_.MakeGrayscale(true);
-        OutputFile file(target_);
-        image_.SaveToFile(file.WorkPath().string());
-        return file.Commit();
-    }
-    Drain(0);
-    if (image_.FrameCount() > 0) {
-        if (grayscale_) image_.MakeGrayscale(true);
-        for (int i = 0; i < image_.FrameCount(); ++i) {
-            indexed_.push_back(IndexedFromFrame(*image_.FrameAt(i)));
-            // The frame's pictures are not needed twice.
-            image_.FrameAt(i)->SetCachedBitmap(nullptr);
-            image_.FrameAt(i)->Item().Encoded.reset();
+        image_.SaveToStream(encoded);
+    } else {
+        Drain(0);
+        if (image_.FrameCount() > 0) {
+            if (grayscale_) image_.MakeGrayscale(true);
+            for (int i = 0; i < image_.FrameCount(); ++i) {
+                indexed_.push_back(IndexedFromFrame(*image_.FrameAt(i)));
+                // The frame's pictures are not needed twice.
+                image_.FrameAt(i)->SetCachedBitmap(nullptr);
+                image_.FrameAt(i)->Item().Encoded.reset();
+            }
         }
+        WriteIndexedGif(indexed_, {.optimize = options_.optimize, .loop = loop_}, encoded);
     }
-    TMemoryStream bytes;
-    WriteIndexedGif(indexed_, {.optimize = options_.optimize, .loop = loop_}, bytes);
-    OutputFile file(target_);
-    {
-        TFileStream out(file.WorkPath().string(), FileMode::Create);
-        out.WriteBuffer(bytes.Memory(), bytes.Size());
-    }
-    return file.Commit();
+    file_.Write(encoded.Bytes());
+    return file_.Commit();
 }
 
 }  // namespace fw::cli

@@ -70,14 +70,14 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
     // Resizing during the recording changes the control at once, not the video's frame size.
     page.width->SetValue(100);
     EXPECT_EQ(form.Panel1y->width(), 100);
-    int ticks = 1;
-    while (!page.stopRecording->isHidden() && ticks < 100) {
+    for (int tick = 1; !page.stopRecording->isHidden() && tick < 100; ++tick) {
         form.Timer2yTimer();
         if (page.stopRecording->isHidden()) break;
         form.Timer1yTimer();
-        ++ticks;
     }
-    ASSERT_GE(ticks, 7);
+    // One frame per movie frame, the last one once.
+    const int ticks = form.GifImage->FrameCount();
+    ASSERT_EQ(ticks, 8);
     ASSERT_EQ(form.AviWriter1.Bitmaps().size(), static_cast<size_t>(ticks));
     for (int i = 0; i < ticks; ++i)
         EXPECT_EQ(form.AviWriter1.Bitmaps()[static_cast<size_t>(i)].get(),

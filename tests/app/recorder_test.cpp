@@ -4,10 +4,12 @@
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 #include "tests/app/scripted_dialogs.h"
+#include "tests/media/video_fixtures.h"
 
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,23 +38,38 @@ protected:
 class RecorderTest : public ::testing::Test {
 protected:
     RecorderTest() {
+        form.MediaPlayer1->SetExternalClock(true);
         form.bsSkinSpinEdit2->SetValue(40);
         form.bsSkinSpinEdit3->SetValue(30);
-        auto* quarters = new Quarters(form.Panel1);
+        quarters = new Quarters(form.Panel1);
         quarters->setGeometry(0, 0, 40, 30);
     }
 
-    // Starts a recording on the AVI page without a video: the start warns, but the preparation
-    // has run, so the test can drive the capture timer's handler itself.
+    // Starts a recording on the AVI page and stops it at once: the preparation has run, and the
+    // test drives the capture timer's handler itself, with the source on no recording clock.
     void Prepare() {
+        if (!opened) {
+            opened = true;
+            dialogs->fileAnswers.push_back(
+                MakeTestAvi(dir, "clip.avi", {"-c:v", "mjpeg"}, QSize(320, 240), 10, 20));
+            form.bsSkinButton1->click();
+            // Opening sets the output size to the video's; the tests record a 40 x 30 panel.
+            form.bsSkinSpinEdit2->SetValue(40);
+            form.bsSkinSpinEdit3->SetValue(30);
+        }
         form.bsSkinButton3Click();
+        form.bsSkinButton9Click();
+        quarters->raise();  // above the video's picture
         dialogs->messages.clear();
     }
 
     TGIFFrame& Frame(int i) { return *form.GifImage->FrameAt(i); }
 
+    QTemporaryDir dir;
     ScopedScriptedDialogs dialogs;
     TForm1 form;
+    Quarters* quarters = nullptr;  // owned by the panel
+    bool opened = false;
 };
 
 TEST_F(RecorderTest, ATickCopiesTheControlsOwnPicture) {

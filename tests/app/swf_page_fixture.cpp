@@ -172,7 +172,7 @@ int SwfPageTest::RecordToTheEnd(const SwfPageControls& page) {
         (form.*page.positionTick)();
     }
     EXPECT_TRUE(page.stopRecording->isHidden()) << "the recording did not end";
-    return ticks;
+    return form.GifImage->FrameCount();
 }
 
 QColor SwfPageTest::FrameCentre(int i) {

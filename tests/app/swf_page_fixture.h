@@ -85,7 +85,7 @@ protected:
     void Advance(const SwfPageControls& page, int ms);
     // Starts a recording and runs the capture timer's handler (which moves the movie on by the
     // delay), then the position timer's, until the recording ends by itself. Returns the number
-    // of ticks.
+    // of frames recorded.
     int RecordToTheEnd(const SwfPageControls& page);
     // The colour at the centre of the recorded frame i.
     QColor FrameCentre(int i);

@@ -171,15 +171,15 @@ TEST_F(SwfPageTest, AStartWhileHaltedRecordsFromTheFirstFrameToTheLast) {
         page.stop->click();
         ASSERT_EQ(page.flash->CurrentFrame(), 4);
 
-        const int ticks = RecordToTheEnd(page);
+        const int frames = RecordToTheEnd(page);
         EXPECT_FALSE(page.captureTimer->Enabled());
         EXPECT_FALSE(page.flash->Playing());
         EXPECT_EQ(page.flash->CurrentFrame(), 9);
-        // One frame per movie frame at a delay of 100 ms, from the first; the recording ends when
-        // the position timer sees the movie halt on its last frame.
-        ASSERT_EQ(form.GifImage->FrameCount(), ticks) << "the recorded frames stay";
-        ASSERT_GE(ticks, 9);
-        for (int i = 0; i < ticks; ++i) EXPECT_EQ(MovieFrameOf(FrameCentre(i)), i) << "frame " << i;
+        // One frame per movie frame at a delay of 100 ms, from the first, the last one once; the
+        // recording ends when the position timer sees the movie halt on its last frame.
+        ASSERT_EQ(frames, 10);
+        for (int i = 0; i < frames; ++i)
+            EXPECT_EQ(MovieFrameOf(FrameCentre(i)), i) << "frame " << i;
         EXPECT_EQ(form.GifImage->FrameAt(0)->FrameBitmap()->Width(), 423);
         EXPECT_EQ(form.GifImage->FrameAt(0)->FrameBitmap()->Height(), 316);
     }

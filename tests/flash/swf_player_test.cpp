@@ -2,6 +2,7 @@
 // actions and the rebuild after backward jumps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -423,15 +424,20 @@ TEST(SwfPlayer, SoundFramesAreThoseEnteredByPlaybackOrAsJumpTargets) {
     w.StartSound(3).ShowFrame();
     Player p = Load(w);
     const std::uint64_t root = p.RootState().serial;
+    // Which frames a step entered, in name order: the order within a step is the player's
+    // execution order, which the script tests cover.
     auto entered = [&] {
-        std::string s;
+        std::vector<std::string> names;
         for (const SoundFrameEntry& e : p.SoundFrames())
-            s += (e.timeline == root ? "root" : "sprite") + std::to_string(e.frame) + " ";
+            names.push_back((e.timeline == root ? "root" : "sprite") + std::to_string(e.frame));
+        std::sort(names.begin(), names.end());
+        std::string s;
+        for (const std::string& n : names) s += n + " ";
         return s;
     };
     EXPECT_EQ(entered(), "root0 ");
     p.Tick();
-    EXPECT_EQ(entered(), "sprite0 root1 ");  // the placement enters the sprite's first frame
+    EXPECT_EQ(entered(), "root1 sprite0 ");  // the placement enters the sprite's first frame
     p.Tick();  // the sprite's second frame has no sound, the root's third neither
     EXPECT_EQ(entered(), "");
     p.Tick();
@@ -439,9 +445,9 @@ TEST(SwfPlayer, SoundFramesAreThoseEnteredByPlaybackOrAsJumpTargets) {
     p.Tick();  // loop: the root enters frame 0 again
     EXPECT_EQ(entered(), "root0 ");
     p.GotoFrame(3);  // frames passed on the way play nothing; sprites placed on it start
-    EXPECT_EQ(entered(), "sprite0 root3 ");
+    EXPECT_EQ(entered(), "root3 sprite0 ");
     p.GotoFrame(3);  // a jump to the current frame is no step
-    EXPECT_EQ(entered(), "sprite0 root3 ");
+    EXPECT_EQ(entered(), "root3 sprite0 ");
     p.Stop();
     p.Tick();
     EXPECT_EQ(entered(), "");
