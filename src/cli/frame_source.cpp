@@ -80,6 +80,11 @@ public:
                          flash_.GetPlayer()->SoundFrames());
         });
     }
+    long long SoundEndMs() const override {
+        if (!mixer_) return 0;
+        return static_cast<long long>(
+            std::ceil(static_cast<double>(mixer_->FirstPlaysEnd()) * 1000.0 / sound::kOutputRate));
+    }
     std::vector<std::int16_t> RecordedSound(long long fromMs, long long ms) override {
         if (!mixer_) return {};
         mixer_->Finish();
