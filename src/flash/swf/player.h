@@ -97,6 +97,7 @@ public:
     Player& operator=(Player&&) noexcept;
 
     const Movie& GetMovie() const { return *movie_; }
+    std::shared_ptr<const Movie> SharedMovie() const { return movie_; }
     int FrameCount() const;    // frames of the main timeline (at least 1)
     double FrameRate() const;  // frames per second as stored (may be 0)
     Rect StageRect() const;
