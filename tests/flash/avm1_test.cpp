@@ -205,8 +205,39 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         {"string length member", Code().Str("hello").Str("length").Op(kGetMember).Trace(), "5\n"});
     cases.push_back({"uncaught throw ends only the block",
                      Code().Str("boom").Op(kThrow).Str("never").Trace(),
-                     "Uncaught exception, boom\n"});
+                     "Warning: Uncaught exception, boom\n"});
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
+}
+
+// Objects whose valueOf traces a letter, so a program shows the order of conversions.
+Code NoisyObjects() {
+    Code c;
+    for (const char* letter : {"L", "R"}) {
+        Code body;
+        body.Str(letter).Trace().Num(1).Op(kReturn);
+        c.Str(std::string(1, static_cast<char>(letter[0] + 32)))
+            .Str("valueOf")
+            .Function("", {}, body)
+            .Num(1)
+            .Op(0x43)
+            .Op(kSetVar);
+    }
+    return c;
+}
+
+TEST(Avm1Programs, OperandsConvertInTheReferencePlayersOrder) {
+    struct Case {
+        std::uint8_t op;
+        const char* expected;
+    };
+    // The SWF4 arithmetic and Less convert the left operand first; Equals the right one.
+    const Case cases[] = {{0x0A, "L\nR\n2\n"}, {0x0B, "L\nR\n0\n"},     {0x0C, "L\nR\n1\n"},
+                          {0x0D, "L\nR\n1\n"}, {0x0F, "L\nR\nfalse\n"}, {0x0E, "R\nL\ntrue\n"}};
+    for (const Case& c : cases) {
+        Code code = NoisyObjects();
+        code.Str("l").Op(kGetVar).Str("r").Op(kGetVar).Op(c.op).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 6), c.expected) << "op " << int(c.op);
+    }
 }
 
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {

@@ -1,5 +1,7 @@
 // Math and the global functions: parsing, escaping, timers and ASSetPropFlags.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "flash/avm1/builtins.h"
@@ -10,13 +12,22 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Math functions of one argument; in SWF6 and below a missing argument gives NaN.
+// Every Math function converts its first two arguments, in order, whatever it uses: the
+// valueOf calls of a third argument never run. A missing argument is NaN.
+struct MathArgs {
+    double a = kNaN;
+    double b = kNaN;
+};
+MathArgs ConvertMathArgs(Vm& vm, const std::vector<Value>& args) {
+    MathArgs m;
+    if (!args.empty()) m.a = vm.ToNumber(args[0]);
+    if (args.size() > 1) m.b = vm.ToNumber(args[1]);
+    return m;
+}
+
 template <double (*F)(double)>
 Value Math1(Vm& vm, const Value&, std::vector<Value>& args) {
-    if (args.empty()) return Value(kNaN);
-    const double x = vm.ToNumber(args[0]);
-    for (std::size_t i = 1; i < args.size(); ++i) vm.ToNumber(args[i]);  // valueOf runs for all
-    return Value(F(x));
+    return Value(F(ConvertMathArgs(vm, args).a));
 }
 
 double Round(double x) {
@@ -60,24 +71,22 @@ double Tan(double x) {
 }
 
 Value Atan2(Vm& vm, const Value&, std::vector<Value>& args) {
-    if (args.size() < 2) return Value(kNaN);
-    return Value(std::atan2(vm.ToNumber(args[0]), vm.ToNumber(args[1])));
+    const MathArgs m = ConvertMathArgs(vm, args);
+    return Value(std::atan2(m.a, m.b));
 }
 
 Value Pow(Vm& vm, const Value&, std::vector<Value>& args) {
-    if (args.size() < 2) return Value(kNaN);
-    return Value(std::pow(vm.ToNumber(args[0]), vm.ToNumber(args[1])));
+    const MathArgs m = ConvertMathArgs(vm, args);
+    return Value(std::pow(m.a, m.b));
 }
 
 Value MinMax(Vm& vm, std::vector<Value>& args, bool max) {
     if (args.empty())
         return Value(max ? -std::numeric_limits<double>::infinity()
                          : std::numeric_limits<double>::infinity());
-    const double a = vm.ToNumber(args[0]);
-    if (args.size() < 2) return Value(kNaN);
-    const double b = vm.ToNumber(args[1]);
-    if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
-    return Value(max ? (a > b ? a : b) : (a < b ? a : b));
+    const MathArgs m = ConvertMathArgs(vm, args);
+    if (std::isnan(m.a) || std::isnan(m.b)) return Value(kNaN);
+    return Value(max ? (m.a > m.b ? m.a : m.b) : (m.a < m.b ? m.a : m.b));
 }
 
 Value Min(Vm& vm, const Value&, std::vector<Value>& args) {
@@ -86,7 +95,8 @@ Value Min(Vm& vm, const Value&, std::vector<Value>& args) {
 Value Max(Vm& vm, const Value&, std::vector<Value>& args) {
     return MinMax(vm, args, true);
 }
-Value MathRandom(Vm& vm, const Value&, std::vector<Value>&) {
+Value MathRandom(Vm& vm, const Value&, std::vector<Value>& args) {
+    ConvertMathArgs(vm, args);
     return Value(vm.Random());
 }
 
@@ -279,6 +289,26 @@ Value Noop(Vm&, const Value&, std::vector<Value>&) {
     return {};
 }
 
+// ASnative(200, n): the Math table by index; an index past its end still converts its
+// arguments and gives NaN.
+Value MathNaN(Vm& vm, const Value&, std::vector<Value>& args) {
+    ConvertMathArgs(vm, args);
+    return Value(kNaN);
+}
+
+constexpr NativeFn kMathTable[] = {
+    Math1<Abs>,   Min,         Max,         Math1<Sin>,  Math1<Cos>,   Atan2,
+    Math1<Tan>,   Math1<Exp>,  Math1<Log>,  Math1<Sqrt>, Math1<Round>, MathRandom,
+    Math1<Floor>, Math1<Ceil>, Math1<Atan>, Math1<Asin>, Math1<Acos>,  Pow};
+
+Value AsNative(Vm& vm, const Value&, std::vector<Value>& args) {
+    const double table = vm.ToNumber(Arg(args, 0));
+    const double index = vm.ToNumber(Arg(args, 1));
+    if (table != 200 || !(index >= 0)) return {};
+    const auto i = static_cast<std::size_t>(std::min(index, 1e6));
+    return Value(vm.NewFunction(i < std::size(kMathTable) ? kMathTable[i] : MathNaN));
+}
+
 }  // namespace
 
 void InstallMath(Vm& vm) {
@@ -323,6 +353,7 @@ void InstallGlobals(Vm& vm) {
     DefineNative(vm, g, "setTimeout", SetTimeout);
     DefineNative(vm, g, "clearTimeout", ClearTimer);
     DefineNative(vm, g, "ASSetPropFlags", SetPropFlags);
+    DefineNative(vm, g, "ASnative", AsNative);
     DefineNative(vm, g, "updateAfterEvent", Noop);
     g->SetOwn("NaN", Value(kNaN), true).flags = kDontEnum;
     g->SetOwn("Infinity", Value(std::numeric_limits<double>::infinity()), true).flags = kDontEnum;

@@ -182,10 +182,9 @@ double Vm::ToNumber(const Value& v) {
     if (v.IsBool()) return v.AsBool() ? 1 : 0;
     if (v.IsString()) return StringToNumber(v.AsString(), version_);
     Object* o = v.AsObject();
-    if (version_ <= 4) return 0;
-    if (o->kind == Kind::Clip) return kNaN;
+    if (o->kind == Kind::Clip) return version_ <= 4 ? 0 : kNaN;
     Value p = CallMethod(v, "valueOf", {});
-    if (p.IsObject()) return kNaN;
+    if (p.IsObject()) return version_ <= 4 ? 0 : kNaN;
     return ToNumber(p);
 }
 
@@ -978,6 +977,11 @@ Value Vm::Add2(const Value& a0, const Value& b0) {
 
 // ---- entry points ----
 
+// The reference player logs a throw nothing caught as a warning in the trace output.
+void Vm::ReportUncaught(const Value& v) {
+    host_.Trace("Warning: Uncaught exception, " + ToString(v));
+}
+
 void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     if (disabled_ || !code || !host_.Alive(clip)) return;
     Context c;
@@ -992,7 +996,7 @@ void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     try {
         Execute(c, 0, code->size());
     } catch (const ScriptThrow& t) {
-        host_.Trace("Uncaught exception, " + ToString(t.value));
+        ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
     pool_ = c.pool;
 }
@@ -1014,7 +1018,7 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
         Value fn = GetMember(Value(o), name, &holder);
         if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) Call(fn, Value(o), {}, holder);
     } catch (const ScriptThrow& t) {
-        host_.Trace("Uncaught exception, " + ToString(t.value));
+        ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
 }
 
@@ -1028,7 +1032,7 @@ void Vm::ConstructClip(ClipId clip, Object* ctor) {
         o->SetOwn("__constructor__", Value(ctor), true).flags = kDontEnum;
         Call(Value(ctor), Value(o), {});
     } catch (const ScriptThrow& t) {
-        host_.Trace("Uncaught exception, " + ToString(t.value));
+        ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
 }
 
@@ -1058,7 +1062,7 @@ void Vm::RunTimers(double nowMs) {
                 else
                     CallMethod(t.fn, t.method, t.args);
             } catch (const ScriptThrow& e) {
-                host_.Trace("Uncaught exception, " + ToString(e.value));
+                ReportUncaught(e.value);
             } catch (const ScriptAbort&) {}
             ran = true;
         }
@@ -1150,8 +1154,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x0B:
         case 0x0C:
         case 0x0D: {
-            const double a = ToNumber(pop());
+            // the left operand (pushed first) converts first: its valueOf runs first
+            const Value av = pop();
             const double bb = ToNumber(pop());
+            const double a = ToNumber(av);
             if (code == 0x0A)
                 pushv(Value(bb + a));
             else if (code == 0x0B)
@@ -1164,15 +1170,16 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 pushv(Value(bb / a));
             break;
         }
-        case 0x0E: {
+        case 0x0E: {  // Equals: unlike the others, the right operand converts first
             const double a = ToNumber(pop());
             const double bb = ToNumber(pop());
             pushv(Value(bb == a));
             break;
         }
         case 0x0F: {
-            const double a = ToNumber(pop());
+            const Value av = pop();
             const double bb = ToNumber(pop());
+            const double a = ToNumber(av);
             pushv(Value(bb < a));
             break;
         }

@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "flash/avm1/action_code.h"
 #include "flash/avm1/host.h"
 #include "flash/avm1/object.h"
 #include "flash/avm1/value.h"
-#include "flash/avm1/action_code.h"
 
 namespace fw::avm1 {
 
@@ -146,6 +146,7 @@ private:
     bool EqualsLoose(const Value& a, const Value& b);
     Value Compare(const Value& a, const Value& b);  // a < b: true, false or undefined
     Value Add2(const Value& a, const Value& b);
+    void ReportUncaught(const Value& v);
 
     Host& host_;
     int movieVersion_;
