@@ -39,6 +39,10 @@ public:
         });
         return *this;
     }
+    Code& Null() {
+        Record(0x96, [](Bytes& p) { p.push_back(2); });
+        return *this;
+    }
     Code& Undef() {
         Record(0x96, [](Bytes& p) { p.push_back(3); });
         return *this;
@@ -237,6 +241,37 @@ TEST(Avm1Programs, OperandsConvertInTheReferencePlayersOrder) {
         Code code = NoisyObjects();
         code.Str("l").Op(kGetVar).Str("r").Op(kGetVar).Op(c.op).Trace();
         EXPECT_EQ(RunFrames({code}, 1, 6), c.expected) << "op " << int(c.op);
+    }
+}
+
+TEST(Avm1Programs, ComparisonsWithObjects) {
+    struct Case {
+        const char* name;
+        Code code;
+        const char* expected;
+        std::uint8_t version = 6;
+    };
+    const Code l = Code().Str("l").Op(kGetVar);
+    const Code r = Code().Str("r").Op(kGetVar);
+    const Code empty = Code().Num(0).Op(0x43);  // {}: valueOf gives the object itself
+    const Code global = Code().Str("_global").Op(kGetVar);
+    const Case cases[] = {
+        {"both sides convert, left first", Code(l).Then(r).Op(kLess2).Trace(), "L\nR\nfalse\n"},
+        {"an object left makes it false before the right converts",
+         Code(empty).Then(r).Op(kLess2).Trace(), "false\n"},
+        {"an object right makes it false", Code(l).Then(empty).Op(kLess2).Trace(), "L\nfalse\n"},
+        {"_global has no valueOf: undefined, 0 before SWF7", Code(global).Num(1).Op(kLess2).Trace(),
+         "true\n"},
+        {"_global has no valueOf: undefined, NaN from SWF7", Code(global).Num(1).Op(kLess2).Trace(),
+         "undefined\n", 7},
+        {"_global equals null", Code(global).Then(Code().Null()).Op(0x49).Trace(), "true\n"},
+        {"{} does not equal null", Code(empty).Then(Code().Null()).Op(0x49).Trace(), "false\n"},
+        {"_global is bare", Code(global).Str("toString").Op(kGetMember).Trace(), "undefined\n"},
+    };
+    for (const Case& c : cases) {
+        Code code = NoisyObjects();
+        code.Then(c.code);
+        EXPECT_EQ(RunFrames({code}, 1, c.version), c.expected) << c.name;
     }
 }
 

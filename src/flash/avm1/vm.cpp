@@ -338,7 +338,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         return p->value;
     }
     if (NamesEqual(name, "__proto__", cs)) {
-        if (obj->FindOwn("__proto__", cs) == nullptr) return Value(obj->proto);
+        if (obj->FindOwn("__proto__", cs) == nullptr)
+            return obj->proto ? Value(obj->proto) : Value();
     }
     if (obj->kind == Kind::Clip) {
         bool found = false;
@@ -920,6 +921,11 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
 
 bool Vm::EqualsLoose(const Value& a, const Value& b) {
     if (a.IsNullish() && b.IsNullish()) return true;
+    // an object without valueOf (a bare one, _global) becomes undefined and equals null
+    if (a.IsObject() != b.IsObject() && (a.IsNullish() || b.IsNullish())) {
+        const Value p = ToPrimitive(a.IsObject() ? a : b);
+        return p.IsNullish();
+    }
     if (a.IsNullish() || b.IsNullish()) return false;
     if (a.IsNumber() && b.IsNumber()) {
         const double x = a.AsNumber(), y = b.AsNumber();
@@ -957,7 +963,17 @@ bool Vm::EqualsLoose(const Value& a, const Value& b) {
 }
 
 Value Vm::Compare(const Value& a0, const Value& b0) {
-    Value a = ToPrimitive(a0), b = ToPrimitive(b0);
+    // Each side becomes a primitive through valueOf, the left first. A side that stays an
+    // object makes the answer false at once; a clip has no number and gives undefined.
+    auto primitive = [&](const Value& v) -> Value {
+        Object* o = v.AsObject();
+        if (o && o->kind == Kind::Clip) return Value(kNaN);
+        return o ? CallMethod(v, "valueOf", {}) : v;
+    };
+    const Value a = primitive(a0);
+    if (a.IsObject()) return Value(false);
+    const Value b = primitive(b0);
+    if (b.IsObject()) return Value(false);
     if (a.IsString() && b.IsString()) return Value(a.AsString() < b.AsString());
     const double x = ToNumber(a), y = ToNumber(b);
     if (std::isnan(x) || std::isnan(y)) return {};
