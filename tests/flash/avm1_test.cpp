@@ -78,6 +78,30 @@ public:
         bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
         return *this;
     }
+    Code& Reg(std::uint8_t r) {
+        Record(0x96, [&](Bytes& p) {
+            p.push_back(4);
+            p.push_back(r);
+        });
+        return *this;
+    }
+    // DefineFunction2 without parameters, with the given preload flags and register count.
+    Code& Function2(const std::string& name, std::uint16_t flags, std::uint8_t registers,
+                    const Code& body) {
+        Record(0x8E, [&](Bytes& p) {
+            p.insert(p.end(), name.begin(), name.end());
+            p.push_back(0);
+            p.push_back(0);
+            p.push_back(0);
+            p.push_back(registers);
+            p.push_back(static_cast<std::uint8_t>(flags & 0xFF));
+            p.push_back(static_cast<std::uint8_t>(flags >> 8));
+            p.push_back(static_cast<std::uint8_t>(body.bytes_.size() & 0xFF));
+            p.push_back(static_cast<std::uint8_t>(body.bytes_.size() >> 8));
+        });
+        bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
+        return *this;
+    }
     Code& Then(const Code& other) {
         bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
         return *this;
@@ -272,6 +296,34 @@ TEST(Avm1Programs, ComparisonsWithObjects) {
         Code code = NoisyObjects();
         code.Then(c.code);
         EXPECT_EQ(RunFrames({code}, 1, c.version), c.expected) << c.name;
+    }
+}
+
+TEST(Avm1Programs, WhatAMethodSeesAsThisAndSuper) {
+    struct Case {
+        const char* name;
+        std::uint16_t flags;
+        Code body;
+        const char* expected;
+    };
+    const Code traceThis = Code().Str("this").Op(kGetVar).Trace();
+    const Case cases[] = {
+        {"this is a variable", 0, traceThis, "[object Object]\n"},
+        {"a preloaded this is no variable: the timeline answers", 0x01, traceThis, "_level0\n"},
+        {"a suppressed this: the timeline answers", 0x02, traceThis, "_level0\n"},
+        {"the preloaded this", 0x01, Code().Reg(1).Trace(), "[object Object]\n"},
+        {"preloaded arguments are no variable", 0x04,
+         Code().Str("arguments").Op(kGetVar).Op(0x44).Trace(), "undefined\n"},
+        {"super of a method on the object itself starts past its prototype", 0,
+         Code().Str("super").Op(kGetVar).Str("toString").Op(kGetMember).Op(0x44).Trace(),
+         "undefined\n"},
+    };
+    for (const Case& c : cases) {
+        // o = {f: function}; o.f();
+        Code code;
+        code.Str("o").Str("f").Function2("", c.flags, 2, c.body).Num(1).Op(0x43).Op(kSetVar);
+        code.Num(0).Str("o").Op(kGetVar).Str("f").Op(kCallMethod).Op(0x17);
+        EXPECT_EQ(RunFrames({code}, 1, 7), c.expected) << c.name;
     }
 }
 

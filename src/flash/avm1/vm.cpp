@@ -708,7 +708,15 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
         ClipId clip = ResolveTarget(c.targetValid ? c.target : host_.Root(), name);
         return clip ? Value(ClipObject(clip)) : Value();
     }
-    if (name == "this" || (!cs && NamesEqual(name, "this", false))) return c.self;
+    if (name == "this" || (!cs && NamesEqual(name, "this", false))) {
+        if (!c.isFunction) return c.self;
+        // a function that suppressed its `this` sees an enclosing one, else the timeline
+        for (std::size_t i = c.scope.size(); i-- > 0;)
+            if (Object* o = c.scope[i]; o && o->kind == Kind::Activation)
+                if (const Property* p = o->FindOwn("this", true)) return p->value;
+        Object* tl = c.timelineScope < c.scope.size() ? c.scope[c.timelineScope] : nullptr;
+        return tl ? Value(tl) : c.self;
+    }
     for (std::size_t i = c.scope.size(); i-- > 0;) {
         Object* o = c.scope[i];
         if (!o) continue;
@@ -723,6 +731,11 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
 void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
     if (name == "this" && version_ >= 5) {  // replaces `this` for the rest of the block
         c.self = v;
+        for (std::size_t i = c.scope.size(); i-- > 0;)
+            if (Object* o = c.scope[i]; o && o->kind == Kind::Activation) {
+                if (Property* p = o->FindOwn("this", true)) p->value = v;
+                break;
+            }
         return;
     }
     std::size_t cut = std::string_view::npos;
@@ -861,7 +874,9 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     Object* superObj = nullptr;
     auto makeSuper = [&]() -> Object* {
         if (superObj) return superObj;
-        Object* home = holder;
+        // a method found on `this` itself looks up from this.__proto__.__proto__, as one found
+        // on this.__proto__ does
+        Object* home = holder && holder == self.AsObject() ? holder->proto : holder;
         Object* sp = nullptr;
         if (home)
             sp = home->proto;
@@ -890,10 +905,10 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
             if (parent) preload(Value(ClipObject(parent)));
         }
         if (fl & 0x0100) preload(Value(global_));
-        if (!(fl & 0x0002)) activation->SetOwn("this", self, true);
-        if (!(fl & 0x0008) || (fl & 0x0004))
-            if (!(fl & 0x0004)) activation->SetOwn("arguments", Value(argsObj), true);
-        if (!(fl & 0x0020) && !(fl & 0x0010)) activation->SetOwn("super", Value(makeSuper()), true);
+        // what goes to a register or is suppressed is no variable
+        if (!(fl & 0x0003)) activation->SetOwn("this", self, true);
+        if (!(fl & 0x000C)) activation->SetOwn("arguments", Value(argsObj), true);
+        if (!(fl & 0x0030)) activation->SetOwn("super", Value(makeSuper()), true);
     } else {
         activation->SetOwn("this", self, true);
         activation->SetOwn("arguments", Value(argsObj), true);
@@ -983,8 +998,9 @@ Value Vm::Compare(const Value& a0, const Value& b0) {
 Value Vm::Add2(const Value& a0, const Value& b0) {
     Value a = ToPrimitive(a0), b = ToPrimitive(b0);
     if (a.IsString() || b.IsString() || a.IsObject() || b.IsObject()) {
-        std::string s = ToString(a);
-        s += ToString(b);
+        // a side that stays an object prints as itself (the original, not what valueOf gave)
+        std::string s = ToString(a.IsObject() ? a0 : a);
+        s += ToString(b.IsObject() ? b0 : b);
         CheckString(s.size());
         return Value(std::move(s));
     }
