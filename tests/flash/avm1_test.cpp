@@ -268,7 +268,7 @@ TEST(Avm1Programs, OperandsConvertInTheReferencePlayersOrder) {
     }
 }
 
-TEST(Avm1Programs, ComparisonsWithObjects) {
+TEST(Avm1Programs, ObjectsAsPrimitives) {
     struct Case {
         const char* name;
         Code code;
@@ -291,6 +291,10 @@ TEST(Avm1Programs, ComparisonsWithObjects) {
         {"_global equals null", Code(global).Then(Code().Null()).Op(0x49).Trace(), "true\n"},
         {"{} does not equal null", Code(empty).Then(Code().Null()).Op(0x49).Trace(), "false\n"},
         {"_global is bare", Code(global).Str("toString").Op(kGetMember).Trace(), "undefined\n"},
+        {"Function() gives a bare object", Code().Num(0).Str("Function").Op(kCallFunction).Trace(),
+         "[type Object]\n"},
+        {"Function(x) gives x", Code().Num(5).Num(1).Str("Function").Op(kCallFunction).Trace(),
+         "5\n"},
     };
     for (const Case& c : cases) {
         Code code = NoisyObjects();
@@ -324,6 +328,31 @@ TEST(Avm1Programs, WhatAMethodSeesAsThisAndSuper) {
         code.Str("o").Str("f").Function2("", c.flags, 2, c.body).Num(1).Op(0x43).Op(kSetVar);
         code.Num(0).Str("o").Op(kGetVar).Str("f").Op(kCallMethod).Op(0x17);
         EXPECT_EQ(RunFrames({code}, 1, 7), c.expected) << c.name;
+    }
+}
+
+TEST(Avm1Programs, ConversionsDoNotAskResolve) {
+    // o = {__proto__: null, __resolve: function (n) { trace(n); }}; trace(o); trace(0 + o);
+    Code resolver;
+    resolver.Str("n").Op(kGetVar).Trace();
+    Code resolverFn;
+    resolverFn.Function("", {"n"}, resolver);
+    Code code;
+    code.Str("o").Str("__proto__").Null().Str("__resolve").Then(resolverFn).Num(2).Op(0x43);
+    code.Op(kSetVar).Str("o").Op(kGetVar).Trace();
+    code.Num(0).Str("o").Op(kGetVar).Op(kAdd2).Trace();
+    EXPECT_EQ(RunFrames({code}, 1, 7), "[type Object]\nNaN\n");
+}
+
+TEST(Avm1Programs, CallAndApplyWithoutThisRunOnTheGlobalObject) {
+    // function f() { return this; }  f.call(null) == _global, f.apply() == _global
+    Code body;
+    body.Str("this").Op(kGetVar).Op(kReturn);
+    for (const char* method : {"call", "apply"}) {
+        Code code;
+        code.Function("f", {}, body).Null().Num(1).Str("f").Op(kGetVar).Str(method);
+        code.Op(kCallMethod).Str("_global").Op(kGetVar).Op(0x66).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 7), "true\n") << method;
     }
 }
 

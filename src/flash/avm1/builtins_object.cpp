@@ -112,11 +112,12 @@ Value RegisterClass(Vm& vm, const Value&, std::vector<Value>& args) {
     return Value(true);
 }
 
-Value FunctionCall(Vm& vm, const Value& self, std::vector<Value>& args) {
+// call and apply with a null or undefined `this` run the function on the global object.
+Value FunctionProtoCall(Vm& vm, const Value& self, std::vector<Value>& args) {
     Value thisV = Arg(args, 0);
     std::vector<Value> rest;
     if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
-    return vm.Call(self, thisV.IsNullish() ? Value() : thisV, std::move(rest));
+    return vm.Call(self, thisV.IsNullish() ? Value(vm.Global()) : thisV, std::move(rest));
 }
 
 Value FunctionApply(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -127,7 +128,13 @@ Value FunctionApply(Vm& vm, const Value& self, std::vector<Value>& args) {
         for (int i = 0; i < static_cast<int>(std::min(n, 65536.0)); ++i)
             rest.push_back(vm.GetMember(Value(a), std::to_string(i)));
     }
-    return vm.Call(self, thisV.IsNullish() ? Value() : thisV, std::move(rest));
+    return vm.Call(self, thisV.IsNullish() ? Value(vm.Global()) : thisV, std::move(rest));
+}
+
+// Function(x) called plainly hands back its argument; without one, a bare object.
+Value FunctionCall(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (!args.empty()) return args[0];
+    return Value(vm.New(Kind::Plain, nullptr));
 }
 
 Value FunctionCtor(Vm& vm, const Value&, std::vector<Value>& args) {
@@ -215,9 +222,9 @@ void InstallObjectAndFunction(Vm& vm) {
     vm.objectCtor = objectCtor;
 
     Object* fp = vm.functionProto;
-    DefineNative(vm, fp, "call", FunctionCall);
+    DefineNative(vm, fp, "call", FunctionProtoCall);
     DefineNative(vm, fp, "apply", FunctionApply);
-    Object* functionCtor = vm.NewFunction(FunctionCtor, FunctionCtor);
+    Object* functionCtor = vm.NewFunction(FunctionCall, FunctionCtor);
     functionCtor->SetOwn("prototype", Value(fp), true).flags = kDontEnum;
     fp->SetOwn("constructor", Value(functionCtor), true).flags = kDontEnum;
     if (vm.Version() >= 6) g->SetOwn("Function", Value(functionCtor), true).flags = kDontEnum;

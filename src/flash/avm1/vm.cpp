@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace fw::avm1 {
 
@@ -169,7 +170,15 @@ std::string Vm::ToString(const Value& v) {
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
     if (o->kind == Kind::String) return ToString(o->primitive);
-    Value r = CallMethod(v, "toString", {});
+    Value r;
+    try {
+        r = CallConversion(v, "toString");
+    } catch (const ScriptThrow& t) {
+        // a throwing toString still prints; the throw surfaces after the running action
+        pendingThrow_ = t.value;
+        hasPendingThrow_ = true;
+        r = Value();
+    }
     if (r.IsString()) return r.AsString();
     if (r.IsObject() || r.IsUndefined())
         return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
@@ -183,7 +192,7 @@ double Vm::ToNumber(const Value& v) {
     if (v.IsString()) return StringToNumber(v.AsString(), version_);
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return version_ <= 4 ? 0 : kNaN;
-    Value p = CallMethod(v, "valueOf", {});
+    Value p = CallConversion(v, "valueOf");
     if (p.IsObject()) return version_ <= 4 ? 0 : kNaN;
     return ToNumber(p);
 }
@@ -205,11 +214,22 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
     if (!o) return v;
     if (o->kind == Kind::Clip) return v;
     if (preferString || (o->kind == Kind::Date && version_ >= 6)) {
-        Value r = CallMethod(v, "toString", {});
+        Value r = CallConversion(v, "toString");
         if (!r.IsObject()) return r;
     }
-    Value r = CallMethod(v, "valueOf", {});
+    Value r = CallConversion(v, "valueOf");
     return r;
+}
+
+// Conversions look valueOf and toString up without asking __resolve.
+Value Vm::CallConversion(const Value& v, std::string_view name) {
+    Object* o = v.AsObject();
+    if (!o || o->kind == Kind::Clip || o->kind == Kind::Super) return CallMethod(v, name, {});
+    Property* p = nullptr;
+    Object* holder = FindProperty(o, name, &p);
+    if (!holder) return {};
+    const Value fn = p->getter ? Call(Value(p->getter), v, {}) : p->value;
+    return Call(fn, v, {}, holder);
 }
 
 Object* Vm::ToObject(const Value& v) {
@@ -983,7 +1003,7 @@ Value Vm::Compare(const Value& a0, const Value& b0) {
     auto primitive = [&](const Value& v) -> Value {
         Object* o = v.AsObject();
         if (o && o->kind == Kind::Clip) return Value(kNaN);
-        return o ? CallMethod(v, "valueOf", {}) : v;
+        return o ? CallConversion(v, "valueOf") : v;
     };
     const Value a = primitive(a0);
     if (a.IsObject()) return Value(false);
@@ -1070,6 +1090,8 @@ void Vm::ConstructClip(ClipId clip, Object* ctor) {
 
 void Vm::EndTick() {
     stack_.clear();
+    hasPendingThrow_ = false;
+    pendingThrow_ = Value();
     for (Value& r : globalRegisters_) r = Value();
     actions_ = 0;
     stringBytes_ = 0;
@@ -2000,6 +2022,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             break;  // unknown codes are skipped by their length
         }
         pc = next;
+        if (hasPendingThrow_) {
+            hasPendingThrow_ = false;
+            throw ScriptThrow{std::exchange(pendingThrow_, Value())};
+        }
         if (!host_.Alive(c.base) && !c.isFunction) return Flow::Normal;
     }
     return Flow::Normal;

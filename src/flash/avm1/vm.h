@@ -147,6 +147,7 @@ private:
     Value Compare(const Value& a, const Value& b);  // a < b: true, false or undefined
     Value Add2(const Value& a, const Value& b);
     void ReportUncaught(const Value& v);
+    Value CallConversion(const Value& v, std::string_view name);
 
     Host& host_;
     int movieVersion_;
@@ -164,6 +165,8 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
+    Value pendingThrow_;
+    bool hasPendingThrow_ = false;
     friend struct Builtins;
 };
 
