@@ -356,6 +356,42 @@ TEST(Avm1Programs, CallAndApplyWithoutThisRunOnTheGlobalObject) {
     }
 }
 
+TEST(Avm1Globals, ParseIntAndParseFloatReadTextAsTheReferencePlayerDoes) {
+    struct Case {
+        const char* fn;
+        const char* text;
+        double radix;  // 0: no radix argument
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"parseInt", "077", 0, "63"},
+        {"parseInt", "  077", 0, "77"},  // no octal after leading space
+        {"parseInt", "-0100", 0, "-64"},
+        {"parseInt", "0x-100", 0, "-256"},  // the sign comes after the prefix
+        {"parseInt", " 0x100", 0, "0"},     // the prefix counts only at the start
+        {"parseInt", "0x100", 36, "1296"},
+        {"parseInt", "-0x100", 0, "NaN"},
+        {"parseInt", "100", 1, "NaN"},
+        {"parseFloat", ".1499999", 0, "0.1499999"},
+        {"parseFloat", "1.2345.678", 0, "1.2345678"},
+        {"parseFloat", "1.2345.6e50", 0, "1.23456"},
+        {"parseFloat", "1e4294967297", 0, "10"},
+        {"parseFloat", "10e-", 0, "10"},
+        {"parseFloat", "Infinity", 0, "NaN"},
+    };
+    for (const Case& c : cases) {
+        Code code;
+        if (c.radix != 0) code.Num(c.radix);
+        code.Str(c.text).Num(c.radix != 0 ? 2 : 1).Str(c.fn).Op(kCallFunction).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 8), std::string(c.expected) + "\n") << c.fn << " " << c.text;
+    }
+    // digit by digit, not correctly rounded: .1499999 is not the literal 0.1499999
+    Code code;
+    code.Str(".1499999").Num(1).Str("parseFloat").Op(kCallFunction).Num(0.14999990000000005);
+    code.Op(0x66).Trace();
+    EXPECT_EQ(RunFrames({code}, 1, 8), "true\n");
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);
