@@ -392,6 +392,62 @@ TEST(Avm1Globals, ParseIntAndParseFloatReadTextAsTheReferencePlayerDoes) {
     EXPECT_EQ(RunFrames({code}, 1, 8), "true\n");
 }
 
+TEST(Avm1Programs, VirtualPropertiesAndBoxedStrings) {
+    struct Case {
+        const char* name;
+        Code code;
+        const char* expected;
+    };
+    Code ten;
+    ten.Num(10).Op(kReturn);
+    // a = [1, 2, 3]
+    const Code array = Code().Str("a").Num(3).Num(2).Num(1).Num(3).Op(kInitArray).Op(kSetVar);
+    auto addProperty = [&](const char* name, bool nullSetter) {
+        Code c;
+        if (nullSetter) c.Null();
+        c.Function("", {}, ten).Str(name).Num(nullSetter ? 3 : 2).Str("a").Op(kGetVar);
+        return c.Str("addProperty").Op(kCallMethod).Trace();
+    };
+    auto member = [](const char* name) { return Code().Str("a").Op(kGetVar).Str(name); };
+    // s = new String("abc")
+    const Code boxed = Code().Str("s").Str("abc").Num(1).Str("String").Op(0x40).Op(kSetVar);
+    const Code sLength = Code().Str("s").Op(kGetVar).Str("length").Op(kGetMember).Trace();
+    const Case cases[] = {
+        {"the setter must be given", Code(array).Then(addProperty("x", false)), "false\n"},
+        {"a null setter makes it read-only",
+         Code(array).Then(addProperty("x", true)).Then(member("x")).Op(kGetMember).Trace(),
+         "true\n10\n"},
+        {"a virtual length hides the array's; pop still sees the elements",
+         Code(array)
+             .Then(addProperty("length", true))
+             .Then(member("length"))
+             .Op(kGetMember)
+             .Trace()
+             .Num(0)
+             .Then(member("pop"))
+             .Op(kCallMethod)
+             .Trace(),
+         "true\n10\n3\n"},
+        {"a String object's length is its own, writable but not deletable",
+         Code(boxed)
+             .Then(sLength)
+             .Str("s")
+             .Op(kGetVar)
+             .Str("length")
+             .Op(0x3A)
+             .Trace()
+             .Then(sLength)
+             .Str("s")
+             .Op(kGetVar)
+             .Str("length")
+             .Str("x")
+             .Op(0x4F)
+             .Then(sLength),
+         "3\nfalse\n3\nx\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, 8), c.expected) << c.name;
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);

@@ -73,8 +73,8 @@ Value AddProperty(Vm& vm, const Value& self, std::vector<Value>& args) {
     Value setterV = Arg(args, 2);
     if (name.empty() || !getter || getter->kind != Kind::Function) return Value(false);
     Object* setter = setterV.AsObject();
-    if (!setterV.IsNull() && !setterV.IsUndefined() && (!setter || setter->kind != Kind::Function))
-        return Value(false);
+    // the setter must be given: a function, or null for a read-only property
+    if (!setterV.IsNull() && (!setter || setter->kind != Kind::Function)) return Value(false);
     Property& p = o->SetOwn(name, Value(), vm.CaseSensitive());
     p.getter = getter;
     p.setter = setter;

@@ -19,19 +19,29 @@ double IntArg(Vm& vm, const Value& v) {
     return std::isnan(d) ? 0 : static_cast<double>(ToInt32(d));
 }
 
+// A constructed String carries its length as an own hidden property that scripts may
+// overwrite but not delete.
+void SetStringLength(Vm& vm, Object* o, const std::string& s) {
+    o->SetOwn("length", Value(static_cast<double>(Utf8Length(s))), vm.CaseSensitive()).flags =
+        kDontEnum | kDontDelete;
+}
+
 Value StringCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     const std::string s = args.empty() ? std::string() : vm.ToString(args[0]);
     Object* o = self.AsObject();
     if (o && o->kind == Kind::Plain) {
         o->kind = Kind::String;
         o->primitive = Value(s);
+        SetStringLength(vm, o, s);
         return {};
     }
     return Value(s);
 }
 
 Value StringConstruct(Vm& vm, const Value&, std::vector<Value>& args) {
-    Object* o = vm.ToObject(Value(args.empty() ? std::string() : vm.ToString(args[0])));
+    const std::string s = args.empty() ? std::string() : vm.ToString(args[0]);
+    Object* o = vm.ToObject(Value(s));
+    SetStringLength(vm, o, s);
     return Value(o);
 }
 

@@ -365,7 +365,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         bool found = false;
         Value v = ClipGet(obj, name, found);
         if (found) return v;
-    } else if (obj->kind == Kind::Array) {
+    } else if (obj->kind == Kind::Array && !obj->FindOwn(name, cs)) {
+        // an own property (addProperty on "length" or an index) hides the array's own answer
         if (NamesEqual(name, "length", cs)) return Value(static_cast<double>(obj->elements.size()));
         if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
             const double d = StringToNumber(name, 7);
@@ -374,7 +375,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
                     return obj->elements[static_cast<std::size_t>(d)];
             }
         }
-    } else if (obj->kind == Kind::String && NamesEqual(name, "length", cs)) {
+    } else if (obj->kind == Kind::String && NamesEqual(name, "length", cs) &&
+               !obj->FindOwn(name, cs)) {
         return Value(static_cast<double>(Utf8Length(ToString(obj->primitive))));
     } else if (obj->kind == Kind::Super) {
         Property* p = nullptr;
