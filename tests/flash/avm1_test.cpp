@@ -169,6 +169,11 @@ TEST(Avm1Values, StringsBecomeNumbersByVersion) {
     EXPECT_EQ(fw::avm1::StringToNumber("0x10", 6), 16);
     EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("0x10", 5)));
     EXPECT_EQ(fw::avm1::StringToNumber("010", 6), 8);
+    // octal takes a sign but no leading space, and wraps at 32 bits before the sign applies
+    EXPECT_EQ(fw::avm1::StringToNumber("-010", 7), -8);
+    EXPECT_EQ(fw::avm1::StringToNumber(" 010", 7), 10);
+    EXPECT_EQ(fw::avm1::StringToNumber("037777777777", 7), -1);
+    EXPECT_EQ(fw::avm1::StringToNumber("-037777777777", 7), 1);
     EXPECT_EQ(fw::avm1::StringToNumber(" 1.5e2", 7), 150);
     EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("", 7)));
 }
@@ -446,6 +451,25 @@ TEST(Avm1Programs, VirtualPropertiesAndBoxedStrings) {
          "3\nfalse\n3\nx\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, 8), c.expected) << c.name;
+}
+
+TEST(Avm1Globals, MissingArgumentsDifferFromUndefinedOnes) {
+    struct Case {
+        const char* fn;
+        bool withUndefined;
+        const char* expected;
+    };
+    // SWF5: undefined converts to 0, a missing argument is NaN
+    const Case cases[] = {{"isNaN", false, "true"},        {"isNaN", true, "false"},
+                          {"isFinite", false, "false"},    {"isFinite", true, "true"},
+                          {"Boolean", false, "undefined"}, {"Boolean", true, "false"}};
+    for (const Case& c : cases) {
+        Code code;
+        if (c.withUndefined) code.Undef();
+        code.Num(c.withUndefined ? 1 : 0).Str(c.fn).Op(kCallFunction).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 5), std::string(c.expected) + "\n")
+            << c.fn << (c.withUndefined ? "(undefined)" : "()");
+    }
 }
 
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {

@@ -200,12 +200,13 @@ Value ParseFloat(Vm& vm, const Value&, std::vector<Value>& args) {
     return Value(negative ? -v : v);
 }
 
+// A missing argument is NaN here, where an undefined one converts by the version.
 Value IsNaN(Vm& vm, const Value&, std::vector<Value>& args) {
-    return Value(std::isnan(vm.ToNumber(Arg(args, 0))));
+    return Value(args.empty() || std::isnan(vm.ToNumber(args[0])));
 }
 
 Value IsFinite(Vm& vm, const Value&, std::vector<Value>& args) {
-    return Value(std::isfinite(vm.ToNumber(Arg(args, 0))));
+    return Value(!args.empty() && std::isfinite(vm.ToNumber(args[0])));
 }
 
 Value Escape(Vm& vm, const Value&, std::vector<Value>& args) {

@@ -14,6 +14,12 @@ std::string ThisString(Vm& vm, const Value& self) {
     return vm.ToString(self);
 }
 
+// The wrappers called as super() from a subclass turn the new plain object into a boxed
+// value; called as functions (where `this` is a scope object) they only convert.
+bool IsConstructing(Vm& vm, Object* self) {
+    return self && self->kind == Kind::Plain && self != vm.Global();
+}
+
 double IntArg(Vm& vm, const Value& v) {
     const double d = vm.ToNumber(v);
     return std::isnan(d) ? 0 : static_cast<double>(ToInt32(d));
@@ -29,7 +35,7 @@ void SetStringLength(Vm& vm, Object* o, const std::string& s) {
 Value StringCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     const std::string s = args.empty() ? std::string() : vm.ToString(args[0]);
     Object* o = self.AsObject();
-    if (o && o->kind == Kind::Plain) {
+    if (IsConstructing(vm, o)) {
         o->kind = Kind::String;
         o->primitive = Value(s);
         SetStringLength(vm, o, s);
@@ -212,7 +218,7 @@ Value FromCharCode(Vm& vm, const Value&, std::vector<Value>& args) {
 Value NumberCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     const double d = args.empty() ? 0.0 : vm.ToNumber(args[0]);
     Object* o = self.AsObject();
-    if (o && o->kind == Kind::Plain) {
+    if (IsConstructing(vm, o)) {
         o->kind = Kind::Number;
         o->primitive = Value(d);
         return {};
@@ -244,11 +250,12 @@ Value PrimValueOf(Vm&, const Value& self, std::vector<Value>&) {
 Value BooleanCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     const bool b = !args.empty() && vm.ToBoolean(args[0]);
     Object* o = self.AsObject();
-    if (o && o->kind == Kind::Plain) {
+    if (IsConstructing(vm, o)) {
         o->kind = Kind::Boolean;
         o->primitive = Value(b);
         return {};
     }
+    if (args.empty()) return {};  // Boolean() called plainly with nothing gives undefined
     return Value(b);
 }
 
