@@ -472,6 +472,20 @@ TEST(Avm1Globals, MissingArgumentsDifferFromUndefinedOnes) {
     }
 }
 
+TEST(Avm1Programs, DottedPathsTryEachScopeUntilOneLeadsAllTheWay) {
+    // _global.a = {b: {c: {d: "global"}}}; a = {b: "timeline"};
+    Code setup;
+    setup.Str("_global").Op(kGetVar).Str("a").Str("b").Str("c").Str("d").Str("global");
+    setup.Num(1).Op(0x43).Num(1).Op(0x43).Num(1).Op(0x43).Op(0x4F);
+    setup.Str("a").Str("b").Str("timeline").Num(1).Op(0x43).Op(kSetVar);
+    auto get = [](const char* path) { return Code().Str(path).Op(kGetVar).Trace(); };
+    Code code = setup;
+    code.Then(get("a.b.c.d")).Then(get("a.b"));
+    // the timeline's a.b has no c: the assignment lands in _global's
+    code.Str("a.b.c.d").Str("changed").Op(kSetVar).Then(get("a.b.c.d")).Then(get("a.b"));
+    EXPECT_EQ(RunFrames({code}, 1, 8), "global\ntimeline\nchanged\ntimeline\n");
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);

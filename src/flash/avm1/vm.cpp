@@ -709,6 +709,42 @@ Value Vm::ResolvePathValue(Context& c, std::string_view path, bool& ok) {
     return Value(ClipObject(clip));
 }
 
+// A dotted path like a.b.c with plain names (no slashes, colons or "..").
+bool Vm::IsScopePath(std::string_view name) const {
+    return version_ >= 5 && name.find('.') != name.npos && name.front() != '.' &&
+           name.back() != '.' && name.find_first_of(":/") == name.npos &&
+           name.find("..") == name.npos;
+}
+
+// A dotted path is tried from each scope that has its first name, innermost first, until
+// one leads all the way to a defined value.
+Value Vm::ScopePath(Context& c, std::string_view name, bool& found) {
+    found = false;
+    const std::size_t dot = name.find('.');
+    const std::string_view first = name.substr(0, dot);
+    for (std::size_t i = c.scope.size(); i-- > 0;) {
+        Object* o = c.scope[i];
+        if (!o || !HasProperty(o, first)) continue;
+        Value v = GetMember(Value(o), first);
+        std::string_view rest = name.substr(dot + 1);
+        bool whole = false;
+        while (!v.IsNullish()) {
+            const std::size_t next = rest.find('.');
+            v = GetMember(v, rest.substr(0, next));
+            if (next == std::string_view::npos) {
+                whole = true;
+                break;
+            }
+            rest = rest.substr(next + 1);
+        }
+        if (whole && !v.IsUndefined()) {
+            found = true;
+            return v;
+        }
+    }
+    return {};
+}
+
 Value Vm::GetVariable(Context& c, std::string_view name) {
     const bool cs = CaseSensitive();
     // a path: split at the last ':' or '.'
@@ -718,6 +754,11 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
             cut = i;
             break;
         }
+    }
+    if (cut != std::string_view::npos && IsScopePath(name)) {
+        bool found = false;
+        Value v = ScopePath(c, name, found);
+        if (found) return v;
     }
     if (cut != std::string_view::npos && cut > 0 &&
         !(name[cut] == '.' && (name[cut - 1] == '.' || name == ".."))) {
@@ -765,6 +806,16 @@ void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
         if (name[i] == ':' || (name[i] == '.' && version_ >= 5)) {
             cut = i;
             break;
+        }
+    }
+    if (cut != std::string_view::npos && name[cut] == '.' && IsScopePath(name)) {
+        const std::string_view parent = name.substr(0, cut);
+        bool found = false;
+        Value base =
+            parent.find('.') == parent.npos ? GetVariable(c, parent) : ScopePath(c, parent, found);
+        if (base.IsObject()) {
+            SetMember(base, name.substr(cut + 1), v);
+            return;
         }
     }
     if (cut != std::string_view::npos && cut > 0) {

@@ -134,6 +134,8 @@ private:
     Value GetVariable(Context& c, std::string_view name);
     void SetVariable(Context& c, std::string_view name, const Value& v);
     Value ResolvePathValue(Context& c, std::string_view path, bool& ok);
+    bool IsScopePath(std::string_view name) const;
+    Value ScopePath(Context& c, std::string_view name, bool& found);
     Object* FindProperty(Object* obj, std::string_view name, Property** prop);
     Value ClipGet(Object* clipObj, std::string_view name, bool& found);
     bool ClipSet(Object* clipObj, std::string_view name, const Value& v);
