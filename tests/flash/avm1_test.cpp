@@ -239,6 +239,14 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
     cases.push_back({"uncaught throw ends only the block",
                      Code().Str("boom").Op(kThrow).Str("never").Trace(),
                      "Warning: Uncaught exception, boom\n"});
+    cases.push_back({"InitObject with a count past the stack gives undefined, pops nothing",
+                     Code().Str("a").Str("b").Num(3).Op(0x43).Trace().Trace().Trace(),
+                     "undefined\nb\na\n"});
+    {
+        Code c;
+        c.Function("f", {}, Code()).Str("f").Op(kGetVar).Str("prototype").Op(0x3A).Trace();
+        cases.push_back({"a function's prototype cannot be deleted", c, "false\n"});
+    }
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

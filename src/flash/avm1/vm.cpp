@@ -113,7 +113,7 @@ Object* Vm::NewFunction(NativeFn fn, NativeFn construct) {
     f->nativeConstruct = construct;
     Object* proto = NewPlain();
     proto->SetOwn("constructor", Value(f), true).flags = kDontEnum;
-    f->SetOwn("prototype", Value(proto), true).flags = kDontEnum;
+    f->SetOwn("prototype", Value(proto), true).flags = kDontEnum | kDontDelete;
     return f;
 }
 
@@ -1600,11 +1600,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x43: {  // InitObject
             const double n = ToNumber(pop());
+            // a count the stack cannot hold gives undefined and leaves the stack alone
+            if (std::isnan(n) || n < 0 || n * 2 > static_cast<double>(stack_.size())) {
+                pushv(Value());
+                break;
+            }
             Object* o = NewPlain();
-            const std::size_t count =
-                std::isnan(n) || n < 0
-                    ? 0
-                    : std::min(static_cast<std::size_t>(std::min(n, 1e6)), stack_.size() / 2 + 1);
+            const auto count = static_cast<std::size_t>(n);
             actions_ += count;
             std::vector<std::pair<std::string, Value>> kv;
             for (std::size_t i = 0; i < count; ++i) {
