@@ -247,6 +247,26 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         c.Function("f", {}, Code()).Str("f").Op(kGetVar).Str("prototype").Op(0x3A).Trace();
         cases.push_back({"a function's prototype cannot be deleted", c, "false\n"});
     }
+    cases.push_back({"a prototype loop stops the script",
+                     Code()
+                         .Str("a")
+                         .Num(0)
+                         .Op(0x43)
+                         .Op(kSetVar)
+                         .Str("a")
+                         .Op(kGetVar)
+                         .Str("__proto__")
+                         .Str("a")
+                         .Op(kGetVar)
+                         .Op(0x4F)
+                         .Str("a")
+                         .Op(kGetVar)
+                         .Str("foo")
+                         .Op(kGetMember)
+                         .Trace()
+                         .Str("never")
+                         .Trace(),
+                     ""});
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

@@ -270,7 +270,9 @@ bool Vm::HiddenByVersion(std::uint32_t flags) const {
 Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
     const bool cs = CaseSensitive();
     int guard = 0;
-    for (Object* o = obj; o && guard < 256; o = o->proto, ++guard) {
+    for (Object* o = obj; o; o = o->proto) {
+        // a prototype chain this long loops: the reference player stops the script
+        if (++guard > 256) throw ScriptAbort{"prototype chain too long"};
         if (Property* p = o->FindOwn(name, cs); p && !HiddenByVersion(p->flags)) {
             if (prop) *prop = p;
             return o;
@@ -1109,8 +1111,12 @@ void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
 bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
     Object* o = ClipObject(clip);
     if (!o) return false;
-    Value fn = GetMember(Value(o), name);
-    return fn.IsObject() && fn.AsObject()->kind == Kind::Function;
+    try {
+        Value fn = GetMember(Value(o), name);
+        return fn.IsObject() && fn.AsObject()->kind == Kind::Function;
+    } catch (const ScriptThrow&) {
+    } catch (const ScriptAbort&) {}
+    return false;
 }
 
 void Vm::CallClipMethod(ClipId clip, std::string_view name) {
