@@ -514,6 +514,23 @@ TEST(Avm1Programs, DottedPathsTryEachScopeUntilOneLeadsAllTheWay) {
     EXPECT_EQ(RunFrames({code}, 1, 8), "global\ntimeline\nchanged\ntimeline\n");
 }
 
+TEST(Avm1Programs, BroadcasterListenersMatchUndefinedAndNull) {
+    auto call = [](const char* method, Code args, int count) {
+        return args.Num(count).Str("b").Op(kGetVar).Str(method).Op(kCallMethod).Op(0x17);
+    };
+    Code code;
+    code.Str("b").Num(0).Op(0x43).Op(kSetVar);
+    code.Str("b").Op(kGetVar).Num(1).Str("AsBroadcaster").Op(kGetVar).Str("initialize");
+    code.Op(kCallMethod).Op(0x17);
+    code.Then(call("addListener", Code(), 0)).Then(call("addListener", Code().Null(), 1));
+    const Code listeners = Code().Str("b").Op(kGetVar).Str("_listeners").Op(kGetMember).Trace();
+    code.Then(listeners);  // null replaced undefined
+    code.Then(call("addListener", Code().Num(1), 1)).Then(call("addListener", Code().Null(), 1));
+    code.Then(listeners);  // added again: moved to the end
+    code.Then(call("removeListener", Code().Undef(), 1)).Then(listeners);
+    EXPECT_EQ(RunFrames({code}, 1, 8), "null\n1,null\n1\n");
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);

@@ -154,38 +154,52 @@ Value ErrorToString(Vm& vm, const Value& self, std::vector<Value>&) {
 }
 
 // AsBroadcaster
+// Listeners match when they are the same value; undefined and null match each other.
+bool SameListener(const Value& a, const Value& b) {
+    if (a.IsNullish() || b.IsNullish()) return a.IsNullish() && b.IsNullish();
+    if (a.IsObject() || b.IsObject()) return a.AsObject() == b.AsObject();
+    if (a.IsString() && b.IsString()) return a.AsString() == b.AsString();
+    if (a.IsNumber() && b.IsNumber()) return a.AsNumber() == b.AsNumber();
+    if (a.IsBool() && b.IsBool()) return a.AsBool() == b.AsBool();
+    return false;
+}
+
 Value BroadcastMessage(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (args.empty()) return {};
     Value listeners = vm.GetMember(self, "_listeners");
     Object* l = listeners.AsObject();
     if (!l || l->kind != Kind::Array) return {};
-    const std::string name = vm.ToString(Arg(args, 0));
-    std::vector<Value> rest;
-    if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
+    const std::string name = vm.ToString(args[0]);
+    std::vector<Value> rest(args.begin() + 1, args.end());
     std::vector<Value> copy = l->elements;
-    for (const Value& target : copy) vm.CallMethod(target, name, rest);
-    return Value(!copy.empty());
-}
-
-Value AddListener(Vm& vm, const Value& self, std::vector<Value>& args) {
-    Object* l = vm.GetMember(self, "_listeners").AsObject();
-    if (!l || l->kind != Kind::Array) return Value(false);
-    Value item = Arg(args, 0);
-    for (const Value& v : l->elements)
-        if (v.IsObject() && v.AsObject() == item.AsObject()) return Value(true);
-    l->elements.push_back(item);
-    return Value(true);
+    for (const Value& target : copy) {
+        if (name.empty())  // an empty name calls the listener itself
+            vm.Call(target, target, rest);
+        else
+            vm.CallMethod(target, name, rest);
+    }
+    return copy.empty() ? Value() : Value(true);
 }
 
 Value RemoveListener(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* l = vm.GetMember(self, "_listeners").AsObject();
     if (!l || l->kind != Kind::Array) return Value(false);
-    Value item = Arg(args, 0);
+    const Value item = Arg(args, 0);
     for (auto it = l->elements.begin(); it != l->elements.end(); ++it)
-        if (it->IsObject() && it->AsObject() == item.AsObject()) {
+        if (SameListener(*it, item)) {
             l->elements.erase(it);
             return Value(true);
         }
     return Value(false);
+}
+
+// A listener added again moves to the end.
+Value AddListener(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* l = vm.GetMember(self, "_listeners").AsObject();
+    if (!l || l->kind != Kind::Array) return Value(false);
+    RemoveListener(vm, self, args);
+    l->elements.push_back(Arg(args, 0));
+    return Value(true);
 }
 
 Value BroadcasterInitialize(Vm& vm, const Value& self, std::vector<Value>& args) {
