@@ -113,7 +113,7 @@ public:
         return b;
     }
 
-private:
+    // Any other record, its payload written by fill.
     template <class F>
     void Record(std::uint8_t code, F fill) {
         Bytes p;
@@ -123,6 +123,8 @@ private:
         bytes_.push_back(static_cast<std::uint8_t>(p.size() >> 8));
         bytes_.insert(bytes_.end(), p.begin(), p.end());
     }
+
+private:
     Bytes bytes_;
 };
 
@@ -267,6 +269,24 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
                          .Str("never")
                          .Trace(),
                      ""});
+    {
+        // o = {__proto__: {d: 20}, b: 20}; with (o) { var b = 10; var d = 10; } trace(o.b, o.d, d)
+        Code body;
+        body.Str("b").Num(10).Op(0x3C).Str("d").Num(10).Op(0x3C);
+        Code c;
+        c.Str("o").Str("__proto__").Str("d").Num(20).Num(1).Op(0x43).Str("b").Num(20).Num(2);
+        c.Op(0x43).Op(kSetVar).Str("o").Op(kGetVar);
+        c.Record(0x94, [&](Bytes& p) {
+            p.push_back(static_cast<std::uint8_t>(body.Size()));
+            p.push_back(0);
+        });
+        c.Then(body);
+        for (const char* member : {"b", "d"})
+            c.Str("o").Op(kGetVar).Str(member).Op(kGetMember).Trace();
+        c.Str("d").Op(kGetVar).Trace();
+        cases.push_back(
+            {"DefineLocal in With: own properties only, else the timeline", c, "10\n20\n10\n"});
+    }
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

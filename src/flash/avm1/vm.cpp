@@ -1530,8 +1530,21 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                     local = c.scope[i];
                     break;
                 }
-            if (local)
+            if (local) {
                 local->SetOwn(name, v, CaseSensitive());
+                break;
+            }
+            // outside functions: a With object takes it only as its own property, never
+            // through its prototype; else the timeline does
+            Object* holder = nullptr;
+            for (std::size_t i = c.scope.size(); i-- > c.timelineScope + 1;)
+                if (c.scope[i] && c.scope[i]->FindOwn(name, CaseSensitive())) {
+                    holder = c.scope[i];
+                    break;
+                }
+            if (!holder && c.timelineScope < c.scope.size()) holder = c.scope[c.timelineScope];
+            if (holder)
+                SetMember(Value(holder), name, v);
             else
                 SetVariable(c, name, v);
             break;
