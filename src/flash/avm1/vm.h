@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "flash/avm1/action_code.h"
 #include "flash/avm1/host.h"
 #include "flash/avm1/object.h"
 #include "flash/avm1/value.h"
-#include "flash/avm1/action_code.h"
 
 namespace fw::avm1 {
 
@@ -134,6 +134,8 @@ private:
     Value GetVariable(Context& c, std::string_view name);
     void SetVariable(Context& c, std::string_view name, const Value& v);
     Value ResolvePathValue(Context& c, std::string_view path, bool& ok);
+    bool IsScopePath(std::string_view name) const;
+    Value ScopePath(Context& c, std::string_view name, bool& found);
     Object* FindProperty(Object* obj, std::string_view name, Property** prop);
     Value ClipGet(Object* clipObj, std::string_view name, bool& found);
     bool ClipSet(Object* clipObj, std::string_view name, const Value& v);
@@ -146,6 +148,8 @@ private:
     bool EqualsLoose(const Value& a, const Value& b);
     Value Compare(const Value& a, const Value& b);  // a < b: true, false or undefined
     Value Add2(const Value& a, const Value& b);
+    void ReportUncaught(const Value& v);
+    Value CallConversion(const Value& v, std::string_view name);
 
     Host& host_;
     int movieVersion_;
@@ -163,6 +167,8 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
+    Value pendingThrow_;
+    bool hasPendingThrow_ = false;
     friend struct Builtins;
 };
 
