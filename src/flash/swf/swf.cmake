@@ -25,7 +25,10 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_global.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_clip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
 )
 set_target_properties(fw_swf PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_include_directories(fw_swf PUBLIC ${PROJECT_SOURCE_DIR}/src)
