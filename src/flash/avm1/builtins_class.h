@@ -40,6 +40,7 @@ Value MakeColorTransform(Vm& vm, const double (&v)[8]);
 
 // Installers of the display and system classes, one file per family.
 void InstallGeom(Vm& vm);
+void InstallSystemClasses(Vm& vm);
 
 template <class T>
 T* DataOf(const Value& v) {

@@ -6,6 +6,7 @@ namespace fw::avm1 {
 
 void InstallPlayerClasses(Vm& vm) {
     InstallGeom(vm);
+    InstallSystemClasses(vm);
 }
 
 }  // namespace fw::avm1

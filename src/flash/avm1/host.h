@@ -73,6 +73,11 @@ public:
     virtual double TimeMs() = 0;  // the movie's clock
     virtual std::uint32_t BytesTotal() = 0;
     virtual int SwfVersion() = 0;
+    // The stage in pixels (the movie's frame size).
+    virtual double StageWidth() { return 550; }
+    virtual double StageHeight() { return 400; }
+    // The movie asks for network access instead of local files (FileAttributes).
+    virtual bool UsesNetwork() { return false; }
     // Linkage name exported for a sprite (registerClass).
     virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
 };

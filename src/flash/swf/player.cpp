@@ -717,6 +717,9 @@ struct Player::Impl final : avm1::Host {
     }
     std::uint32_t BytesTotal() override { return movie.declaredFileLength; }
     int SwfVersion() override { return movie.version; }
+    bool UsesNetwork() override { return movie.useNetwork; }
+    double StageWidth() override { return movie.frameSize.Width() / 20.0; }
+    double StageHeight() override { return movie.frameSize.Height() / 20.0; }
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
         for (const auto& [exported, id] : movie.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
