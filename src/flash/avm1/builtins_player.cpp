@@ -5,6 +5,7 @@
 namespace fw::avm1 {
 
 void InstallPlayerClasses(Vm& vm) {
+    InstallClipDisplay(vm);
     InstallDate(vm);
     InstallGeom(vm);
     InstallSystemClasses(vm);

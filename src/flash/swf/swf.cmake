@@ -17,6 +17,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/morph.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_bounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/object.cpp
@@ -29,6 +30,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_clip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_date.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
 )
