@@ -14,5 +14,7 @@ void InstallStringNumberBoolean(Vm& vm);
 void InstallMath(Vm& vm);
 void InstallGlobals(Vm& vm);
 void InstallMovieClip(Vm& vm);
+// Date, flash.geom, flash.display, flash.filters, Stage, System and the other player classes.
+void InstallPlayerClasses(Vm& vm);
 
 }  // namespace fw::avm1

@@ -223,6 +223,7 @@ void Vm::InstallBuiltins() {
     InstallMath(*this);
     InstallGlobals(*this);
     InstallMovieClip(*this);
+    InstallPlayerClasses(*this);
 }
 
 }  // namespace fw::avm1

@@ -37,6 +37,11 @@ enum ClipProp : int {
     kPropCount = 22,
 };
 
+// An affine map in pixels: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -73,6 +78,21 @@ public:
     virtual double TimeMs() = 0;  // the movie's clock
     virtual std::uint32_t BytesTotal() = 0;
     virtual int SwfVersion() = 0;
+    // The stage in pixels (the movie's frame size).
+    virtual double StageWidth() { return 550; }
+    virtual double StageHeight() { return 400; }
+    // The clip's content bounds in the coordinates of `space`, in pixels: xMin, yMin, xMax,
+    // yMax; false when it draws nothing.
+    virtual bool Bounds(ClipId, ClipId, double (&)[4]) { return false; }
+    // From the clip's coordinates to the stage's, in pixels.
+    virtual Affine ToStage(ClipId) { return {}; }
+    // Blend mode (the PlaceObject3 numbers) and bitmap caching of a clip.
+    virtual int BlendMode(ClipId) { return 0; }
+    virtual void SetBlendMode(ClipId, int) {}
+    virtual bool CacheAsBitmap(ClipId) { return false; }
+    virtual void SetCacheAsBitmap(ClipId, bool) {}
+    // The movie asks for network access instead of local files (FileAttributes).
+    virtual bool UsesNetwork() { return false; }
     // Linkage name exported for a sprite (registerClass).
     virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
 };

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "flash/avm1/value.h"
 #include "flash/avm1/action_code.h"
+#include "flash/avm1/value.h"
 
 namespace fw::avm1 {
 
@@ -39,6 +39,11 @@ enum class Kind : std::uint8_t {
     Date,
     Activation,
     Super,
+};
+
+// State of a built-in class kept out of the script's sight (bitmap pixels, transforms).
+struct NativeData {
+    virtual ~NativeData() = default;
 };
 
 // Native functions get the machine, `this` and the arguments.
@@ -79,6 +84,7 @@ public:
     Value superThis;                         // Super: `this` of the method
     std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
+    std::shared_ptr<NativeData> data;                       // built-in classes' own state
 
     // Own properties, in creation order.
     Property* FindOwn(std::string_view name, bool caseSensitive);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flash/avm1/vm.h"
+#include "flash/swf/display_bounds.h"
 
 namespace fw::swf {
 
@@ -518,8 +519,11 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropRotation:
             return std::atan2(m.rotateSkew0, m.scaleX) * 180.0 / std::numbers::pi;
         case avm1::kPropWidth:
-        case avm1::kPropHeight:
-            return 0;
+        case avm1::kPropHeight: {
+            const BoundsBox b = ContentBounds(o, m);
+            if (b.empty) return 0;
+            return (index == avm1::kPropWidth ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
+        }
         default:
             return std::nan("");
         }
@@ -565,6 +569,20 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropVisible:
             o.visible = v != 0;
             break;
+        case avm1::kPropWidth:
+        case avm1::kPropHeight: {
+            // scales the clip so that its bounds in the parent take the size
+            const bool w = index == avm1::kPropWidth;
+            const BoundsBox b = ContentBounds(o, m);
+            const double now = (w ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
+            if (b.empty || now <= 0 || v < 0) break;
+            const double factor = v / now;
+            if (w)
+                rebuild(xs * factor, ys, rot);
+            else
+                rebuild(xs, ys * factor, rot);
+            break;
+        }
         default:
             break;
         }
@@ -717,6 +735,66 @@ struct Player::Impl final : avm1::Host {
     }
     std::uint32_t BytesTotal() override { return movie.declaredFileLength; }
     int SwfVersion() override { return movie.version; }
+    bool UsesNetwork() override { return movie.useNetwork; }
+    Matrix StageMatrix(avm1::ClipId c) {
+        Matrix m;
+        int guard = 0;
+        for (TimelineState* tl = Live(c); tl && guard < 256; tl = Find(tl->parentSerial), ++guard) {
+            if (tl->object) m = Matrix::Compose(tl->object->matrix, m);
+            if (!tl->parentSerial) break;
+        }
+        return m;
+    }
+    avm1::Affine ToStage(avm1::ClipId c) override {
+        const Matrix m = StageMatrix(c);
+        return {m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX / 20.0,
+                m.translateY / 20.0};
+    }
+    bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return false;
+        BoundsBox b;
+        if (space == c) {
+            b = ContentBounds(*tl->object, Matrix{});
+        } else {
+            // as the reference player does: the box on the stage, then that box's corners in
+            // the target's coordinates
+            const BoundsBox onStage = ContentBounds(*tl->object, StageMatrix(c));
+            if (onStage.empty) return false;
+            const Matrix back = Inverse(StageMatrix(space));
+            for (double x : {onStage.xMin, onStage.xMax})
+                for (double y : {onStage.yMin, onStage.yMax}) {
+                    double ox = 0, oy = 0;
+                    back.Map(std::round(x), std::round(y), ox, oy);
+                    b.Add(ox, oy);
+                }
+        }
+        if (b.empty) return false;
+        // the player keeps bounds in whole twips
+        box[0] = std::round(b.xMin) / 20.0;
+        box[1] = std::round(b.yMin) / 20.0;
+        box[2] = std::round(b.xMax) / 20.0;
+        box[3] = std::round(b.yMax) / 20.0;
+        return true;
+    }
+    int BlendMode(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->object ? tl->object->blendMode : 0;
+    }
+    void SetBlendMode(avm1::ClipId c, int mode) override {
+        TimelineState* tl = Live(c);
+        if (tl && tl->object) tl->object->blendMode = static_cast<std::uint8_t>(mode);
+    }
+    bool CacheAsBitmap(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->object && tl->object->cacheAsBitmap;
+    }
+    void SetCacheAsBitmap(avm1::ClipId c, bool on) override {
+        TimelineState* tl = Live(c);
+        if (tl && tl->object) tl->object->cacheAsBitmap = on;
+    }
+    double StageWidth() override { return movie.frameSize.Width() / 20.0; }
+    double StageHeight() override { return movie.frameSize.Height() / 20.0; }
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
         for (const auto& [exported, id] : movie.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
