@@ -14,5 +14,12 @@ void InstallStringNumberBoolean(Vm& vm);
 void InstallMath(Vm& vm);
 void InstallGlobals(Vm& vm);
 void InstallMovieClip(Vm& vm);
+void InstallText(Vm& vm);
+void InstallTextFormat(Vm& vm);
+
+// Text field objects: display properties (_x, _name, ...) and the path they print as.
+bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out);
+bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
+bool TextFieldPath(Vm& vm, Object* obj, std::string& out);
 
 }  // namespace fw::avm1

@@ -221,6 +221,7 @@ void Vm::InstallBuiltins() {
     InstallMath(*this);
     InstallGlobals(*this);
     InstallMovieClip(*this);
+    InstallText(*this);
 }
 
 }  // namespace fw::avm1

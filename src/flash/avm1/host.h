@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flash/swf/font.h"
+
 namespace fw::avm1 {
 
 using ClipId = std::uint64_t;
@@ -75,6 +77,16 @@ public:
     virtual int SwfVersion() = 0;
     // Linkage name exported for a sprite (registerClass).
     virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
+
+    // Text fields (edit text instances) have ids like clips but are no clips: Alive is false
+    // for them, while Parent, Name, SetName, Depth, Remove, GetNumber and SetNumber take them.
+    virtual ClipId TextChild(ClipId, std::string_view, bool) { return 0; }
+    // The field's settings as placed; nullptr when the id names no live field.
+    virtual const swf::EditText* TextDefinition(ClipId) { return nullptr; }
+    // What the field shows from now on.
+    virtual void SetTextDefinition(ClipId, const swf::EditText&) {}
+    virtual ClipId CreateText(ClipId, const std::string&, int, const swf::EditText&) { return 0; }
+    virtual const swf::Font* FontById(std::uint16_t) { return nullptr; }
 };
 
 }  // namespace fw::avm1

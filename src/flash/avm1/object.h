@@ -41,6 +41,11 @@ enum class Kind : std::uint8_t {
     Super,
 };
 
+// State of built-in classes that the object model does not know (text fields, text formats).
+struct NativeData {
+    virtual ~NativeData() = default;
+};
+
 // Native functions get the machine, `this` and the arguments.
 using NativeFn = Value (*)(Vm& vm, const Value& self, std::vector<Value>& args);
 
@@ -79,6 +84,7 @@ public:
     Value superThis;                         // Super: `this` of the method
     std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
+    std::shared_ptr<NativeData> data;
 
     // Own properties, in creation order.
     Property* FindOwn(std::string_view name, bool caseSensitive);

@@ -1,6 +1,8 @@
 // The action interpreter: decoding of action records, the scope chain, calls, With and Try.
 #include "flash/avm1/vm.h"
 
+#include "flash/avm1/builtins.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -168,6 +170,7 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
+    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
     Value r = CallMethod(v, "toString", {});
     if (r.IsString()) return r.AsString();
@@ -305,6 +308,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     }
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
+        if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -364,6 +368,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return Call(Value(p->getter), obj->superThis, {});
         return p->value;
     }
+    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -419,6 +424,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
+    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {

@@ -141,7 +141,8 @@ struct Player::Impl final : avm1::Host {
     void Instantiate(TimelineState& parent, DisplayObject& obj) {
         if (!obj.character || parent.nesting + 1 > kMaxNesting) return;
         if (obj.name.empty() && (std::holds_alternative<Sprite>(*obj.character) ||
-                                 std::holds_alternative<Button>(*obj.character)))
+                                 std::holds_alternative<Button>(*obj.character) ||
+                                 std::holds_alternative<EditText>(*obj.character)))
             obj.name = "instance" + std::to_string(++unnamed);
         if (const auto* sprite = std::get_if<Sprite>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
@@ -158,6 +159,11 @@ struct Player::Impl final : avm1::Host {
             QueueEvents(tl, kEventConstruct, nullptr, 1);
             QueueEvents(tl, kEventLoad, "onLoad", 2);
             EnterFrame(tl, 0, true);
+        } else if (std::holds_alternative<EditText>(*obj.character)) {
+            // A state without a timeline gives the field an id for scripts.
+            obj.state = std::make_unique<TimelineState>();
+            obj.state->object = &obj;
+            RegisterState(*obj.state, parent.serial, parent.nesting + 1);
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
@@ -457,6 +463,18 @@ struct Player::Impl final : avm1::Host {
         return tl && tl->timeline && (!tl->removed || runningUnload) ? tl : nullptr;
     }
 
+    TimelineState* LiveField(avm1::ClipId c) {
+        TimelineState* tl = Find(c);
+        return tl && !tl->timeline && (!tl->removed || runningUnload) && tl->object &&
+                       tl->object->As<EditText>()
+                   ? tl
+                   : nullptr;
+    }
+    TimelineState* LiveAny(avm1::ClipId c) {
+        TimelineState* tl = Live(c);
+        return tl ? tl : LiveField(c);
+    }
+
     avm1::ClipId Root() override { return root.serial; }
     avm1::ClipId Parent(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
@@ -481,18 +499,18 @@ struct Player::Impl final : avm1::Host {
         return out;
     }
     std::string Name(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl) return {};
         if (tl->object) return tl->object->name;
         return tl == &root ? std::string() : RemovedName(c);
     }
     static std::string RemovedName(avm1::ClipId) { return {}; }
     void SetName(avm1::ClipId c, std::string name) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (tl && tl->object) tl->object->name = std::move(name);
     }
     double GetNumber(avm1::ClipId c, int index) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl) return std::nan("");
         static const DisplayObject none;
         const DisplayObject& o = tl->object ? *tl->object : none;
@@ -525,7 +543,7 @@ struct Player::Impl final : avm1::Host {
         }
     }
     void SetNumber(avm1::ClipId c, int index, double v) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl || !tl->object || !std::isfinite(v)) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
@@ -591,7 +609,7 @@ struct Player::Impl final : avm1::Host {
         return tl && tl->timeline ? tl->timeline->FindLabel(label) : -1;
     }
     int Depth(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         return tl && tl->object ? tl->object->depth : 0;
     }
     // A new sprite instance at a file depth of a parent, replacing what is there.
@@ -656,7 +674,7 @@ struct Player::Impl final : avm1::Host {
         return c;
     }
     bool Remove(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl || !tl->object) return false;
         TimelineState* parent = Find(tl->parentSerial);
         if (!parent) return false;
@@ -717,6 +735,51 @@ struct Player::Impl final : avm1::Host {
     }
     std::uint32_t BytesTotal() override { return movie.declaredFileLength; }
     int SwfVersion() override { return movie.version; }
+    avm1::ClipId TextChild(avm1::ClipId c, std::string_view name, bool cs) override {
+        TimelineState* tl = Live(c);
+        if (!tl || tl->removed) return 0;
+        for (auto& [depth, child] : tl->displayList)
+            if (child.state && LiveField(child.state->serial) &&
+                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
+                return child.state->serial;
+        return 0;
+    }
+    const EditText* TextDefinition(avm1::ClipId c) override {
+        TimelineState* tl = LiveField(c);
+        return tl ? tl->object->As<EditText>() : nullptr;
+    }
+    void SetTextDefinition(avm1::ClipId c, const EditText& def) override {
+        TimelineState* tl = LiveField(c);
+        if (!tl) return;
+        if (tl->ownCharacter)
+            *tl->ownCharacter = def;
+        else
+            tl->ownCharacter = std::make_unique<Character>(def);
+        tl->object->character = tl->ownCharacter.get();
+    }
+    avm1::ClipId CreateText(avm1::ClipId parent, const std::string& name, int depth,
+                            const EditText& def) override {
+        TimelineState* tl = Live(parent);
+        if (!tl || tl->removed || depth < 0 || depth > 0xFFFF || instances >= kMaxInstances)
+            return 0;
+        auto key = static_cast<std::uint16_t>(depth);
+        if (auto it = tl->displayList.find(key); it != tl->displayList.end()) Erase(*tl, it);
+        DisplayObject& obj = tl->displayList[key];
+        ++instances;
+        obj.depth = key;
+        obj.name = name;
+        obj.state = std::make_unique<TimelineState>();
+        obj.state->object = &obj;
+        obj.state->scriptCreated = true;
+        obj.state->ownCharacter = std::make_unique<Character>(def);
+        obj.character = obj.state->ownCharacter.get();
+        RegisterState(*obj.state, tl->serial, tl->nesting + 1);
+        return obj.state->serial;
+    }
+    const Font* FontById(std::uint16_t id) override {
+        const Character* ch = movie.FindCharacter(id);
+        return ch ? std::get_if<Font>(ch) : nullptr;
+    }
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
         for (const auto& [exported, id] : movie.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
