@@ -21,5 +21,7 @@ void InstallTextFormat(Vm& vm);
 bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out);
 bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
 bool TextFieldPath(Vm& vm, Object* obj, std::string& out);
+// Focus leaves an object that was removed or hidden.
+void CheckFocus(Vm& vm);
 
 }  // namespace fw::avm1

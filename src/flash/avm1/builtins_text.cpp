@@ -454,7 +454,8 @@ Value SetField(Vm& vm, const Value& self, std::vector<Value>& args) {
         break;
     }
     case kTabIndex:
-        f->tabIndex = v.IsNullish() ? Value() : Value(vm.ToNumber(v));
+        f->tabIndex =
+            v.IsNullish() ? Value() : Value(static_cast<double>(ToUint32(vm.ToNumber(v))));
         break;
     case kTextColor: {
         TextFormatValues c;
@@ -505,7 +506,7 @@ template <int... P>
 void DefineFieldProps(Vm& vm, Object* proto, std::integer_sequence<int, P...>) {
     const NativeFn getters[] = {GetField<P>...};
     const NativeFn setters[] = {SetField<P>...};
-    for (int i = kFieldPropCount - 1; i >= 0; --i) {
+    for (int i = 0; i < kFieldPropCount; ++i) {
         Property& p = proto->SetOwn(kFieldNames[i], Value(), true);
         p.getter = vm.NewFunction(getters[i]);
         p.setter = vm.NewFunction(setters[i]);
@@ -531,13 +532,7 @@ Value GetTextFormat(Vm& vm, const Value& self, std::vector<Value>& args) {
         end = args.size() > 1 && !args[1].IsUndefined() ? Index(vm, args[1]) : begin + 1;
     }
     end = std::min(end, len);
-    if (begin >= end) {
-        if (begin < len || len == 0 || begin > len) {
-            TextFormatValues none;
-            if (begin < len) return Value(NewTextFormatObject(vm, f->FormatOf(begin, begin + 1)));
-            return Value(NewTextFormatObject(vm, none));
-        }
-    }
+    if (begin >= end) return Value(NewTextFormatObject(vm, TextFormatValues{}));
     return Value(NewTextFormatObject(vm, f->FormatOf(begin, end)));
 }
 
@@ -664,7 +659,8 @@ Value CreateTextField(Vm& vm, const Value& self, std::vector<Value>& args) {
 // ---- Selection ----
 
 struct FocusData : NativeData {
-    Value focus;
+    Value focus = Value(Null{});
+    std::string path;  // what the focus printed as, for handlers told after it is gone
 };
 
 FocusData* Focus(Vm& vm) {
@@ -672,7 +668,7 @@ FocusData* Focus(Vm& vm) {
     static FocusData none;
     auto* d = sel ? dynamic_cast<FocusData*>(sel->data.get()) : nullptr;
     if (d) return d;
-    none.focus = Value();
+    none.focus = Value(Null{});
     return &none;
 }
 
@@ -684,27 +680,35 @@ bool FocusAlive(Vm& vm, const Value& v) {
     return f && f->id && vm.GetHost().TextDefinition(f->id) && vm.TextFieldObject(f->id) == o;
 }
 
+ClipId FocusId(const Value& v) {
+    Object* o = v.AsObject();
+    if (!o) return 0;
+    if (o->kind == Kind::Clip) return o->clip;
+    TextFieldData* f = FieldOf(v);
+    return f ? f->id : 0;
+}
+
 void ChangeFocus(Vm& vm, const Value& next) {
     FocusData* d = Focus(vm);
     const Value old = d->focus;
-    Object* a = old.AsObject();
-    Object* b = next.AsObject();
-    if (a == b) return;
-    d->focus = next;
-    if (TextFieldData* f = FieldOf(next)) {
+    if (TextFieldData* f = FieldOf(next)) {  // focusing a field selects all its text
         f->selBegin = 0;
         f->selEnd = static_cast<int>(f->Text().size());
     }
-    if (a && FocusAlive(vm, old)) vm.CallMethod(old, "onKillFocus", {next});
-    if (b) vm.CallMethod(next, "onSetFocus", {old});
+    if (old.AsObject() == next.AsObject()) return;
+    const bool oldAlive = FocusAlive(vm, old);
+    const Value oldArg = old.IsObject() && !oldAlive ? Value(d->path) : old;
+    d->focus = next;
+    d->path = next.IsObject() ? vm.ToString(next) : std::string();
+    if (oldAlive) vm.CallMethod(old, "onKillFocus", {next});
+    if (next.IsObject()) vm.CallMethod(next, "onSetFocus", {oldArg});
     Value sel = vm.GetMember(Value(vm.Global()), "Selection");
-    vm.CallMethod(sel, "broadcastMessage", {Value("onSetFocus"), old, next});
+    vm.CallMethod(sel, "broadcastMessage", {Value("onSetFocus"), oldArg, next});
 }
 
 Value CurrentFocus(Vm& vm) {
-    FocusData* d = Focus(vm);
-    if (d->focus.IsObject() && !FocusAlive(vm, d->focus)) ChangeFocus(vm, Value(Null{}));
-    return d->focus;
+    CheckFocus(vm);
+    return Focus(vm)->focus;
 }
 
 Value GetFocus(Vm& vm, const Value&, std::vector<Value>&) {
@@ -938,6 +942,13 @@ TextFieldData* FieldOf(const Value& v) {
     return o ? dynamic_cast<TextFieldData*>(o->data.get()) : nullptr;
 }
 
+void CheckFocus(Vm& vm) {
+    FocusData* d = Focus(vm);
+    if (!d->focus.IsObject()) return;
+    if (!FocusAlive(vm, d->focus) || vm.GetHost().GetNumber(FocusId(d->focus), kPropVisible) == 0)
+        ChangeFocus(vm, Value(Null{}));
+}
+
 Object* Vm::TextFieldObject(ClipId id) {
     const swf::EditText* def = id ? host_.TextDefinition(id) : nullptr;
     if (!def) return nullptr;
@@ -1039,9 +1050,15 @@ bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     case kPropXMouse:
     case kPropYMouse:
         break;
-    case kPropVisible:
-        h.SetNumber(f->id, index, vm.ToBoolean(v) ? 1 : 0);
+    case kPropVisible: {
+        const double d = vm.ToNumber(v);
+        if (v.IsBool())
+            h.SetNumber(f->id, index, v.AsBool() ? 1 : 0);
+        else if (!std::isnan(d))
+            h.SetNumber(f->id, index, d != 0 ? 1 : 0);
+        CheckFocus(vm);
         break;
+    }
     case kPropHighQuality:
     case kPropQuality:
         break;

@@ -227,12 +227,11 @@ Value SetFormat(Vm& vm, const Value& self, std::vector<Value>& args) {
         f.bullet = Flag(vm, v);
         break;
     case kDisplay:
-        if (v.IsNullish()) {
+        // Anything but the three names (exactly written) means the default.
+        if (v.IsString() && (v.AsString() == "inline" || v.AsString() == "none"))
+            f.display = v.AsString();
+        else
             f.display = "block";
-        } else if (v.IsString()) {
-            const std::string& s = v.AsString();
-            if (s == "inline" || s == "block" || s == "none") f.display = s;
-        }
         break;
     case kKerning:
         f.kerning = Flag(vm, v);
@@ -251,10 +250,9 @@ Value SetFormat(Vm& vm, const Value& self, std::vector<Value>& args) {
 
 template <int... P>
 void DefineFormatProps(Vm& vm, Object* proto, std::integer_sequence<int, P...>) {
-    // Created last to first: enumeration lists the newest first.
     const NativeFn getters[] = {GetFormat<P>...};
     const NativeFn setters[] = {SetFormat<P>...};
-    for (int i = kFormatPropCount - 1; i >= 0; --i) {
+    for (int i = 0; i < kFormatPropCount; ++i) {
         Property& p = proto->SetOwn(kFormatNames[i], Value(), true);
         p.getter = vm.NewFunction(getters[i]);
         p.setter = vm.NewFunction(setters[i]);

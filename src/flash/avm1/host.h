@@ -47,7 +47,7 @@ public:
     virtual bool Alive(ClipId clip) = 0;
     // Named child instance with a script object (sprites), or 0.
     virtual ClipId Child(ClipId clip, std::string_view name, bool caseSensitive) = 0;
-    // Named sprite children, lowest depth first.
+    // Named sprite and text field children, lowest depth first.
     virtual std::vector<ClipId> Children(ClipId clip) = 0;
     virtual std::string Name(ClipId clip) = 0;
     virtual void SetName(ClipId clip, std::string name) = 0;

@@ -553,6 +553,7 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
             host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
         else if (!std::isnan(d))
             host_.SetNumber(clip, index, d != 0 ? 1 : 0);
+        CheckFocus(*this);
         return;
     }
     if (v.IsNullish()) return;

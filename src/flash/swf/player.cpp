@@ -494,7 +494,8 @@ struct Player::Impl final : avm1::Host {
         std::vector<avm1::ClipId> out;
         if (TimelineState* tl = Live(c))
             for (auto& [depth, child] : tl->displayList)
-                if (child.state && child.state->timeline && !child.name.empty())
+                if (child.state && (child.state->timeline || LiveField(child.state->serial)) &&
+                    !child.name.empty())
                     out.push_back(child.state->serial);
         return out;
     }
