@@ -21,6 +21,7 @@ void InstallTextFormat(Vm& vm);
 bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out);
 bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
 bool TextFieldPath(Vm& vm, Object* obj, std::string& out);
+ClipId TextFieldId(const Value& v);  // 0 when v is no placed text field
 // Focus leaves an object that was removed or hidden.
 void CheckFocus(Vm& vm);
 

@@ -319,7 +319,7 @@ Value GetField(Vm& vm, const Value& self, std::vector<Value>&) {
     case kVariable:
         return f->def.variableName.empty() ? Value(Null{}) : Value(f->def.variableName);
     case kHtmlText:
-        return f->def.html ? Value(FieldHtml(*f)) : Value(ToUtf8(f->Text()));
+        return Value(FieldHtml(*f));  // HTML even when the field shows plain text
     case kType:
         return Value(f->def.readOnly ? "dynamic" : "input");
     case kText:
@@ -481,10 +481,10 @@ Value SetField(Vm& vm, const Value& self, std::vector<Value>& args) {
         f->filters = v.IsObject() ? v : Value();
         break;
     case kSharpness:
-        f->sharpness = std::clamp(vm.ToNumber(v), -400.0, 400.0);
+        f->sharpness = vm.ToNumber(v);
         break;
     case kThickness:
-        f->thickness = std::clamp(vm.ToNumber(v), -200.0, 200.0);
+        f->thickness = vm.ToNumber(v);
         break;
     case kAntiAliasType: {
         const std::string s = vm.ToString(v);
@@ -820,6 +820,18 @@ std::pair<double, double> BoxSize(Vm& vm, const TextFieldData& f) {
             round(std::fabs(b) * w + std::fabs(d) * hh)};
 }
 
+// Where the field's box starts relative to its origin, in the parent's pixels: scripts see the
+// box's corner as the field's position.
+std::pair<double, double> BoundsOffset(Vm& vm, const TextFieldData& f) {
+    Host& h = vm.GetHost();
+    const double sx = h.GetNumber(f.id, kPropXScale) / 100.0;
+    const double sy = h.GetNumber(f.id, kPropYScale) / 100.0;
+    const double r = h.GetNumber(f.id, kPropRotation) * std::numbers::pi / 180.0;
+    const double x = Px(f.def.bounds.xMin), y = Px(f.def.bounds.yMin);
+    return {sx * std::cos(r) * x - sy * std::sin(r) * y,
+            sx * std::sin(r) * x + sy * std::cos(r) * y};
+}
+
 }  // namespace
 
 // ---- TextFieldData ----
@@ -937,6 +949,11 @@ TextFormatValues DefaultFormat(Vm& vm, const swf::EditText& def) {
     return f;
 }
 
+ClipId TextFieldId(const Value& v) {
+    TextFieldData* f = FieldOf(v);
+    return f ? f->id : 0;
+}
+
 TextFieldData* FieldOf(const Value& v) {
     Object* o = v.AsObject();
     return o ? dynamic_cast<TextFieldData*>(o->data.get()) : nullptr;
@@ -968,8 +985,10 @@ Object* Vm::TextFieldObject(ClipId id) {
         SetFieldHtml(*this, f, def->initialText);
     else
         f.Replace(0, 0, ApplyLineEnds(ToU32(def->initialText)), f.newFormat);
-    // A flag of the tag: the field grows to its text from the left.
+    // Flags of the tag: the field grows to its text from the left; a border comes with a
+    // background.
     if (f.def.autoSize) f.autoSize = "left";
+    f.background = f.def.border;
     return o;
 }
 
@@ -1001,6 +1020,12 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     case kPropVisible:
         out = Value(h.GetNumber(f->id, index) != 0);
         break;
+    case kPropX:
+    case kPropY: {
+        const auto [dx, dy] = BoundsOffset(vm, *f);
+        out = Value(h.GetNumber(f->id, index) + (index == kPropX ? dx : dy));
+        break;
+    }
     case kPropUrl:
         out = Value("file:///test.swf");
         break;
@@ -1042,7 +1067,16 @@ bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
             b.xMax = b.xMin + size;
         else
             b.yMax = b.yMin + size;
+        AutoSize(vm, *f);  // a field that sizes itself keeps doing so
         Sync(vm, *f);
+        break;
+    }
+    case kPropX:
+    case kPropY: {
+        const double d = vm.ToNumber(v);
+        if (v.IsNullish() || std::isnan(d)) break;
+        const auto [dx, dy] = BoundsOffset(vm, *f);
+        h.SetNumber(f->id, index, d - (index == kPropX ? dx : dy));
         break;
     }
     case kPropTarget:

@@ -151,44 +151,62 @@ std::optional<double> HtmlInt(std::string_view s) {
 
 }  // namespace
 
+// The paragraph settings of a format, the rest unset.
+TextFormatValues ParagraphPart(const TextFormatValues& f) {
+    TextFormatValues p;
+    p.align = f.align;
+    p.leftMargin = f.leftMargin;
+    p.rightMargin = f.rightMargin;
+    p.indent = f.indent;
+    p.blockIndent = f.blockIndent;
+    p.leading = f.leading;
+    p.tabStops = f.tabStops;
+    p.bullet = f.bullet;
+    return p;
+}
+
 void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
-    (void)vm;
     const std::u32string src = ToU32(html);
     field.runs.clear();
+    // Before SWF7 every field breaks lines at paragraphs; later only multiline ones.
+    const bool breaks = field.def.multiline || vm.Version() < 7;
     std::vector<TextFormatValues> stack{field.newFormat};
     std::vector<std::string> open;  // tag names matching the stack above its base
-    TextFormatValues paragraph;     // paragraph settings of the paragraph being read
     std::size_t paragraphStart = 0;
     bool pendingBreak = false;
     std::size_t length = 0;
     bool lastWasSpace = true;
 
-    auto finishParagraph = [&] {
-        if (length > paragraphStart) field.ApplyFormat(paragraphStart, length, paragraph);
+    // A paragraph takes the settings of its first character.
+    auto endParagraph = [&] {
+        if (length > paragraphStart)
+            field.ApplyFormat(paragraphStart, length,
+                              ParagraphPart(field.FormatOf(paragraphStart, paragraphStart + 1)));
+        paragraphStart = length;
     };
-    auto emit = [&](const std::u32string& text) {
-        if (text.empty()) return;
-        if (pendingBreak) {
-            pendingBreak = false;
-            field.Replace(length, length, U"\r", stack.back());
-            ++length;
-            finishParagraph();
-            paragraphStart = length;
-        }
+    auto put = [&](const std::u32string& text) {
         field.Replace(length, length, text, stack.back());
         length += text.size();
     };
+    TextFormatValues breakFormat;
+    auto flush = [&] {
+        if (!pendingBreak) return;
+        pendingBreak = false;
+        field.Replace(length, length, U"\r", breakFormat);
+        ++length;
+        endParagraph();
+    };
+    auto emit = [&](const std::u32string& text) {
+        if (text.empty()) return;
+        flush();
+        put(text);
+    };
     auto breakLine = [&] {
-        if (pendingBreak) emit(U"");
-        if (pendingBreak) {
-            // two breaks in a row: the first one is written now
-            pendingBreak = false;
-            field.Replace(length, length, U"\r", stack.back());
-            ++length;
-            finishParagraph();
-            paragraphStart = length;
-        }
+        if (!breaks) return;
+        flush();
         pendingBreak = true;
+        breakFormat = stack.back();
+        lastWasSpace = true;  // white space after a break is dropped when condensing
     };
     auto push = [&](const std::string& name, const TextFormatValues& f) {
         stack.push_back(f);
@@ -228,32 +246,33 @@ void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
                 f.url = Attr(t, "href");
                 f.target = Attr(t, "target");
                 push("a", f);
-            } else if (t.name == "p") {
-                if (length > paragraphStart || pendingBreak) breakLine();
+            } else if (t.name == "p" || t.name == "li") {
+                if (length > paragraphStart && !pendingBreak) breakLine();
                 const std::string a = AsciiLower(Attr(t, "align"));
-                if (a == "left" || a == "right" || a == "center" || a == "justify")
-                    paragraph.align = a;
-                push("p", f);
-            } else if (t.name == "li") {
-                if (length > paragraphStart || pendingBreak) breakLine();
-                paragraph.bullet = true;
-                push("li", f);
+                if (a == "left" || a == "right" || a == "center" || a == "justify") f.align = a;
+                if (t.name == "li") f.bullet = true;
+                push(t.name, f);
             } else if (t.name == "textformat") {
                 auto num = [&](const char* n, std::optional<double>& out) {
                     if (HasAttr(t, n))
                         if (auto v = HtmlInt(Attr(t, n))) out = v;
                 };
-                num("leftmargin", paragraph.leftMargin);
-                num("rightmargin", paragraph.rightMargin);
-                num("indent", paragraph.indent);
-                num("blockindent", paragraph.blockIndent);
-                num("leading", paragraph.leading);
+                num("leftmargin", f.leftMargin);
+                num("rightmargin", f.rightMargin);
+                num("indent", f.indent);
+                num("blockindent", f.blockIndent);
+                num("leading", f.leading);
                 push("textformat", f);
             } else if (t.name == "br" || t.name == "sbr") {
-                emit(U"\r");
+                if (breaks) {
+                    flush();
+                    put(U"\r");
+                    endParagraph();
+                    lastWasSpace = true;
+                }
             } else if (t.name == "/p" || t.name == "/li") {
+                breakLine();  // the break belongs to the paragraph it ends
                 pop(t.name.substr(1));
-                breakLine();
             } else if (!t.name.empty() && t.name[0] == '/') {
                 pop(t.name.substr(1));
             }
@@ -284,7 +303,8 @@ void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
         }
         emit(text);
     }
-    finishParagraph();
+    flush();
+    endParagraph();
 }
 
 namespace {

@@ -1308,6 +1308,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             ClipId s = 0;
             if (src.IsObject() && src.AsObject()->kind == Kind::Clip)
                 s = src.AsObject()->clip;
+            else if (ClipId field = TextFieldId(src))
+                s = field;
             else
                 s = ResolveTarget(targetClip() ? targetClip() : c.base, ToString(src));
             if (s && depth >= 0 && depth <= 2130706428)

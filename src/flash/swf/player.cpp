@@ -660,11 +660,14 @@ struct Player::Impl final : avm1::Host {
         return CreateAt(parent, nullptr, 0, name, depth, nullptr);
     }
     avm1::ClipId Duplicate(avm1::ClipId source, const std::string& name, int depth) override {
-        TimelineState* src = Live(source);
+        TimelineState* src = LiveAny(source);
         if (!src || !src->object || !src->parentSerial) return 0;
         const DisplayObject copy = CopyOf(*src->object);
-        return CreateAt(src->parentSerial, src->object->character, src->object->characterId, name,
-                        depth, &copy);
+        // A text field's copy starts from its definition, not from what scripts made of it.
+        const Character* ch = src->ownCharacter ? movie.FindCharacter(src->object->characterId)
+                                                : src->object->character;
+        if (!ch && !src->timeline) return 0;
+        return CreateAt(src->parentSerial, ch, src->object->characterId, name, depth, &copy);
     }
     static DisplayObject CopyOf(const DisplayObject& o) {
         DisplayObject c;
