@@ -2,10 +2,12 @@
 // properties and methods, and Selection (focus and the selected range).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "flash/avm1/builtins.h"
 #include "flash/avm1/text_field.h"
+#include "flash/avm1/text_layout.h"
 
 namespace fw::avm1 {
 
@@ -67,26 +69,7 @@ void Sync(Vm& vm, TextFieldData& f) {
     vm.GetHost().SetTextDefinition(f.id, f.def);
 }
 
-// ---- simple metrics ----
-
-// Advance of a character in pixels: the embedded font's table when there is one, else a
-// device-font estimate.
-double Advance(Vm& vm, const TextFieldData& f, char32_t c, const TextFormatValues& fmt) {
-    const double size = fmt.size ? *fmt.size : 12.0;
-    if (f.def.fontId && f.def.useOutlines) {
-        if (const swf::Font* font = vm.GetHost().FontById(*f.def.fontId); font && font->hasLayout) {
-            const int g = font->GlyphForCode(static_cast<std::uint16_t>(c));
-            if (g >= 0)
-                return font->glyphs[static_cast<std::size_t>(g)].advance * size / font->emSquare /
-                       kTwips * (font->version >= 3 ? 20.0 : 1.0) / 1.0;
-        }
-    }
-    if (c == U' ') return size * 0.25;
-    if (c == U'i' || c == U'l' || c == U'j' || c == U'.' || c == U',' || c == U'\'')
-        return size * 0.28;
-    if (c >= U'A' && c <= U'Z') return size * 0.68;
-    return size * 0.5;
-}
+// ---- metrics ----
 
 struct Layout {
     double width = 0;   // widest line
@@ -95,38 +78,9 @@ struct Layout {
 };
 
 Layout Measure(Vm& vm, const TextFieldData& f) {
-    Layout out;
-    double lineWidth = 0;
-    double lineHeight = 0;
-    const double avail = Px(f.def.bounds.xMax - f.def.bounds.xMin) - 4;
-    auto endLine = [&](const TextFormatValues& fmt) {
-        const double size = fmt.size ? *fmt.size : 12.0;
-        const double leading = fmt.leading ? *fmt.leading : 0;
-        if (lineHeight == 0) lineHeight = size * 1.15 + leading;
-        out.width = std::max(out.width, lineWidth);
-        out.lineHeights.push_back(lineHeight);
-        out.height += lineHeight;
-        lineWidth = 0;
-        lineHeight = 0;
-    };
-    TextFormatValues last = f.newFormat;
-    for (const TextRun& run : f.runs) {
-        const double size = run.format.size ? *run.format.size : 12.0;
-        const double leading = run.format.leading ? *run.format.leading : 0;
-        last = run.format;
-        for (char32_t c : run.text) {
-            if (c == U'\r') {
-                endLine(run.format);
-                continue;
-            }
-            const double adv = Advance(vm, f, c, run.format);
-            if (f.def.wordWrap && lineWidth > 0 && lineWidth + adv > avail) endLine(run.format);
-            lineWidth += adv;
-            lineHeight = std::max(lineHeight, size * 1.15 + leading);
-        }
-    }
-    if (!f.runs.empty() && (lineWidth > 0 || out.lineHeights.empty() || lineHeight > 0))
-        endLine(last);
+    const FieldLayout l = LayoutField(vm, f);
+    Layout out{l.width, l.height, {}};
+    for (const LineBox& line : l.lines) out.lineHeights.push_back(line.height);
     return out;
 }
 
@@ -472,9 +426,10 @@ Value SetField(Vm& vm, const Value& self, std::vector<Value>& args) {
         f->borderColor = Rgb(vm, v);
         break;
     case kScroll: {
-        const double d = vm.ToNumber(v);
-        int s = std::isnan(d) || d < 1 || d > 2147483647.0 ? 1 : static_cast<int>(d);
-        f->scroll = std::min(s, MaxScroll(*f, Measure(vm, *f)));
+        // A 32-bit line number; the smallest one wraps around to the last line.
+        const std::int32_t s = ToInt32(vm.ToNumber(v));
+        const int most = MaxScroll(*f, Measure(vm, *f));
+        f->scroll = s == INT32_MIN ? most : std::clamp(s, 1, std::max(most, 1));
         break;
     }
     case kFilters:
@@ -805,19 +760,26 @@ int DisplayIndex(std::string_view name) {
     return -1;
 }
 
-// Bounds of the field box in the parent, in pixels: {width, height}.
+// Bounds of the field box in the parent, in pixels: {width, height}. Corners are rounded to
+// twips as the player keeps them.
 std::pair<double, double> BoxSize(Vm& vm, const TextFieldData& f) {
     Host& h = vm.GetHost();
     const double sx = h.GetNumber(f.id, kPropXScale) / 100.0;
     const double sy = h.GetNumber(f.id, kPropYScale) / 100.0;
     const double r = h.GetNumber(f.id, kPropRotation) * std::numbers::pi / 180.0;
-    const double w = Px(f.def.bounds.xMax - f.def.bounds.xMin);
-    const double hh = Px(f.def.bounds.yMax - f.def.bounds.yMin);
     const double a = sx * std::cos(r), b = sx * std::sin(r), c = -sy * std::sin(r),
                  d = sy * std::cos(r);
-    auto round = [](double v) { return std::round(v * 20.0) / 20.0; };
-    return {round(std::fabs(a) * w + std::fabs(c) * hh),
-            round(std::fabs(b) * w + std::fabs(d) * hh)};
+    const auto& box = f.def.bounds;
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (const double x : {double(box.xMin), double(box.xMax)})
+        for (const double y : {double(box.yMin), double(box.yMax)}) {
+            const double tx = std::round(a * x + c * y), ty = std::round(b * x + d * y);
+            minX = std::min(minX, tx);
+            maxX = std::max(maxX, tx);
+            minY = std::min(minY, ty);
+            maxY = std::max(maxY, ty);
+        }
+    return {Px(maxX - minX), Px(maxY - minY)};
 }
 
 // Where the field's box starts relative to its origin, in the parent's pixels: scripts see the

@@ -87,6 +87,8 @@ public:
     virtual void SetTextDefinition(ClipId, const swf::EditText&) {}
     virtual ClipId CreateText(ClipId, const std::string&, int, const swf::EditText&) { return 0; }
     virtual const swf::Font* FontById(std::uint16_t) { return nullptr; }
+    // An embedded font by name (ASCII case ignored), preferring the given style.
+    virtual const swf::Font* FontByName(std::string_view, bool, bool) { return nullptr; }
 };
 
 }  // namespace fw::avm1

@@ -784,6 +784,23 @@ struct Player::Impl final : avm1::Host {
         const Character* ch = movie.FindCharacter(id);
         return ch ? std::get_if<Font>(ch) : nullptr;
     }
+    const Font* FontByName(std::string_view name, bool bold, bool italic) override {
+        const Font* best = nullptr;
+        std::uint16_t bestId = 0;
+        int bestScore = -1;
+        for (const auto& [id, ch] : movie.dictionary) {
+            const Font* font = std::get_if<Font>(&ch);
+            if (!font || font->glyphs.empty() || !EqualsIgnoringAsciiCase(font->name, name))
+                continue;
+            const int score = (font->bold == bold) + (font->italic == italic) + font->hasLayout;
+            if (score > bestScore || (score == bestScore && id < bestId)) {
+                best = font;
+                bestId = id;
+                bestScore = score;
+            }
+        }
+        return best;
+    }
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
         for (const auto& [exported, id] : movie.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
