@@ -236,8 +236,11 @@ Value GetField(Vm& vm, const Value& self, std::vector<Value>&) {
         return Bool(f->condenseWhite);
     case kRestrict:
         return f->restrict ? Value(*f->restrict) : Value(Null{});
-    case kTextHeight:
-        return Value(std::floor(Measure(vm, *f).height));
+    case kTextHeight: {
+        // Text adds 2 px of the gutter to its height.
+        const Layout l = Measure(vm, *f);
+        return Value(l.lineHeights.empty() ? 0.0 : std::floor(l.height + 2));
+    }
     case kTextWidth:
         return Value(std::floor(Measure(vm, *f).width));
     case kBottomScroll: {

@@ -152,7 +152,7 @@ FieldLayout LayoutField(Vm& vm, const TextFieldData& field) {
             // From SWF8 trailing spaces do not count on lines that are not left-aligned.
             const bool trim = vm.Version() >= 8 && pf.align.value_or("left") != "left";
             line.width = stop > at ? indent + (trim ? trimmed : w) : 0;
-            line.height = ascent + descent + leading;
+            line.height = std::floor(ascent + descent) + leading;
             line.leading = leading;
             out.lines.push_back(line);
             out.width = std::max(out.width, line.width);
