@@ -224,6 +224,7 @@ void Vm::InstallBuiltins() {
     InstallGlobals(*this);
     InstallMovieClip(*this);
     InstallPlayerClasses(*this);
+    InstallText(*this);
 }
 
 }  // namespace fw::avm1

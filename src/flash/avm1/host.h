@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flash/swf/font.h"
+
 namespace fw::avm1 {
 
 using ClipId = std::uint64_t;
@@ -50,7 +52,7 @@ public:
     virtual bool Alive(ClipId clip) = 0;
     // Named child instance with a script object (sprites), or 0.
     virtual ClipId Child(ClipId clip, std::string_view name, bool caseSensitive) = 0;
-    // Named sprite children, lowest depth first.
+    // Named sprite and text field children, lowest depth first.
     virtual std::vector<ClipId> Children(ClipId clip) = 0;
     virtual std::string Name(ClipId clip) = 0;
     virtual void SetName(ClipId clip, std::string name) = 0;
@@ -95,6 +97,18 @@ public:
     virtual bool UsesNetwork() { return false; }
     // Linkage name exported for a sprite (registerClass).
     virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
+
+    // Text fields (edit text instances) have ids like clips but are no clips: Alive is false
+    // for them, while Parent, Name, SetName, Depth, Remove, GetNumber and SetNumber take them.
+    virtual ClipId TextChild(ClipId, std::string_view, bool) { return 0; }
+    // The field's settings as placed; nullptr when the id names no live field.
+    virtual const swf::EditText* TextDefinition(ClipId) { return nullptr; }
+    // What the field shows from now on.
+    virtual void SetTextDefinition(ClipId, const swf::EditText&) {}
+    virtual ClipId CreateText(ClipId, const std::string&, int, const swf::EditText&) { return 0; }
+    virtual const swf::Font* FontById(std::uint16_t) { return nullptr; }
+    // An embedded font by name (ASCII case ignored), preferring the given style.
+    virtual const swf::Font* FontByName(std::string_view, bool, bool) { return nullptr; }
 };
 
 }  // namespace fw::avm1

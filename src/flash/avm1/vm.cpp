@@ -1,6 +1,8 @@
 // The action interpreter: decoding of action records, the scope chain, calls, With and Try.
 #include "flash/avm1/vm.h"
 
+#include "flash/avm1/builtins.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -169,6 +171,7 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
+    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
     Value r;
     try {
@@ -326,6 +329,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     }
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
+        if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -388,6 +392,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return Call(Value(p->getter), obj->superThis, {});
         return p->value;
     }
+    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -443,6 +448,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
+    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
@@ -571,6 +577,7 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
             host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
         else if (!std::isnan(d))
             host_.SetNumber(clip, index, d != 0 ? 1 : 0);
+        CheckFocus(*this);
         return;
     }
     if (v.IsNullish()) return;
@@ -1421,6 +1428,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             ClipId s = 0;
             if (src.IsObject() && src.AsObject()->kind == Kind::Clip)
                 s = src.AsObject()->clip;
+            else if (ClipId field = TextFieldId(src))
+                s = field;
             else
                 s = ResolveTarget(targetClip() ? targetClip() : c.base, ToString(src));
             if (s && depth >= 0 && depth <= 2130706428)

@@ -72,6 +72,7 @@ public:
     Object* NewArray(std::vector<Value> elements = {});
     Object* NewFunction(NativeFn fn, NativeFn construct = nullptr);
     Object* ClipObject(ClipId clip);
+    Object* TextFieldObject(ClipId field);  // nullptr when the id names no live text field
     Object* Global() { return global_; }
 
     std::string ToString(const Value& v);

@@ -142,7 +142,8 @@ struct Player::Impl final : avm1::Host {
     void Instantiate(TimelineState& parent, DisplayObject& obj) {
         if (!obj.character || parent.nesting + 1 > kMaxNesting) return;
         if (obj.name.empty() && (std::holds_alternative<Sprite>(*obj.character) ||
-                                 std::holds_alternative<Button>(*obj.character)))
+                                 std::holds_alternative<Button>(*obj.character) ||
+                                 std::holds_alternative<EditText>(*obj.character)))
             obj.name = "instance" + std::to_string(++unnamed);
         if (const auto* sprite = std::get_if<Sprite>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
@@ -159,6 +160,11 @@ struct Player::Impl final : avm1::Host {
             QueueEvents(tl, kEventConstruct, nullptr, 1);
             QueueEvents(tl, kEventLoad, "onLoad", 2);
             EnterFrame(tl, 0, true);
+        } else if (std::holds_alternative<EditText>(*obj.character)) {
+            // A state without a timeline gives the field an id for scripts.
+            obj.state = std::make_unique<TimelineState>();
+            obj.state->object = &obj;
+            RegisterState(*obj.state, parent.serial, parent.nesting + 1);
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
@@ -458,6 +464,18 @@ struct Player::Impl final : avm1::Host {
         return tl && tl->timeline && (!tl->removed || runningUnload) ? tl : nullptr;
     }
 
+    TimelineState* LiveField(avm1::ClipId c) {
+        TimelineState* tl = Find(c);
+        return tl && !tl->timeline && (!tl->removed || runningUnload) && tl->object &&
+                       tl->object->As<EditText>()
+                   ? tl
+                   : nullptr;
+    }
+    TimelineState* LiveAny(avm1::ClipId c) {
+        TimelineState* tl = Live(c);
+        return tl ? tl : LiveField(c);
+    }
+
     avm1::ClipId Root() override { return root.serial; }
     avm1::ClipId Parent(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
@@ -477,23 +495,24 @@ struct Player::Impl final : avm1::Host {
         std::vector<avm1::ClipId> out;
         if (TimelineState* tl = Live(c))
             for (auto& [depth, child] : tl->displayList)
-                if (child.state && child.state->timeline && !child.name.empty())
+                if (child.state && (child.state->timeline || LiveField(child.state->serial)) &&
+                    !child.name.empty())
                     out.push_back(child.state->serial);
         return out;
     }
     std::string Name(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl) return {};
         if (tl->object) return tl->object->name;
         return tl == &root ? std::string() : RemovedName(c);
     }
     static std::string RemovedName(avm1::ClipId) { return {}; }
     void SetName(avm1::ClipId c, std::string name) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (tl && tl->object) tl->object->name = std::move(name);
     }
     double GetNumber(avm1::ClipId c, int index) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl) return std::nan("");
         static const DisplayObject none;
         const DisplayObject& o = tl->object ? *tl->object : none;
@@ -529,7 +548,7 @@ struct Player::Impl final : avm1::Host {
         }
     }
     void SetNumber(avm1::ClipId c, int index, double v) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl || !tl->object || !std::isfinite(v)) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
@@ -609,7 +628,7 @@ struct Player::Impl final : avm1::Host {
         return tl && tl->timeline ? tl->timeline->FindLabel(label) : -1;
     }
     int Depth(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         return tl && tl->object ? tl->object->depth : 0;
     }
     // A new sprite instance at a file depth of a parent, replacing what is there.
@@ -659,11 +678,14 @@ struct Player::Impl final : avm1::Host {
         return CreateAt(parent, nullptr, 0, name, depth, nullptr);
     }
     avm1::ClipId Duplicate(avm1::ClipId source, const std::string& name, int depth) override {
-        TimelineState* src = Live(source);
+        TimelineState* src = LiveAny(source);
         if (!src || !src->object || !src->parentSerial) return 0;
         const DisplayObject copy = CopyOf(*src->object);
-        return CreateAt(src->parentSerial, src->object->character, src->object->characterId, name,
-                        depth, &copy);
+        // A text field's copy starts from its definition, not from what scripts made of it.
+        const Character* ch = src->ownCharacter ? movie.FindCharacter(src->object->characterId)
+                                                : src->object->character;
+        if (!ch && !src->timeline) return 0;
+        return CreateAt(src->parentSerial, ch, src->object->characterId, name, depth, &copy);
     }
     static DisplayObject CopyOf(const DisplayObject& o) {
         DisplayObject c;
@@ -674,7 +696,7 @@ struct Player::Impl final : avm1::Host {
         return c;
     }
     bool Remove(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl || !tl->object) return false;
         TimelineState* parent = Find(tl->parentSerial);
         if (!parent) return false;
@@ -795,6 +817,68 @@ struct Player::Impl final : avm1::Host {
     }
     double StageWidth() override { return movie.frameSize.Width() / 20.0; }
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    avm1::ClipId TextChild(avm1::ClipId c, std::string_view name, bool cs) override {
+        TimelineState* tl = Live(c);
+        if (!tl || tl->removed) return 0;
+        for (auto& [depth, child] : tl->displayList)
+            if (child.state && LiveField(child.state->serial) &&
+                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
+                return child.state->serial;
+        return 0;
+    }
+    const EditText* TextDefinition(avm1::ClipId c) override {
+        TimelineState* tl = LiveField(c);
+        return tl ? tl->object->As<EditText>() : nullptr;
+    }
+    void SetTextDefinition(avm1::ClipId c, const EditText& def) override {
+        TimelineState* tl = LiveField(c);
+        if (!tl) return;
+        if (tl->ownCharacter)
+            *tl->ownCharacter = def;
+        else
+            tl->ownCharacter = std::make_unique<Character>(def);
+        tl->object->character = tl->ownCharacter.get();
+    }
+    avm1::ClipId CreateText(avm1::ClipId parent, const std::string& name, int depth,
+                            const EditText& def) override {
+        TimelineState* tl = Live(parent);
+        if (!tl || tl->removed || depth < 0 || depth > 0xFFFF || instances >= kMaxInstances)
+            return 0;
+        auto key = static_cast<std::uint16_t>(depth);
+        if (auto it = tl->displayList.find(key); it != tl->displayList.end()) Erase(*tl, it);
+        DisplayObject& obj = tl->displayList[key];
+        ++instances;
+        obj.depth = key;
+        obj.name = name;
+        obj.state = std::make_unique<TimelineState>();
+        obj.state->object = &obj;
+        obj.state->scriptCreated = true;
+        obj.state->ownCharacter = std::make_unique<Character>(def);
+        obj.character = obj.state->ownCharacter.get();
+        RegisterState(*obj.state, tl->serial, tl->nesting + 1);
+        return obj.state->serial;
+    }
+    const Font* FontById(std::uint16_t id) override {
+        const Character* ch = movie.FindCharacter(id);
+        return ch ? std::get_if<Font>(ch) : nullptr;
+    }
+    const Font* FontByName(std::string_view name, bool bold, bool italic) override {
+        const Font* best = nullptr;
+        std::uint16_t bestId = 0;
+        int bestScore = -1;
+        for (const auto& [id, ch] : movie.dictionary) {
+            const Font* font = std::get_if<Font>(&ch);
+            if (!font || font->glyphs.empty() || !EqualsIgnoringAsciiCase(font->name, name))
+                continue;
+            const int score = (font->bold == bold) + (font->italic == italic) + font->hasLayout;
+            if (score > bestScore || (score == bestScore && id < bestId)) {
+                best = font;
+                bestId = id;
+                bestScore = score;
+            }
+        }
+        return best;
+    }
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
         for (const auto& [exported, id] : movie.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {

@@ -38,6 +38,8 @@ struct TimelineState {
     DisplayObject* object = nullptr;
     bool removed = false;
     bool scriptCreated = false;
+    // A text field's own copy of its definition once a script changed what it shows (or made it).
+    std::unique_ptr<Character> ownCharacter;
 };
 
 // One placed instance.

@@ -33,6 +33,10 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_html.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_layout.cpp
 )
 set_target_properties(fw_swf PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_include_directories(fw_swf PUBLIC ${PROJECT_SOURCE_DIR}/src)
