@@ -15,4 +15,12 @@ void InstallMath(Vm& vm);
 void InstallGlobals(Vm& vm);
 void InstallMovieClip(Vm& vm);
 
+// Loads of XML and LoadVars: the file's text reaches target.onData on completion (undefined
+// when it failed); getBytesLoaded and getBytesTotal report the progress.
+void StartDataLoad(Vm& vm, Object* target, std::string url);
+Value LoadGetBytesLoaded(Vm& vm, const Value& self, std::vector<Value>& args);
+Value LoadGetBytesTotal(Vm& vm, const Value& self, std::vector<Value>& args);
+void InstallLoadVars(Vm& vm);
+void InstallXml(Vm& vm);
+
 }  // namespace fw::avm1

@@ -221,6 +221,8 @@ void Vm::InstallBuiltins() {
     InstallMath(*this);
     InstallGlobals(*this);
     InstallMovieClip(*this);
+    InstallLoadVars(*this);
+    InstallXml(*this);
 }
 
 }  // namespace fw::avm1

@@ -2,6 +2,7 @@
 // What the script machine needs from the player that owns the display tree. Clips are named by
 // the serial of their timeline state; 0 names nothing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,13 @@ public:
     virtual int SwfVersion() = 0;
     // Linkage name exported for a sprite (registerClass).
     virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
+    // Contents of a file a script loads (XML.load, LoadVars, loadVariables), or none when the
+    // address names nothing the player may read: without a network only a relative file beside
+    // the movie is read.
+    virtual std::optional<std::string> ReadLoadable(std::string_view url) {
+        (void)url;
+        return std::nullopt;
+    }
 };
 
 }  // namespace fw::avm1

@@ -7,12 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "flash/avm1/value.h"
 #include "flash/avm1/action_code.h"
+#include "flash/avm1/value.h"
 
 namespace fw::avm1 {
 
 class Vm;
+struct XmlNodeData;  // flash/avm1/xml_node.h
 
 enum PropFlag : std::uint32_t {
     kDontEnum = 1,
@@ -79,6 +80,7 @@ public:
     Value superThis;                         // Super: `this` of the method
     std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
+    std::shared_ptr<XmlNodeData> xml;                       // XML and XMLNode instances
 
     // Own properties, in creation order.
     Property* FindOwn(std::string_view name, bool caseSensitive);

@@ -1926,9 +1926,12 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             }
             break;
         }
-        case 0x9A: {  // GetURL2: no network
-            pop();
-            pop();
+        case 0x9A: {  // GetURL2: only loadVariables of a file beside the movie
+            const std::uint8_t flags = r.U8();
+            const std::string target = ToString(pop());
+            const std::string url = ToString(pop());
+            if (flags & 0x80)
+                if (ClipId t = ResolveTarget(c.base, target)) LoadVariables(t, url);
             break;
         }
         case 0x9E: {  // Call

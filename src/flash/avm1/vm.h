@@ -4,17 +4,19 @@
 // exhaust (stack, recursion, actions per tick, objects, string and array sizes) is bounded;
 // hitting one stops the running block and the movie plays on.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "flash/avm1/action_code.h"
 #include "flash/avm1/host.h"
 #include "flash/avm1/object.h"
 #include "flash/avm1/value.h"
-#include "flash/avm1/action_code.h"
 
 namespace fw::avm1 {
 
@@ -123,6 +125,19 @@ public:
     };
     std::vector<Timer> timers;
     int nextTimerId = 1;
+
+    // Data loads started by scripts (XML, LoadVars, loadVariables). Each completes after the
+    // scripts of the tick that started it: RunLoads reads the file through the host and hands
+    // its text (none when the load failed) to `done`.
+    struct Load {
+        std::string url;
+        std::function<void(Vm&, const std::optional<std::string>&)> done;
+    };
+    std::vector<Load> loads;
+    void RunLoads();
+    // loadVariables: name=value pairs of the file become variables of the clip.
+    void LoadVariables(ClipId target, const std::string& url);
+    Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
 
 private:
     struct Context;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flash/avm1/vm.h"
+#include "flash/swf/local_files.h"
 
 namespace fw::swf {
 
@@ -81,8 +82,10 @@ struct Player::Impl final : avm1::Host {
     std::vector<SoundFrameEntry> soundFrames;
     int unnamed = 0;  // instances placed without a name get "instanceN"
     bool runningUnload = false;
+    std::filesystem::path folder;  // where the movie's files are; empty: loads fail
 
-    Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(&t) {
+    Impl(const Movie& m, const std::uint64_t& t, std::filesystem::path f)
+        : movie(m), ticks(&t), folder(std::move(f)) {
         root.timeline = &movie.root;
         root.object = &rootObject;
         RegisterState(root, 0, 0);
@@ -440,6 +443,8 @@ struct Player::Impl final : avm1::Host {
         }
         vm->RunTimers(TimeMs());
         RunQueue();
+        vm->RunLoads();
+        RunQueue();
         vm->EndTick();
         for (auto& st : removed) {
             live.erase(st->serial);
@@ -717,6 +722,9 @@ struct Player::Impl final : avm1::Host {
     }
     std::uint32_t BytesTotal() override { return movie.declaredFileLength; }
     int SwfVersion() override { return movie.version; }
+    std::optional<std::string> ReadLoadable(std::string_view url) override {
+        return ReadBesideMovie(folder, url);
+    }
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
         for (const auto& [exported, id] : movie.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
@@ -728,8 +736,9 @@ struct Player::Impl final : avm1::Host {
     }
 };
 
-Player::Player(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
-    impl_ = std::make_unique<Impl>(*movie_, ticks_);
+Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder)
+    : movie_(std::move(movie)) {
+    impl_ = std::make_unique<Impl>(*movie_, ticks_, std::move(folder));
     impl_->EnterFrame(impl_->root, 0, true);
     impl_->RunQueue();
     impl_->EndTick();

@@ -3,6 +3,7 @@
 // sprite, advanced one tick at a time, with the frame actions stop, play and the goto family.
 // Pure data: the renderer walks displayList() after each tick and draws it.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,8 +91,9 @@ inline constexpr std::size_t kMaxInstances = 50000;
 
 class Player {
 public:
-    // Loads the movie and enters its first frame (running that frame's actions).
-    explicit Player(std::shared_ptr<const Movie> movie);
+    // Loads the movie and enters its first frame (running that frame's actions). Files the
+    // movie's scripts load are read from `folder` (the movie's own); without one they fail.
+    explicit Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder = {});
     ~Player();
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;
