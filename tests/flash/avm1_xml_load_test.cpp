@@ -97,6 +97,17 @@ public:
         bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
         return *this;
     }
+    Code& GetUrl(const std::string& url, const std::string& target) {
+        Bytes p(url.begin(), url.end());
+        p.push_back(0);
+        p.insert(p.end(), target.begin(), target.end());
+        p.push_back(0);
+        return Record(0x83, p);
+    }
+    Code& Then(const Code& other) {
+        bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+        return *this;
+    }
     Bytes Block() const {
         Bytes b = bytes_;
         b.push_back(0);
@@ -348,4 +359,76 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
     EXPECT_EQ(PlayMovie(program("LoadVars", abs, "a"), t.Movie()), head + "false\nundefined\n");
     // Without a folder nothing loads.
     EXPECT_EQ(PlayMovie(program("LoadVars", "vars.txt", "a")), head + "false\nundefined\n");
+}
+
+TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
+    TempFolder t;
+    {
+        // The child says where it landed when its first frame runs.
+        Code child;
+        child.Str("child ").Get("this").Op(0x47).Trace();
+        SwfWriter w(8);
+        w.RawTag(12, child.Block(), true);
+        w.ShowFrame();
+        const Bytes bytes = w.FileBytes();
+        for (const fs::path& dir : {t.Movie(), t.Root()})
+            std::ofstream(dir / "child.swf", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        t.Write(t.Movie() / "bad.swf", "FWS damaged");
+    }
+    // createEmptyMovieClip("c", 1), then the load
+    auto withClip = [](const Code& load) {
+        Code c;
+        c.Num(1).Str("c").Num(2).Get("this").Str("createEmptyMovieClip").Op(kCallMethod).Op(kPop);
+        return c.Then(load);
+    };
+    // l = new MovieClipLoader(); l.<event> = function(target, extra) { trace(name + target) }
+    auto loader = [](const std::vector<std::string>& events, const std::string& url,
+                     const std::string& target) {
+        Code c;
+        c.Str("l").Num(0).Str("MovieClipLoader").Op(kNew).Op(kSetVar);
+        for (const std::string& e : events) {
+            Code body;
+            body.Str(e + " ")
+                .Get("target")
+                .Op(0x47)
+                .Str(" ")
+                .Op(0x47)
+                .Get("extra")
+                .Op(0x47)
+                .Trace();
+            c.Get("l").Str(e).Function({"target", "extra"}, body).Op(kSetMember);
+        }
+        c.Get(target).Str(url).Num(2).Get("l").Str("loadClip").Op(kCallMethod).Op(kPop);
+        return c;
+    };
+    Code viaMethod;
+    viaMethod.Str("child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
+    Code outside;
+    outside.Str("../child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
+    Code level;
+    level.GetUrl("child.swf", "_level3");
+    const std::string abs = (t.Movie() / "child.swf").string();
+    struct Case {
+        const char* name;
+        Code code;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"into a clip", withClip(viaMethod), "child _level0.c\n"},
+        {"into a level", level, "child _level3\n"},
+        {"outside the folder", withClip(outside), ""},
+        {"refused address reported as an error",
+         withClip(loader({"onLoadError", "onLoadInit"}, abs, "c")),
+         "onLoadError _level0.c URLNotFound\n"},
+        {"loader events",
+         withClip(loader({"onLoadStart", "onLoadComplete", "onLoadInit"}, "child.swf", "c")),
+         "onLoadStart _level0.c undefined\nonLoadComplete _level0.c 0\nchild _level0.c\n"
+         "onLoadInit _level0.c undefined\n"},
+        {"damaged movie empties the clip",
+         withClip(loader({"onLoadError", "onLoadComplete", "onLoadInit"}, "bad.swf", "c")),
+         "onLoadComplete _level0.c 0\nonLoadInit _level0.c undefined\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlayMovie(c.code, t.Movie(), 3), c.expected) << c.name;
 }

@@ -1,4 +1,5 @@
 // Loading data: LoadVars, loadVariables and the completion of loads after a tick's scripts.
+#include <cmath>
 #include <utility>
 
 #include "flash/avm1/builtins.h"
@@ -160,7 +161,8 @@ void Vm::RunLoads() {
     // Loads started by the handlers below complete on a later tick.
     std::vector<Load> due = std::exchange(loads, {});
     for (Load& load : due) {
-        std::optional<std::string> data = host_.ReadLoadable(load.url);
+        std::optional<std::string> data;
+        if (load.read) data = host_.ReadLoadable(load.url);
         version_ = movieVersion_;
         try {
             load.done(*this, data);
@@ -168,6 +170,183 @@ void Vm::RunLoads() {
             host_.Trace("Uncaught exception, " + ToString(e.value));
         } catch (const ScriptAbort&) {}
     }
+}
+
+int LevelNumber(std::string_view name) {
+    if (name.size() < 7 || !NamesEqual(name.substr(0, 6), "_level", false)) return -1;
+    int n = 0;
+    for (char c : name.substr(6)) {
+        if (c < '0' || c > '9' || n > 0xFFFF) return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n <= 0xFFFF ? n : -1;
+}
+
+namespace {
+
+// Where a movie goes: a clip, or a level that is made when the movie arrives.
+struct MovieTarget {
+    ClipId clip = 0;
+    int level = -1;
+};
+
+ClipId TargetClip(Vm& vm, const MovieTarget& t, bool create) {
+    if (t.level >= 0) return vm.GetHost().Level(t.level, create);
+    return vm.GetHost().Alive(t.clip) ? t.clip : 0;
+}
+
+// A loaded clip starts over as a fresh object: what scripts stored on it goes.
+void ResetClipObject(Vm& vm, ClipId clip) {
+    Object* o = vm.ClipObject(clip);
+    if (!o) return;
+    std::vector<std::string> names;
+    for (const Property& p : o->Properties()) names.push_back(p.name);
+    for (const std::string& n : names) o->DeleteOwn(n, true);
+    o->proto = vm.clipProto;
+}
+
+// listeners of a MovieClipLoader (itself among them) get the event.
+void Broadcast(Vm& vm, Object* loader, const char* event, std::vector<Value> args) {
+    Object* listeners = vm.GetMember(Value(loader), "_listeners").AsObject();
+    if (!listeners) return;
+    const std::vector<Value> copy = listeners->elements;
+    for (const Value& l : copy) {
+        Value fn = vm.GetMember(l, event);
+        if (fn.IsObject() && fn.AsObject()->IsCallable()) vm.Call(fn, l, args);
+    }
+}
+
+void StartMovieLoad(Vm& vm, MovieTarget target, std::string url, Object* loader) {
+    vm.loads.push_back(
+        {url, [target, url, loader](Vm& m, const std::optional<std::string>& data) {
+             Host& host = m.GetHost();
+             if (url.empty()) {  // unloadMovie
+                 if (ClipId c = TargetClip(m, target, false)) host.UnloadMovie(c);
+                 return;
+             }
+             if (!data) {
+                 if (loader) {
+                     const ClipId c = TargetClip(m, target, false);
+                     Broadcast(m, loader, "onLoadError",
+                               {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
+                 }
+                 return;
+             }
+             const ClipId clip = TargetClip(m, target, true);
+             if (!clip) return;
+             const bool ok = host.LoadMovieInto(clip, *data);
+             ResetClipObject(m, clip);
+             Object* o = m.ClipObject(clip);
+             // Variables in the address's query reach the loaded movie.
+             const auto query = url.find('?');
+             if (o && query != std::string::npos)
+                 DecodeVariables(m, Value(o), std::string_view(url).substr(query + 1));
+             if (!loader || !o) return;
+             const Value size(ok ? static_cast<double>(data->size()) : 0.0);
+             Broadcast(m, loader, "onLoadStart", {Value(o)});
+             Broadcast(m, loader, "onLoadProgress", {Value(o), size, size});
+             Broadcast(m, loader, "onLoadComplete", {Value(o), Value(0)});
+             // onLoadInit follows the movie's first frame, on the next tick.
+             m.loads.push_back({std::string(),
+                                [clip, loader](Vm& m2, const std::optional<std::string>&) {
+                                    if (Object* c = m2.ClipObject(clip))
+                                        Broadcast(m2, loader, "onLoadInit", {Value(c)});
+                                },
+                                false});
+         }});
+}
+
+// ---- MovieClip methods and MovieClipLoader ----
+
+Value ClipLoadMovie(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    if (!o || o->kind != Kind::Clip || args.empty()) return {};
+    StartMovieLoad(vm, {o->clip, -1}, vm.ToString(args[0]), nullptr);
+    return {};
+}
+
+Value ClipUnloadMovie(Vm& vm, const Value& self, std::vector<Value>&) {
+    Object* o = self.AsObject();
+    if (!o || o->kind != Kind::Clip) return {};
+    StartMovieLoad(vm, {o->clip, -1}, std::string(), nullptr);
+    return {};
+}
+
+Value ClipLoadVariables(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    if (!o || o->kind != Kind::Clip || args.empty()) return {};
+    vm.LoadVariables(o->clip, vm.ToString(args[0]));
+    return {};
+}
+
+// The target of loadClip: a level number, a path, or a clip.
+std::optional<MovieTarget> LoaderTarget(Vm& vm, const Value& v) {
+    if (v.IsNumber()) {
+        const double d = v.AsNumber();
+        if (!std::isfinite(d) || d < 0 || d > 0xFFFF) return std::nullopt;
+        return MovieTarget{0, static_cast<int>(d)};
+    }
+    if (v.IsString()) {
+        const std::string& path = v.AsString();
+        if (const int level = LevelNumber(path); level >= 0) return MovieTarget{0, level};
+        const ClipId c = vm.ResolveTarget(vm.GetHost().Root(), path);
+        if (!c) return std::nullopt;
+        return MovieTarget{c, -1};
+    }
+    Object* o = v.AsObject();
+    if (o && o->kind == Kind::Clip && vm.GetHost().Alive(o->clip)) return MovieTarget{o->clip, -1};
+    return std::nullopt;
+}
+
+Value LoaderCtor(Vm& vm, const Value& self, std::vector<Value>&) {
+    Object* o = self.AsObject();
+    if (!o) return {};
+    o->SetOwn("_listeners", Value(vm.NewArray({self})), true).flags = kDontEnum;
+    return {};
+}
+
+Value LoaderLoadClip(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* loader = self.AsObject();
+    if (!loader || args.size() < 2) return {};
+    if (!args[0].IsString()) return Value(false);
+    const auto target = LoaderTarget(vm, args[1]);
+    if (!target) return Value(false);
+    StartMovieLoad(vm, *target, args[0].AsString(), loader);
+    return Value(true);
+}
+
+Value LoaderUnloadClip(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (!self.IsObject() || args.empty()) return Value(false);
+    const auto target = LoaderTarget(vm, args[0]);
+    if (!target) return Value(false);
+    StartMovieLoad(vm, *target, std::string(), nullptr);
+    return Value(true);
+}
+
+Value LoaderGetProgress(Vm& vm, const Value&, std::vector<Value>& args) {
+    Object* out = vm.NewPlain();
+    const auto target = LoaderTarget(vm, Arg(args, 0));
+    const ClipId c = target ? TargetClip(vm, *target, false) : 0;
+    const double total = c ? static_cast<double>(vm.GetHost().BytesTotal()) : 0.0;
+    out->SetOwn("bytesLoaded", Value(total), true);
+    out->SetOwn("bytesTotal", Value(total), true);
+    return Value(out);
+}
+
+}  // namespace
+
+void Vm::GetUrl(ClipId base, const std::string& url, const std::string& target, int flags) {
+    if (flags & 0x80) {  // loadVariables
+        if (ClipId t = ResolveTarget(base, target)) LoadVariables(t, url);
+        return;
+    }
+    if (const int level = LevelNumber(target); level >= 0) {
+        StartMovieLoad(*this, {0, level}, url, nullptr);
+        return;
+    }
+    if (flags & 0x40)  // loadMovie into a clip
+        if (ClipId t = ResolveTarget(base, target)) StartMovieLoad(*this, {t, -1}, url, nullptr);
+    // Anything else opens a browser window: no network.
 }
 
 void Vm::LoadVariables(ClipId target, const std::string& url) {
@@ -192,6 +371,22 @@ void InstallLoadVars(Vm& vm) {
     DefineNative(vm, p, "sendAndLoad", LoadVarsSendAndLoad);
     DefineNative(vm, p, "toString", LoadVarsToString);
     vm.Global()->SetOwn("LoadVars", Value(ctor), true).flags = kDontEnum;
+
+    DefineNative(vm, vm.clipProto, "loadMovie", ClipLoadMovie);
+    DefineNative(vm, vm.clipProto, "loadVariables", ClipLoadVariables);
+    DefineNative(vm, vm.clipProto, "unloadMovie", ClipUnloadMovie);
+
+    Object* loader = vm.NewFunction(LoaderCtor);
+    Object* lp = vm.GetMember(Value(loader), "prototype").AsObject();
+    Value broadcaster = vm.GetMember(Value(vm.Global()), "AsBroadcaster");
+    for (const char* name : {"addListener", "broadcastMessage", "removeListener"}) {
+        const Value fn = vm.GetMember(broadcaster, name);
+        if (fn.IsObject()) lp->SetOwn(name, fn, true).flags = kDontEnum;
+    }
+    DefineNative(vm, lp, "getProgress", LoaderGetProgress);
+    DefineNative(vm, lp, "loadClip", LoaderLoadClip);
+    DefineNative(vm, lp, "unloadClip", LoaderUnloadClip);
+    vm.Global()->SetOwn("MovieClipLoader", Value(loader), true).flags = kDontEnum;
 }
 
 }  // namespace fw::avm1

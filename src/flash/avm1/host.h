@@ -83,6 +83,20 @@ public:
         (void)url;
         return std::nullopt;
     }
+    // Levels: _level0 is the root; another exists once a movie was loaded into it (create).
+    virtual ClipId Level(int n, bool create) {
+        (void)create;
+        return n == 0 ? Root() : 0;
+    }
+    virtual int LevelOf(ClipId clip) { return clip == Root() ? 0 : -1; }
+    // Replaces what the clip shows by the movie in the bytes, whose first frame is entered on
+    // the next tick; false when the bytes hold no movie (the clip is emptied all the same).
+    virtual bool LoadMovieInto(ClipId clip, const std::string& bytes) {
+        (void)clip;
+        (void)bytes;
+        return false;
+    }
+    virtual void UnloadMovie(ClipId clip) { (void)clip; }
 };
 
 }  // namespace fw::avm1

@@ -299,7 +299,9 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
-        if (name.substr(6) == "0") return Value(ClipObject(host_.Root()));
+        const int level = LevelNumber(name);
+        if (Object* o = level >= 0 ? ClipObject(host_.Level(level, false)) : nullptr)
+            return Value(o);
         found = false;
         return {};
     }
@@ -500,8 +502,14 @@ std::vector<std::string> Vm::EnumerableNames(Object* obj) {
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
     if (!host_.Alive(clip)) return slashes ? "" : "";
     std::vector<std::string> names;
-    for (ClipId c = clip; c && c != host_.Root(); c = host_.Parent(c))
-        names.push_back(host_.Name(c));
+    ClipId top = clip;
+    for (; top && host_.LevelOf(top) < 0; top = host_.Parent(top)) names.push_back(host_.Name(top));
+    const int level = top ? host_.LevelOf(top) : 0;
+    if (level > 0) {  // _level1, _level1/a/b, _level1.a.b
+        std::string out = "_level" + std::to_string(level);
+        for (auto it = names.rbegin(); it != names.rend(); ++it) out += (slashes ? "/" : ".") + *it;
+        return out;
+    }
     std::string out = slashes ? "" : "_level0";
     if (slashes && names.empty()) return "/";
     for (auto it = names.rbegin(); it != names.rend(); ++it) out += (slashes ? "/" : ".") + *it;
@@ -592,8 +600,10 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
         if (part.empty() || part == ".") continue;
         if (part == ".." || NamesEqual(part, "_parent", false)) {
             at = host_.Parent(at);
-        } else if (NamesEqual(part, "_root", false) || NamesEqual(part, "_level0", false)) {
+        } else if (NamesEqual(part, "_root", false)) {
             at = host_.Root();
+        } else if (const int level = LevelNumber(part); level >= 0) {
+            at = host_.Level(level, false);
         } else if (part == "this") {
             // stays
         } else {
@@ -666,8 +676,10 @@ Value Vm::ResolvePathValue(Context& c, std::string_view path, bool& ok) {
         std::size_t dot = path.find('.');
         std::string first(path.substr(0, dot));
         Value v;
-        if (NamesEqual(first, "_root", false) || NamesEqual(first, "_level0", false))
+        if (NamesEqual(first, "_root", false))
             v = Value(ClipObject(host_.Root()));
+        else if (const int level = LevelNumber(first); level >= 0)
+            v = Value(ClipObject(host_.Level(level, false)));
         else if (first == "this")
             v = c.self;
         else
@@ -715,8 +727,11 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
         if (HasProperty(o, name)) return GetMember(Value(o), name);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
-    if (NamesEqual(name, "_root", false) || NamesEqual(name, "_level0", false))
-        return Value(ClipObject(host_.Root()));
+    if (NamesEqual(name, "_root", false)) return Value(ClipObject(host_.Root()));
+    if (const int level = LevelNumber(name); level >= 0) {
+        Object* o = ClipObject(host_.Level(level, false));
+        return o ? Value(o) : Value();
+    }
     return {};
 }
 
@@ -1689,7 +1704,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 host_.Goto(t, r.U16());
             }
             break;
-        case 0x83: {  // GetURL: no network
+        case 0x83: {  // GetURL
+            const std::string url = r.String();
+            GetUrl(c.base, url, r.String(), 0);
             break;
         }
         case 0x87: {  // StoreRegister
@@ -1926,12 +1943,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             }
             break;
         }
-        case 0x9A: {  // GetURL2: only loadVariables of a file beside the movie
+        case 0x9A: {  // GetURL2
             const std::uint8_t flags = r.U8();
             const std::string target = ToString(pop());
             const std::string url = ToString(pop());
-            if (flags & 0x80)
-                if (ClipId t = ResolveTarget(c.base, target)) LoadVariables(t, url);
+            GetUrl(c.base, url, target, flags);
             break;
         }
         case 0x9E: {  // Call

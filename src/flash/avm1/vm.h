@@ -34,6 +34,9 @@ inline constexpr std::size_t kMaxNativeStackBytes = 4 << 20;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
+// N of a "_levelN" name (any case), or -1.
+int LevelNumber(std::string_view name);
+
 // A thrown script value on its way to a Try block.
 struct ScriptThrow {
     Value value;
@@ -132,11 +135,15 @@ public:
     struct Load {
         std::string url;
         std::function<void(Vm&, const std::optional<std::string>&)> done;
+        bool read = true;  // false: a step that follows a load, with nothing to read
     };
     std::vector<Load> loads;
     void RunLoads();
     // loadVariables: name=value pairs of the file become variables of the clip.
     void LoadVariables(ClipId target, const std::string& url);
+    // GetURL and GetURL2: loadVariables, loadMovie into a clip or a level (an empty address
+    // unloads); browser windows do not open.
+    void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
     Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
 
 private:

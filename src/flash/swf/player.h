@@ -39,6 +39,11 @@ struct TimelineState {
     DisplayObject* object = nullptr;
     bool removed = false;
     bool scriptCreated = false;
+
+    // A movie a script loaded into this timeline: its dictionary serves this timeline and all
+    // below it (nullptr: the player's own movie). Its first frame is entered on the next tick.
+    const Movie* movie = nullptr;
+    bool enterFirstFrame = false;
 };
 
 // One placed instance.
