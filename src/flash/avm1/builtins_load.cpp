@@ -1,4 +1,5 @@
 // Loading data: LoadVars, loadVariables and the completion of loads after a tick's scripts.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -160,6 +161,10 @@ Value LoadGetBytesTotal(Vm& vm, const Value& self, std::vector<Value>&) {
 void Vm::RunLoads() {
     // Loads started by the handlers below complete on a later tick.
     std::vector<Load> due = std::exchange(loads, {});
+    // Follow-up steps (onLoadInit) come newest first, after the reads.
+    std::stable_partition(due.begin(), due.end(), [](const Load& l) { return l.read; });
+    const auto steps = std::find_if(due.begin(), due.end(), [](const Load& l) { return !l.read; });
+    std::reverse(steps, due.end());
     for (Load& load : due) {
         std::optional<std::string> data;
         if (load.read) data = host_.ReadLoadable(load.url);
@@ -200,7 +205,8 @@ void ResetClipObject(Vm& vm, ClipId clip) {
     Object* o = vm.ClipObject(clip);
     if (!o) return;
     std::vector<std::string> names;
-    for (const Property& p : o->Properties()) names.push_back(p.name);
+    for (const Property& p : o->Properties())
+        if (!NamesEqual(p.name, "_lockroot", false)) names.push_back(p.name);  // survives loads
     for (const std::string& n : names) o->DeleteOwn(n, true);
     o->proto = vm.clipProto;
 }
@@ -227,6 +233,7 @@ void StartMovieLoad(Vm& vm, MovieTarget target, std::string url, Object* loader)
              if (!data) {
                  if (loader) {
                      const ClipId c = TargetClip(m, target, false);
+                     if (c) host.NoteLoadedUrl(c, url);
                      Broadcast(m, loader, "onLoadError",
                                {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
                  }
@@ -234,7 +241,8 @@ void StartMovieLoad(Vm& vm, MovieTarget target, std::string url, Object* loader)
              }
              const ClipId clip = TargetClip(m, target, true);
              if (!clip) return;
-             const bool ok = host.LoadMovieInto(clip, *data);
+             host.NoteLoadedUrl(clip, url);
+             const bool ok = host.LoadMovieInto(clip, *data, url);
              ResetClipObject(m, clip);
              Object* o = m.ClipObject(clip);
              // Variables in the address's query reach the loaded movie.

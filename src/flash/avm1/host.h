@@ -91,10 +91,26 @@ public:
     virtual int LevelOf(ClipId clip) { return clip == Root() ? 0 : -1; }
     // Replaces what the clip shows by the movie in the bytes, whose first frame is entered on
     // the next tick; false when the bytes hold no movie (the clip is emptied all the same).
-    virtual bool LoadMovieInto(ClipId clip, const std::string& bytes) {
+    virtual bool LoadMovieInto(ClipId clip, const std::string& bytes, const std::string& url) {
         (void)clip;
         (void)bytes;
+        (void)url;
         return false;
+    }
+    // SWF version of the movie the clip belongs to (a loaded movie has its own).
+    virtual int ClipVersion(ClipId clip) {
+        (void)clip;
+        return SwfVersion();
+    }
+    // Address a loaded movie came from (for _url); empty for the player's own movie.
+    virtual std::string LoadedUrl(ClipId clip) {
+        (void)clip;
+        return {};
+    }
+    // A load into the clip was tried (it shows that address even when the load failed).
+    virtual void NoteLoadedUrl(ClipId clip, const std::string& url) {
+        (void)clip;
+        (void)url;
     }
     virtual void UnloadMovie(ClipId clip) { (void)clip; }
 };

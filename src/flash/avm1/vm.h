@@ -99,6 +99,7 @@ public:
     // ASSetPropFlags version bits hide a property from code of older versions.
     bool HiddenByVersion(std::uint32_t flags) const;
     std::string ClipPath(ClipId clip, bool slashes);
+    ClipId RootOf(ClipId clip);
     ClipId ResolveTarget(ClipId from, std::string_view path);
     double Random();  // 0 <= r < 1, from the seeded generator
     void Trace(const std::string& s);

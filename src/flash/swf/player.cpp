@@ -96,6 +96,8 @@ struct Player::Impl final : avm1::Host {
         TimelineState state;
     };
     std::map<int, std::unique_ptr<LevelRoot>> levels;
+    std::unordered_map<const Movie*, std::string> loadedUrls;
+    std::unordered_map<std::uint64_t, std::string> clipUrls;  // the clips loads went into
 
     Impl(const Movie& m, const std::uint64_t& t, std::filesystem::path f)
         : movie(m), ticks(&t), folder(std::move(f)) {
@@ -522,7 +524,22 @@ struct Player::Impl final : avm1::Host {
         tl.movie = m.get();
         if (m) loadedMovies.push_back(std::move(m));
     }
-    bool LoadMovieInto(avm1::ClipId c, const std::string& bytes) override {
+    int ClipVersion(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        return tl && tl->movie ? tl->movie->version : movie.version;
+    }
+    std::string LoadedUrl(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl) return {};
+        if (auto own = clipUrls.find(c); own != clipUrls.end()) return own->second;
+        if (!tl->movie) return {};
+        auto it = loadedUrls.find(tl->movie);
+        return it == loadedUrls.end() ? std::string() : it->second;
+    }
+    void NoteLoadedUrl(avm1::ClipId c, const std::string& url) override {
+        if (Live(c) && clipUrls.size() < kMaxLoadedMovies) clipUrls[c] = url;
+    }
+    bool LoadMovieInto(avm1::ClipId c, const std::string& bytes, const std::string& url) override {
         TimelineState* tl = Live(c);
         if (!tl) return false;
         std::shared_ptr<const Movie> m;
@@ -535,6 +552,7 @@ struct Player::Impl final : avm1::Host {
             }
         }
         if (m && m->actionScript3) m.reset();
+        if (m) loadedUrls[m.get()] = url;
         const bool ok = m != nullptr;
         ReplaceContent(*tl, std::move(m));
         return ok;
