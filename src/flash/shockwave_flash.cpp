@@ -35,7 +35,10 @@ void TShockwaveFlash::SetMovie(const QString& path) {
     if (path.isEmpty()) return;
     auto movie = std::make_shared<swf::Movie>(swf::ReadMovieFile(path.toStdString()));
     std::shared_ptr<const swf::Movie> shared = std::move(movie);
-    auto player = std::make_unique<swf::Player>(shared);
+    // The movie's scripts may load files beside it.
+    const std::filesystem::path file = path.toStdString();
+    auto player =
+        std::make_unique<swf::Player>(shared, std::filesystem::absolute(file).parent_path());
     player->SetLoop(loop_);
     renderer_ = std::make_unique<MovieRenderer>(shared);
     player_ = std::move(player);

@@ -52,7 +52,8 @@ TEST(Avm1Samples, PassingCasesKeepPassing) {
         SCOPED_TRACE(c.name);
         auto movie = std::make_shared<const fw::swf::Movie>(
             fw::swf::ReadMovieFile(dir / c.name / "test.swf"));
-        fw::swf::Player player(movie);
+        // Some cases load files that sit beside the movie.
+        fw::swf::Player player(movie, fs::absolute(dir / c.name));
         std::string actual;
         auto collect = [&] {
             for (const std::string& l : player.TakeTrace()) actual += l + "\n";

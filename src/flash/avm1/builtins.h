@@ -27,4 +27,12 @@ ClipId TextFieldId(const Value& v);  // 0 when v is no placed text field
 // Focus leaves an object that was removed or hidden.
 void CheckFocus(Vm& vm);
 
+// Loads of XML and LoadVars: the file's text reaches target.onData on completion (undefined
+// when it failed); getBytesLoaded and getBytesTotal report the progress.
+void StartDataLoad(Vm& vm, Object* target, std::string url);
+Value LoadGetBytesLoaded(Vm& vm, const Value& self, std::vector<Value>& args);
+Value LoadGetBytesTotal(Vm& vm, const Value& self, std::vector<Value>& args);
+void InstallLoadVars(Vm& vm);
+void InstallXml(Vm& vm);
+
 }  // namespace fw::avm1

@@ -225,6 +225,8 @@ void Vm::InstallBuiltins() {
     InstallMovieClip(*this);
     InstallPlayerClasses(*this);
     InstallText(*this);
+    InstallLoadVars(*this);
+    InstallXml(*this);
 }
 
 }  // namespace fw::avm1

@@ -2,6 +2,7 @@
 // What the script machine needs from the player that owns the display tree. Clips are named by
 // the serial of their timeline state; 0 names nothing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,43 @@ public:
     virtual const swf::Font* FontById(std::uint16_t) { return nullptr; }
     // An embedded font by name (ASCII case ignored), preferring the given style.
     virtual const swf::Font* FontByName(std::string_view, bool, bool) { return nullptr; }
+    // Contents of a file a script loads (XML.load, LoadVars, loadVariables), or none when the
+    // address names nothing the player may read: without a network only a relative file beside
+    // the movie is read.
+    virtual std::optional<std::string> ReadLoadable(std::string_view url) {
+        (void)url;
+        return std::nullopt;
+    }
+    // Levels: _level0 is the root; another exists once a movie was loaded into it (create).
+    virtual ClipId Level(int n, bool create) {
+        (void)create;
+        return n == 0 ? Root() : 0;
+    }
+    virtual int LevelOf(ClipId clip) { return clip == Root() ? 0 : -1; }
+    // Replaces what the clip shows by the movie in the bytes, whose first frame is entered on
+    // the next tick; false when the bytes hold no movie (the clip is emptied all the same).
+    virtual bool LoadMovieInto(ClipId clip, const std::string& bytes, const std::string& url) {
+        (void)clip;
+        (void)bytes;
+        (void)url;
+        return false;
+    }
+    // SWF version of the movie the clip belongs to (a loaded movie has its own).
+    virtual int ClipVersion(ClipId clip) {
+        (void)clip;
+        return SwfVersion();
+    }
+    // Address a loaded movie came from (for _url); empty for the player's own movie.
+    virtual std::string LoadedUrl(ClipId clip) {
+        (void)clip;
+        return {};
+    }
+    // A load into the clip was tried (it shows that address even when the load failed).
+    virtual void NoteLoadedUrl(ClipId clip, const std::string& url) {
+        (void)clip;
+        (void)url;
+    }
+    virtual void UnloadMovie(ClipId clip) { (void)clip; }
 };
 
 }  // namespace fw::avm1

@@ -13,6 +13,7 @@
 namespace fw::avm1 {
 
 class Vm;
+struct XmlNodeData;  // flash/avm1/xml_node.h
 
 enum PropFlag : std::uint32_t {
     kDontEnum = 1,
@@ -85,6 +86,7 @@ public:
     std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
     std::shared_ptr<NativeData> data;                       // built-in classes' own state
+    std::shared_ptr<XmlNodeData> xml;                       // XML and XMLNode instances
 
     // Own properties, in creation order.
     Property* FindOwn(std::string_view name, bool caseSensitive);

@@ -312,7 +312,8 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     }
     const ClipId clip = clipObj->clip;
     const bool alive = host_.Alive(clip);
-    if (NamesEqual(name, "_root", false)) return Value(ClipObject(host_.Root()));
+    if (NamesEqual(name, "_root", false)) return Value(ClipObject(RootOf(alive ? clip : 0)));
+    if (NamesEqual(name, "_lockroot", false)) return Value(false);  // not set on this clip
     if (NamesEqual(name, "_parent", false)) {
         const ClipId parent = alive ? host_.Parent(clip) : 0;
         if (!parent) {
@@ -323,7 +324,9 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
-        if (name.substr(6) == "0") return Value(ClipObject(host_.Root()));
+        const int level = LevelNumber(name);
+        if (Object* o = level >= 0 ? ClipObject(host_.Level(level, false)) : nullptr)
+            return Value(o);
         found = false;
         return {};
     }
@@ -469,6 +472,10 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
 }
 
 bool Vm::ClipSet(Object* clipObj, std::string_view name, const Value& v) {
+    if (NamesEqual(name, "_lockroot", false)) {  // kept as a boolean
+        clipObj->SetOwn("_lockroot", Value(ToBoolean(v)), false).flags = kDontEnum;
+        return true;
+    }
     const int index = PropIndex(name);
     if (index < 0) return false;
     if (clipObj->FindOwn(name, CaseSensitive())) return false;
@@ -527,11 +534,32 @@ std::vector<std::string> Vm::EnumerableNames(Object* obj) {
 
 // ---- clips ----
 
+// _root of a clip: the nearest clip up the tree with _lockroot set, else the top of its level.
+ClipId Vm::RootOf(ClipId clip) {
+    if (!clip || !host_.Alive(clip)) return host_.Root();
+    int guard = 0;
+    for (ClipId c = clip; c && guard < 1000; c = host_.Parent(c), ++guard) {
+        auto it = clips_.find(c);
+        if (it != clips_.end())
+            if (const Property* p = it->second->FindOwn("_lockroot", false);
+                p && p->value.IsBool() && p->value.AsBool())
+                return c;
+        if (!host_.Parent(c)) return c;
+    }
+    return host_.Root();
+}
+
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
     if (!host_.Alive(clip)) return slashes ? "" : "";
     std::vector<std::string> names;
-    for (ClipId c = clip; c && c != host_.Root(); c = host_.Parent(c))
-        names.push_back(host_.Name(c));
+    ClipId top = clip;
+    for (; top && host_.LevelOf(top) < 0; top = host_.Parent(top)) names.push_back(host_.Name(top));
+    const int level = top ? host_.LevelOf(top) : 0;
+    if (level > 0) {  // _level1, _level1/a/b, _level1.a.b
+        std::string out = "_level" + std::to_string(level);
+        for (auto it = names.rbegin(); it != names.rend(); ++it) out += (slashes ? "/" : ".") + *it;
+        return out;
+    }
     std::string out = slashes ? "" : "_level0";
     if (slashes && names.empty()) return "/";
     for (auto it = names.rbegin(); it != names.rend(); ++it) out += (slashes ? "/" : ".") + *it;
@@ -544,8 +572,10 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
         return Value(ClipPath(clip, true));
     case kPropName:
         return Value(host_.Name(clip));
-    case kPropUrl:
-        return Value("file:///test.swf");
+    case kPropUrl: {
+        const std::string loaded = host_.LoadedUrl(clip);
+        return Value(loaded.empty() ? std::string("file:///test.swf") : "file:///" + loaded);
+    }
     case kPropDropTarget:
         return Value("");
     case kPropQuality:
@@ -603,7 +633,7 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
     if (path.empty()) return from;
     ClipId at = from;
     if (path.front() == '/') {
-        at = host_.Root();
+        at = RootOf(from);
         path.remove_prefix(1);
     }
     bool sawSlash = path.find('/') != std::string_view::npos;
@@ -623,8 +653,10 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
         if (part.empty() || part == ".") continue;
         if (part == ".." || NamesEqual(part, "_parent", false)) {
             at = host_.Parent(at);
-        } else if (NamesEqual(part, "_root", false) || NamesEqual(part, "_level0", false)) {
-            at = host_.Root();
+        } else if (NamesEqual(part, "_root", false)) {
+            at = RootOf(at);
+        } else if (const int level = LevelNumber(part); level >= 0) {
+            at = host_.Level(level, false);
         } else if (part == "this") {
             // stays
         } else {
@@ -697,8 +729,10 @@ Value Vm::ResolvePathValue(Context& c, std::string_view path, bool& ok) {
         std::size_t dot = path.find('.');
         std::string first(path.substr(0, dot));
         Value v;
-        if (NamesEqual(first, "_root", false) || NamesEqual(first, "_level0", false))
-            v = Value(ClipObject(host_.Root()));
+        if (NamesEqual(first, "_root", false))
+            v = Value(ClipObject(RootOf(start)));
+        else if (const int level = LevelNumber(first); level >= 0)
+            v = Value(ClipObject(host_.Level(level, false)));
         else if (first == "this")
             v = c.self;
         else
@@ -795,8 +829,12 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
         if (HasProperty(o, name)) return GetMember(Value(o), name);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
-    if (NamesEqual(name, "_root", false) || NamesEqual(name, "_level0", false))
-        return Value(ClipObject(host_.Root()));
+    if (NamesEqual(name, "_root", false))
+        return Value(ClipObject(RootOf(c.targetValid ? c.target : c.base)));
+    if (const int level = LevelNumber(name); level >= 0) {
+        Object* o = ClipObject(host_.Level(level, false));
+        return o ? Value(o) : Value();
+    }
     return {};
 }
 
@@ -981,7 +1019,7 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
         if (fl & 0x0001) preload((fl & 0x0002) ? Value() : self);
         if (fl & 0x0004) preload(Value(argsObj));
         if (fl & 0x0010) preload((fl & 0x0020) ? Value() : Value(makeSuper()));
-        if (fl & 0x0040) preload(Value(ClipObject(host_.Root())));
+        if (fl & 0x0040) preload(Value(ClipObject(RootOf(c.base))));
         if (fl & 0x0080) {
             ClipId parent = host_.Alive(c.base) ? host_.Parent(c.base) : 0;
             if (parent) preload(Value(ClipObject(parent)));
@@ -1105,8 +1143,9 @@ void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     c.self = Value(ClipObject(clip));
     c.pool = pool_;
     c.base = c.target = clip;
-    c.version = movieVersion_;
-    version_ = movieVersion_;
+    // A movie loaded beside the main one runs by its own version.
+    c.version = host_.ClipVersion(clip);
+    version_ = c.version;
     try {
         Execute(c, 0, code->size());
     } catch (const ScriptThrow& t) {
@@ -1833,7 +1872,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 host_.Goto(t, r.U16());
             }
             break;
-        case 0x83: {  // GetURL: no network
+        case 0x83: {  // GetURL
+            const std::string url = r.String();
+            GetUrl(c.base, url, r.String(), 0);
             break;
         }
         case 0x87: {  // StoreRegister
@@ -2070,9 +2111,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             }
             break;
         }
-        case 0x9A: {  // GetURL2: no network
-            pop();
-            pop();
+        case 0x9A: {  // GetURL2
+            const std::uint8_t flags = r.U8();
+            const std::string target = ToString(pop());
+            const std::string url = ToString(pop());
+            GetUrl(c.base, url, target, flags);
             break;
         }
         case 0x9E: {  // Call

@@ -4,7 +4,9 @@
 // exhaust (stack, recursion, actions per tick, objects, string and array sizes) is bounded;
 // hitting one stops the running block and the movie plays on.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -31,6 +33,9 @@ inline constexpr int kMaxExecuteNesting = 600;
 inline constexpr std::size_t kMaxNativeStackBytes = 4 << 20;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
+
+// N of a "_levelN" name (any case), or -1.
+int LevelNumber(std::string_view name);
 
 // A thrown script value on its way to a Try block.
 struct ScriptThrow {
@@ -95,6 +100,7 @@ public:
     // ASSetPropFlags version bits hide a property from code of older versions.
     bool HiddenByVersion(std::uint32_t flags) const;
     std::string ClipPath(ClipId clip, bool slashes);
+    ClipId RootOf(ClipId clip);
     ClipId ResolveTarget(ClipId from, std::string_view path);
     double Random();  // 0 <= r < 1, from the seeded generator
     void Trace(const std::string& s);
@@ -124,6 +130,23 @@ public:
     };
     std::vector<Timer> timers;
     int nextTimerId = 1;
+
+    // Data loads started by scripts (XML, LoadVars, loadVariables). Each completes after the
+    // scripts of the tick that started it: RunLoads reads the file through the host and hands
+    // its text (none when the load failed) to `done`.
+    struct Load {
+        std::string url;
+        std::function<void(Vm&, const std::optional<std::string>&)> done;
+        bool read = true;  // false: a step that follows a load, with nothing to read
+    };
+    std::vector<Load> loads;
+    void RunLoads();
+    // loadVariables: name=value pairs of the file become variables of the clip.
+    void LoadVariables(ClipId target, const std::string& url);
+    // GetURL and GetURL2: loadVariables, loadMovie into a clip or a level (an empty address
+    // unloads); browser windows do not open.
+    void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
+    Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
 
 private:
     struct Context;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <exception>
+#include <map>
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +13,8 @@
 
 #include "flash/avm1/vm.h"
 #include "flash/swf/display_bounds.h"
+#include "flash/swf/local_files.h"
+#include "flash/swf/reader.h"
 
 namespace fw::swf {
 
@@ -29,6 +33,8 @@ constexpr std::uint32_t kEventInitialize = 0x0200;
 constexpr std::uint32_t kEventConstruct = 0x040000;
 // Queued blocks drained in one tick; a goto loop between frames ends there.
 constexpr std::size_t kMaxQueuedPerTick = 100000;
+// Movies scripts may load over a player's life.
+constexpr std::size_t kMaxLoadedMovies = 256;
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -82,8 +88,20 @@ struct Player::Impl final : avm1::Host {
     std::vector<SoundFrameEntry> soundFrames;
     int unnamed = 0;  // instances placed without a name get "instanceN"
     bool runningUnload = false;
+    std::filesystem::path folder;  // where the movie's files are; empty: loads fail
+    // Movies scripts loaded (kept while the player lives: timelines point into them) and the
+    // levels above _level0, which exist once something was loaded into them.
+    std::vector<std::shared_ptr<const Movie>> loadedMovies;
+    struct LevelRoot {
+        DisplayObject object;
+        TimelineState state;
+    };
+    std::map<int, std::unique_ptr<LevelRoot>> levels;
+    std::unordered_map<const Movie*, std::string> loadedUrls;
+    std::unordered_map<std::uint64_t, std::string> clipUrls;  // the clips loads went into
 
-    Impl(const Movie& m, const std::uint64_t& t) : movie(m), ticks(&t) {
+    Impl(const Movie& m, const std::uint64_t& t, std::filesystem::path f)
+        : movie(m), ticks(&t), folder(std::move(f)) {
         root.timeline = &movie.root;
         root.object = &rootObject;
         RegisterState(root, 0, 0);
@@ -98,6 +116,8 @@ struct Player::Impl final : avm1::Host {
         live[tl.serial] = &tl;
         if (tl.timeline) execList.push_front(tl.serial);
     }
+
+    const Movie& MovieOf(const TimelineState& tl) const { return tl.movie ? *tl.movie : movie; }
 
     TimelineState* Find(std::uint64_t serial) {
         auto it = live.find(serial);
@@ -149,6 +169,7 @@ struct Player::Impl final : avm1::Host {
             obj.state = std::make_unique<TimelineState>();
             obj.state->timeline = &sprite->timeline;
             obj.state->object = &obj;
+            obj.state->movie = parent.movie;
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
             TimelineState& tl = *obj.state;
             QueueEvents(tl, kEventInitialize, nullptr, 0);
@@ -168,6 +189,7 @@ struct Player::Impl final : avm1::Host {
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
+            obj.state->movie = parent.movie;
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
             for (const ButtonRecord& rec : button->records) {
                 if (!rec.up || obj.state->displayList.count(rec.depth) ||
@@ -177,7 +199,7 @@ struct Player::Impl final : avm1::Host {
                 ++instances;
                 child.depth = rec.depth;
                 child.characterId = rec.characterId;
-                child.character = movie.FindCharacter(rec.characterId);
+                child.character = MovieOf(parent).FindCharacter(rec.characterId);
                 child.matrix = rec.matrix;
                 child.colorTransform = rec.colorTransform;
                 child.blendMode = rec.blendMode;
@@ -224,7 +246,7 @@ struct Player::Impl final : avm1::Host {
         }
         if (p.move && it != list.end()) {  // replace the character, keep the rest
             DisplayObject& obj = it->second;
-            const Character* next = movie.FindCharacter(*p.characterId);
+            const Character* next = MovieOf(tl).FindCharacter(*p.characterId);
             if (obj.characterId != *p.characterId && Replaceable(obj.character, next)) {
                 if (isLive && obj.state) {
                     for (auto& [depth, child] : obj.state->displayList) Release(child);
@@ -251,7 +273,7 @@ struct Player::Impl final : avm1::Host {
         DisplayObject& obj = list[p.depth];
         obj.depth = p.depth;
         obj.characterId = *p.characterId;
-        obj.character = movie.FindCharacter(*p.characterId);
+        obj.character = MovieOf(tl).FindCharacter(*p.characterId);
         ApplyFields(obj, p, true);
         if (isLive) {
             ++instances;
@@ -361,6 +383,11 @@ struct Player::Impl final : avm1::Host {
 
     // One tick of one timeline.
     void AdvanceOne(TimelineState& tl, bool isRoot, bool loop) {
+        if (tl.enterFirstFrame) {  // a loaded movie starts
+            tl.enterFirstFrame = false;
+            EnterFrame(tl, 0, true);
+            return;
+        }
         if (tl.playing && tl.timeline) {
             const int count = FrameCountOf(tl);
             if (tl.currentFrame + 1 < count) {
@@ -447,6 +474,8 @@ struct Player::Impl final : avm1::Host {
         }
         vm->RunTimers(TimeMs());
         RunQueue();
+        vm->RunLoads();
+        RunQueue();
         vm->EndTick();
         for (auto& st : removed) {
             live.erase(st->serial);
@@ -477,6 +506,79 @@ struct Player::Impl final : avm1::Host {
     }
 
     avm1::ClipId Root() override { return root.serial; }
+    avm1::ClipId Level(int n, bool create) override {
+        if (n == 0) return root.serial;
+        if (n < 0 || n > 0xFFFF) return 0;
+        auto it = levels.find(n);
+        if (it != levels.end()) return it->second->state.serial;
+        if (!create) return 0;
+        auto level = std::make_unique<LevelRoot>();
+        level->object.depth = static_cast<std::uint16_t>(n);
+        level->state.timeline = &EmptyTimeline();
+        level->state.object = &level->object;
+        RegisterState(level->state, 0, 0);
+        const avm1::ClipId serial = level->state.serial;
+        levels[n] = std::move(level);
+        return serial;
+    }
+    int LevelOf(avm1::ClipId c) override {
+        if (c == root.serial) return 0;
+        for (const auto& [n, level] : levels)
+            if (level->state.serial == c) return n;
+        return -1;
+    }
+    static const Timeline& EmptyTimeline() {
+        static const Timeline empty;
+        return empty;
+    }
+    // What the timeline showed goes (with its unload handlers); the movie, when there is one,
+    // takes its place from the next tick.
+    void ReplaceContent(TimelineState& tl, std::shared_ptr<const Movie> m) {
+        for (auto& [depth, child] : tl.displayList) Release(child);
+        tl.displayList.clear();
+        tl.currentFrame = 0;
+        tl.playing = true;
+        tl.enterFirstFrame = m != nullptr;
+        tl.timeline = m ? &m->root : &EmptyTimeline();
+        tl.movie = m.get();
+        if (m) loadedMovies.push_back(std::move(m));
+    }
+    int ClipVersion(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        return tl && tl->movie ? tl->movie->version : movie.version;
+    }
+    std::string LoadedUrl(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl) return {};
+        if (auto own = clipUrls.find(c); own != clipUrls.end()) return own->second;
+        if (!tl->movie) return {};
+        auto it = loadedUrls.find(tl->movie);
+        return it == loadedUrls.end() ? std::string() : it->second;
+    }
+    void NoteLoadedUrl(avm1::ClipId c, const std::string& url) override {
+        if (Live(c) && clipUrls.size() < kMaxLoadedMovies) clipUrls[c] = url;
+    }
+    bool LoadMovieInto(avm1::ClipId c, const std::string& bytes, const std::string& url) override {
+        TimelineState* tl = Live(c);
+        if (!tl) return false;
+        std::shared_ptr<const Movie> m;
+        if (loadedMovies.size() < kMaxLoadedMovies) {
+            try {
+                const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+                m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
+            } catch (const std::exception&) {
+                m.reset();
+            }
+        }
+        if (m && m->actionScript3) m.reset();
+        if (m) loadedUrls[m.get()] = url;
+        const bool ok = m != nullptr;
+        ReplaceContent(*tl, std::move(m));
+        return ok;
+    }
+    void UnloadMovie(avm1::ClipId c) override {
+        if (TimelineState* tl = Live(c)) ReplaceContent(*tl, nullptr);
+    }
     avm1::ClipId Parent(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
         return tl ? tl->parentSerial : 0;
@@ -666,9 +768,11 @@ struct Player::Impl final : avm1::Host {
     }
     avm1::ClipId Attach(avm1::ClipId parent, std::string_view linkage, const std::string& name,
                         int depth) override {
-        for (const auto& [exported, id] : movie.exports)
+        TimelineState* owner = Live(parent);
+        const Movie& m = owner ? MovieOf(*owner) : movie;
+        for (const auto& [exported, id] : m.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
-                const Character* ch = movie.FindCharacter(id);
+                const Character* ch = m.FindCharacter(id);
                 if (!ch || !std::holds_alternative<Sprite>(*ch)) return 0;
                 return CreateAt(parent, ch, id, name, depth, nullptr);
             }
@@ -879,6 +983,9 @@ struct Player::Impl final : avm1::Host {
         }
         return best;
     }
+    std::optional<std::string> ReadLoadable(std::string_view url) override {
+        return ReadBesideMovie(folder, url);
+    }
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
         for (const auto& [exported, id] : movie.exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
@@ -890,8 +997,9 @@ struct Player::Impl final : avm1::Host {
     }
 };
 
-Player::Player(std::shared_ptr<const Movie> movie) : movie_(std::move(movie)) {
-    impl_ = std::make_unique<Impl>(*movie_, ticks_);
+Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder)
+    : movie_(std::move(movie)) {
+    impl_ = std::make_unique<Impl>(*movie_, ticks_, std::move(folder));
     impl_->EnterFrame(impl_->root, 0, true);
     impl_->RunQueue();
     impl_->EndTick();

@@ -3,6 +3,7 @@
 // sprite, advanced one tick at a time, with the frame actions stop, play and the goto family.
 // Pure data: the renderer walks displayList() after each tick and draws it.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,11 @@ struct TimelineState {
     bool scriptCreated = false;
     // A text field's own copy of its definition once a script changed what it shows (or made it).
     std::unique_ptr<Character> ownCharacter;
+
+    // A movie a script loaded into this timeline: its dictionary serves this timeline and all
+    // below it (nullptr: the player's own movie). Its first frame is entered on the next tick.
+    const Movie* movie = nullptr;
+    bool enterFirstFrame = false;
 };
 
 // One placed instance.
@@ -92,8 +98,9 @@ inline constexpr std::size_t kMaxInstances = 50000;
 
 class Player {
 public:
-    // Loads the movie and enters its first frame (running that frame's actions).
-    explicit Player(std::shared_ptr<const Movie> movie);
+    // Loads the movie and enters its first frame (running that frame's actions). Files the
+    // movie's scripts load are read from `folder` (the movie's own); without one they fail.
+    explicit Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder = {});
     ~Player();
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;

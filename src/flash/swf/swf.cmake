@@ -37,6 +37,10 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_html.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_load.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_xml.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/xml_parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_files.cpp
 )
 set_target_properties(fw_swf PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_include_directories(fw_swf PUBLIC ${PROJECT_SOURCE_DIR}/src)

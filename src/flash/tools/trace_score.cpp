@@ -85,7 +85,7 @@ std::vector<TraceCase> ReadTraceManifest(const std::filesystem::path& dir) {
 
 std::string RunMovieTrace(const std::filesystem::path& swf, int ticks) {
     auto movie = std::make_shared<const swf::Movie>(swf::ReadMovieFile(swf));
-    swf::Player player(movie);
+    swf::Player player(movie, std::filesystem::absolute(swf).parent_path());
     player.SetLoop(true);
     std::string out;
     auto collect = [&] {
