@@ -287,6 +287,16 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         cases.push_back(
             {"DefineLocal in With: own properties only, else the timeline", c, "10\n20\n10\n"});
     }
+    {
+        // function f() { trace(ASnative(2, 0)()); }  f(); new f();
+        Code body;
+        body.Num(0).Num(0).Num(2).Num(2).Str("ASnative").Op(kCallFunction).Str("");
+        body.Op(kCallMethod).Trace();
+        Code c;
+        c.Function("f", {}, body).Num(0).Str("f").Op(kCallFunction).Op(0x17);
+        c.Num(0).Str("f").Op(0x40).Op(0x17);
+        cases.push_back({"ASnative(2, 0) tells a constructor call", c, "false\ntrue\n"});
+    }
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

@@ -892,7 +892,9 @@ Value Vm::Construct(const Value& ctorv, std::vector<Value> args) {
     Object* o = New(Kind::Plain, protoV.AsObject());
     o->SetOwn("__constructor__", ctorv, true).flags = kDontEnum;
     if (version_ < 7) o->SetOwn("constructor", ctorv, true).flags = kDontEnum;
+    constructNext_ = ctor->script != nullptr;
     Value r = Call(ctorv, Value(o), std::move(args));
+    constructNext_ = false;
     if (ctor->native && r.IsObject()) return r;
     return Value(o);
 }
@@ -936,6 +938,13 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     }
     Object* activation = New(Kind::Activation, nullptr);
     c.scope.push_back(activation);
+    // whether this call came from `new`, for ASnative(2, 0)
+    struct Constructing {
+        bool& flag;
+        bool saved;
+        ~Constructing() { flag = saved; }
+    } constructing{inConstructor_, inConstructor_};
+    inConstructor_ = std::exchange(constructNext_, false);
     const int savedVersion = version_;
     version_ = f.version;
     struct Restore {

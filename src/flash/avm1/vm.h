@@ -62,6 +62,8 @@ public:
     void ForgetClip(ClipId clip);
     void Reseed(std::uint32_t seed) { random_.seed(seed); }
     bool Disabled() const { return disabled_; }
+    // The running script function was called by `new`.
+    bool InConstructor() const { return inConstructor_; }
 
     // ---- used by the built-ins ----
     Host& GetHost() { return host_; }
@@ -167,6 +169,8 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
+    bool constructNext_ = false;
+    bool inConstructor_ = false;
     Value pendingThrow_;
     bool hasPendingThrow_ = false;
     friend struct Builtins;
