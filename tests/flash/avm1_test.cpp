@@ -297,6 +297,9 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         c.Num(0).Str("f").Op(0x40).Op(0x17);
         cases.push_back({"ASnative(2, 0) tells a constructor call", c, "false\ntrue\n"});
     }
+    cases.push_back({"SWF5 text is in Windows-1252",
+                     Code().Str("a\xC5\x80").Op(0x4C).Trace().Str("length").Op(kGetMember).Trace(),
+                     "a\xC3\x85\xE2\x82\xAC\n3\n", 5});
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "flash/avm1/value.h"
 #include "flash/avm1/action_code.h"
+#include "flash/avm1/value.h"
 
 namespace fw::avm1 {
 

@@ -72,5 +72,7 @@ std::size_t Utf8Offset(std::string_view s, std::size_t i);
 std::string Utf8Substr(std::string_view s, std::size_t start, std::size_t count);
 std::uint32_t Utf8CodeAt(std::string_view s, std::size_t i, bool& ok);
 std::string Utf8FromCode(std::uint32_t code);
+// Text of SWF5 and older files is in the system code page (Windows-1252), not UTF-8.
+std::string CodePageToUtf8(std::string_view s);
 
 }  // namespace fw::avm1

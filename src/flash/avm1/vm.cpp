@@ -48,6 +48,8 @@ struct PayloadReader {
             ok = false;
         return s;
     }
+    // A string of script text: SWF5 and older files hold it in the system code page.
+    std::string Text(int version) { return version <= 5 ? CodePageToUtf8(String()) : String(); }
 };
 
 const char* const kPropNames[kPropCount] = {
@@ -1844,7 +1846,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x88: {  // ConstantPool
             auto pool = std::make_shared<std::vector<std::string>>();
             const unsigned count = r.U16();
-            for (unsigned i = 0; i < count && r.ok; ++i) pool->push_back(r.String());
+            for (unsigned i = 0; i < count && r.ok; ++i) pool->push_back(r.Text(c.version));
             c.pool = std::move(pool);
             if (!c.isFunction) pool_ = c.pool;
             break;
@@ -1877,18 +1879,18 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x9B: {  // DefineFunction2, DefineFunction
             auto f = std::make_shared<ScriptFunction>();
             f->isFunction2 = code == 0x8E;
-            f->name = r.String();
+            f->name = r.Text(c.version);
             const unsigned numParams = r.U16();
             if (f->isFunction2) {
                 f->registerCount = r.U8();
                 f->flags = r.U16();
                 for (unsigned i = 0; i < numParams && r.ok; ++i) {
                     const std::uint8_t rg = r.U8();
-                    f->params.emplace_back(rg, r.String());
+                    f->params.emplace_back(rg, r.Text(c.version));
                 }
             } else {
                 for (unsigned i = 0; i < numParams && r.ok; ++i)
-                    f->params.emplace_back(0, r.String());
+                    f->params.emplace_back(0, r.Text(c.version));
             }
             const std::uint16_t size = r.U16();
             f->code = c.code;
@@ -1929,7 +1931,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             if (flags & 0x04)
                 catchReg = r.U8();
             else
-                catchName = r.String();
+                catchName = r.Text(c.version);
             const std::size_t tryStart = next;
             const std::size_t catchStart = tryStart + trySize;
             const std::size_t finallyStart = catchStart + catchSize;
@@ -2003,7 +2005,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 const std::uint8_t type = r.U8();
                 switch (type) {
                 case 0:
-                    pushv(Value(r.String()));
+                    pushv(Value(r.Text(c.version)));
                     break;
                 case 1: {
                     const std::uint32_t bits = r.U32();
