@@ -410,6 +410,28 @@ TEST(Avm1Programs, ConversionsDoNotAskResolve) {
     EXPECT_EQ(RunFrames({code}, 1, 7), "[type Object]\nNaN\n");
 }
 
+TEST(Avm1Programs, ResolvePassesOverPrimitivesButNotObjects) {
+    struct Case {
+        const char* name;
+        Code ownResolve;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a number", Code().Num(42), "x\n"},
+        {"a plain object", Code().Num(0).Op(0x43), "undefined\n"},
+    };
+    for (const Case& c : cases) {
+        // o = {__proto__: {__resolve: function (n) { return n; }}, __resolve: ...}; trace(o.x)
+        Code body;
+        body.Str("n").Op(kGetVar).Op(kReturn);
+        Code code;
+        code.Str("o").Str("__proto__").Str("__resolve").Function("", {"n"}, body).Num(1);
+        code.Op(0x43).Str("__resolve").Then(c.ownResolve).Num(2).Op(0x43).Op(kSetVar);
+        code.Str("o").Op(kGetVar).Str("x").Op(kGetMember).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 8), c.expected) << c.name;
+    }
+}
+
 TEST(Avm1Programs, CallAndApplyWithoutThisRunOnTheGlobalObject) {
     // function f() { return this; }  f.call(null) == _global, f.apply() == _global
     Code body;

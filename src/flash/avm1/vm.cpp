@@ -400,11 +400,18 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         }
     }
     // __resolve is asked for names that are not there
+    // a __resolve that is a primitive or a clip is passed over for one further up the chain
     if (!NamesEqual(name, "__resolve", cs)) {
-        Property* p = nullptr;
-        if (FindProperty(obj, "__resolve", &p) && !p->getter) {
-            if (p->value.IsObject() && p->value.AsObject()->IsCallable())
-                return Call(p->value, objv, {Value(std::string(name))});
+        for (Object* o = obj; o;) {
+            Property* p = nullptr;
+            Object* at = FindProperty(o, "__resolve", &p);
+            if (!at || p->getter) break;
+            Object* fn = p->value.AsObject();
+            if (fn && fn->kind != Kind::Clip) {
+                if (fn->IsCallable()) return Call(p->value, objv, {Value(std::string(name))});
+                break;
+            }
+            o = at->proto;
         }
     }
     return {};
