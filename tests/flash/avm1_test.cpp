@@ -184,7 +184,7 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
     struct Case {
         const char* name;
         Code code;
-        const char* expected;
+        std::string expected;
         std::uint8_t version = 8;
     };
     std::vector<Case> cases;
@@ -300,6 +300,18 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
     cases.push_back({"SWF5 text is in Windows-1252",
                      Code().Str("a\xC5\x80").Op(0x4C).Trace().Str("length").Op(kGetMember).Trace(),
                      "a\xC3\x85\xE2\x82\xAC\n3\n", 5});
+    {
+        // function g() { trace("g"); return v; }  addProperty("v", g, null); trace(v);
+        Code body;
+        body.Str("g").Trace().Str("v").Op(kGetVar).Op(kReturn);
+        Code c;
+        c.Function("g", {}, body).Null().Str("g").Op(kGetVar).Str("v").Num(3);
+        c.Str("addProperty").Op(kCallFunction).Op(0x17).Str("v").Op(kGetVar).Trace();
+        std::string expected;
+        for (int i = 0; i < 65; ++i) expected += "g\n";
+        cases.push_back(
+            {"a getter reading itself stops 65 deep with undefined", c, expected + "undefined\n"});
+    }
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

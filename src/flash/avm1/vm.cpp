@@ -223,6 +223,28 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
     return r;
 }
 
+// Getters, setters and watchers nest only so deep: past it a get gives undefined, a setter is
+// skipped and a watched value is stored as it is.
+Value Vm::CallGetter(Object* getter, const Value& self) {
+    if (accessorDepth_ >= kMaxAccessorDepth) return {};
+    ++accessorDepth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{accessorDepth_};
+    return Call(Value(getter), self, {});
+}
+
+void Vm::CallSetter(Object* setter, const Value& self, const Value& v) {
+    if (accessorDepth_ >= kMaxAccessorDepth) return;
+    ++accessorDepth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{accessorDepth_};
+    Call(Value(setter), self, {v});
+}
+
 // Conversions look valueOf and toString up without asking __resolve.
 Value Vm::CallConversion(const Value& v, std::string_view name) {
     Object* o = v.AsObject();
@@ -230,7 +252,7 @@ Value Vm::CallConversion(const Value& v, std::string_view name) {
     Property* p = nullptr;
     Object* holder = FindProperty(o, name, &p);
     if (!holder) return {};
-    const Value fn = p->getter ? Call(Value(p->getter), v, {}) : p->value;
+    const Value fn = p->getter ? CallGetter(p->getter, v) : p->value;
     return Call(fn, v, {}, holder);
 }
 
@@ -286,6 +308,7 @@ Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
 bool Vm::HasProperty(Object* obj, std::string_view name) {
     if (!obj) return false;
     if (obj->kind == Kind::Clip) {
+        if (obj->FindOwn(name, CaseSensitive())) return true;  // without running a getter
         bool found = false;
         ClipGet(obj, name, found);
         return found;
@@ -306,7 +329,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     found = true;
     const bool cs = CaseSensitive();
     if (Property* p = clipObj->FindOwn(name, cs)) {
-        if (p->getter) return Call(Value(p->getter), Value(clipObj), {});
+        if (p->getter) return CallGetter(p->getter, Value(clipObj));
         return p->value;
     }
     const ClipId clip = clipObj->clip;
@@ -337,7 +360,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     Property* p = nullptr;
     Object* holder = FindProperty(clipObj->proto, name, &p);
     if (holder) {
-        if (p->getter) return Call(Value(p->getter), Value(clipObj), {});
+        if (p->getter) return CallGetter(p->getter, Value(clipObj));
         return p->value;
     }
     found = false;
@@ -358,7 +381,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(proto, name, &p);
         if (!holder) return {};
         if (holderOut) *holderOut = holder;
-        if (p->getter) return Call(Value(p->getter), objv, {});
+        if (p->getter) return CallGetter(p->getter, objv);
         return p->value;
     }
     if (NamesEqual(name, "__proto__", cs)) {
@@ -387,7 +410,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(obj->superProto, name, &p);
         if (!holder) return {};
         if (holderOut) *holderOut = holder;
-        if (p->getter) return Call(Value(p->getter), obj->superThis, {});
+        if (p->getter) return CallGetter(p->getter, obj->superThis);
         return p->value;
     }
     if (obj->kind != Kind::Clip) {
@@ -395,7 +418,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(obj, name, &p);
         if (holder) {
             if (holderOut) *holderOut = holder;
-            if (p->getter) return Call(Value(p->getter), objv, {});
+            if (p->getter) return CallGetter(p->getter, objv);
             return p->value;
         }
     }
@@ -426,12 +449,20 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         obj->proto = v.AsObject();
         return;
     }
-    // watch() callbacks see the old and new value and decide what is stored
-    for (auto& [wname, cb] : obj->watchers) {
-        if (!NamesEqual(wname, name, cs)) continue;
-        Value old = GetMember(objv, name);
-        v = Call(Value(cb), objv, {Value(std::string(name)), old, v});
-        break;
+    // watch() callbacks see the old and new value and decide what is stored; the old value
+    // of a getter/setter property is undefined
+    Object* watcher = nullptr;
+    for (const auto& [wname, cb] : obj->watchers)
+        if (NamesEqual(wname, name, cs)) watcher = cb;
+    if (watcher && accessorDepth_ < kMaxAccessorDepth) {
+        const Property* own = obj->FindOwn(name, cs);
+        Value old = own ? (own->getter ? Value() : own->value) : GetMember(objv, name);
+        ++accessorDepth_;
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{accessorDepth_};
+        v = Call(Value(watcher), objv, {Value(std::string(name)), old, v});
     }
     if (obj->kind == Kind::Array) {
         if (NamesEqual(name, "length", cs)) {
@@ -455,7 +486,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
-            Call(Value(own->setter), objv, {v});
+            CallSetter(own->setter, objv, v);
             return;
         }
         if (own->getter) return;  // read-only virtual property
@@ -465,7 +496,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
     }
     Property* p = nullptr;
     if (FindProperty(obj->proto, name, &p) && (p->setter || p->getter)) {
-        if (p->setter) Call(Value(p->setter), objv, {v});
+        if (p->setter) CallSetter(p->setter, objv, v);
         return;
     }
     obj->SetOwn(name, v, cs);

@@ -30,6 +30,8 @@ inline constexpr int kMaxExecuteNesting = 600;
 // builds with large frames (sanitizers), before the thread's stack runs out.
 inline constexpr std::size_t kMaxNativeStackBytes = 4 << 20;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
+// Getters, setters and watch() callbacks running inside one another.
+inline constexpr int kMaxAccessorDepth = 65;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
 // A thrown script value on its way to a Try block.
@@ -152,6 +154,8 @@ private:
     Value Add2(const Value& a, const Value& b);
     void ReportUncaught(const Value& v);
     Value CallConversion(const Value& v, std::string_view name);
+    Value CallGetter(Object* getter, const Value& self);
+    void CallSetter(Object* setter, const Value& self, const Value& v);
 
     Host& host_;
     int movieVersion_;
@@ -169,6 +173,7 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
+    int accessorDepth_ = 0;
     bool constructNext_ = false;
     bool inConstructor_ = false;
     Value pendingThrow_;
