@@ -223,26 +223,36 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
     return r;
 }
 
-// Getters, setters and watchers nest only so deep: past it a get gives undefined, a setter is
-// skipped and a watched value is stored as it is.
-Value Vm::CallGetter(Object* getter, const Value& self) {
-    if (accessorDepth_ >= kMaxAccessorDepth) return {};
-    ++accessorDepth_;
-    struct Leave {
-        int& d;
-        ~Leave() { --d; }
-    } leave{accessorDepth_};
-    return Call(Value(getter), self, {});
+// The getter, setter and watch() callback of one property nest only so deep. A getter/setter
+// property also keeps each assigned value in a slot of its own, which reads give past that
+// depth; a watched value past it is stored as it is.
+Vm::AccessorGuard::AccessorGuard(Vm& vm, Object* holder, std::string_view name)
+    : vm_(vm), key_(holder, vm.CaseSensitive() ? std::string(name) : AsciiLower(name)) {
+    int& depth = vm_.accessorDepth_[key_];
+    allowed_ = depth < kMaxAccessorDepth;
+    if (allowed_) ++depth;
 }
 
-void Vm::CallSetter(Object* setter, const Value& self, const Value& v) {
-    if (accessorDepth_ >= kMaxAccessorDepth) return;
-    ++accessorDepth_;
-    struct Leave {
-        int& d;
-        ~Leave() { --d; }
-    } leave{accessorDepth_};
-    Call(Value(setter), self, {v});
+Vm::AccessorGuard::~AccessorGuard() {
+    if (!allowed_) return;
+    auto it = vm_.accessorDepth_.find(key_);
+    if (it != vm_.accessorDepth_.end() && --it->second <= 0) vm_.accessorDepth_.erase(it);
+}
+
+Value Vm::CallGetter(Object* holder, Property& p, const Value& self) {
+    AccessorGuard guard(*this, holder, p.name);
+    if (!guard.Allowed()) return p.value;
+    return Call(Value(p.getter), self, {});
+}
+
+void Vm::CallSetter(Object* holder, Property& p, const Value& self, const Value& v) {
+    const std::string name = p.name;
+    {
+        AccessorGuard guard(*this, holder, name);
+        if (guard.Allowed()) Call(Value(p.setter), self, {v});
+    }
+    // the slot keeps what was assigned last to finish (the setter may have moved p)
+    if (Property* after = holder->FindOwn(name, true)) after->value = v;
 }
 
 // Conversions look valueOf and toString up without asking __resolve.
@@ -252,7 +262,7 @@ Value Vm::CallConversion(const Value& v, std::string_view name) {
     Property* p = nullptr;
     Object* holder = FindProperty(o, name, &p);
     if (!holder) return {};
-    const Value fn = p->getter ? CallGetter(p->getter, v) : p->value;
+    const Value fn = p->getter ? CallGetter(holder, *p, v) : p->value;
     return Call(fn, v, {}, holder);
 }
 
@@ -329,7 +339,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     found = true;
     const bool cs = CaseSensitive();
     if (Property* p = clipObj->FindOwn(name, cs)) {
-        if (p->getter) return CallGetter(p->getter, Value(clipObj));
+        if (p->getter) return CallGetter(clipObj, *p, Value(clipObj));
         return p->value;
     }
     const ClipId clip = clipObj->clip;
@@ -360,7 +370,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     Property* p = nullptr;
     Object* holder = FindProperty(clipObj->proto, name, &p);
     if (holder) {
-        if (p->getter) return CallGetter(p->getter, Value(clipObj));
+        if (p->getter) return CallGetter(holder, *p, Value(clipObj));
         return p->value;
     }
     found = false;
@@ -381,7 +391,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(proto, name, &p);
         if (!holder) return {};
         if (holderOut) *holderOut = holder;
-        if (p->getter) return CallGetter(p->getter, objv);
+        if (p->getter) return CallGetter(holder, *p, objv);
         return p->value;
     }
     if (NamesEqual(name, "__proto__", cs)) {
@@ -410,7 +420,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(obj->superProto, name, &p);
         if (!holder) return {};
         if (holderOut) *holderOut = holder;
-        if (p->getter) return CallGetter(p->getter, obj->superThis);
+        if (p->getter) return CallGetter(holder, *p, obj->superThis);
         return p->value;
     }
     if (obj->kind != Kind::Clip) {
@@ -418,7 +428,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(obj, name, &p);
         if (holder) {
             if (holderOut) *holderOut = holder;
-            if (p->getter) return CallGetter(p->getter, objv);
+            if (p->getter) return CallGetter(holder, *p, objv);
             return p->value;
         }
     }
@@ -454,15 +464,13 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
     Object* watcher = nullptr;
     for (const auto& [wname, cb] : obj->watchers)
         if (NamesEqual(wname, name, cs)) watcher = cb;
-    if (watcher && accessorDepth_ < kMaxAccessorDepth) {
-        const Property* own = obj->FindOwn(name, cs);
-        Value old = own ? (own->getter ? Value() : own->value) : GetMember(objv, name);
-        ++accessorDepth_;
-        struct Leave {
-            int& d;
-            ~Leave() { --d; }
-        } leave{accessorDepth_};
-        v = Call(Value(watcher), objv, {Value(std::string(name)), old, v});
+    if (watcher) {
+        AccessorGuard guard(*this, obj, name);
+        if (guard.Allowed()) {
+            const Property* own = obj->FindOwn(name, cs);
+            Value old = own ? (own->getter ? Value() : own->value) : GetMember(objv, name);
+            v = Call(Value(watcher), objv, {Value(std::string(name)), old, v});
+        }
     }
     if (obj->kind == Kind::Array) {
         if (NamesEqual(name, "length", cs)) {
@@ -486,7 +494,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
-            CallSetter(own->setter, objv, v);
+            CallSetter(obj, *own, objv, v);
             return;
         }
         if (own->getter) return;  // read-only virtual property
@@ -495,8 +503,8 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         return;
     }
     Property* p = nullptr;
-    if (FindProperty(obj->proto, name, &p) && (p->setter || p->getter)) {
-        if (p->setter) CallSetter(p->setter, objv, v);
+    if (Object* holder = FindProperty(obj->proto, name, &p); holder && (p->setter || p->getter)) {
+        if (p->setter) CallSetter(holder, *p, objv, v);
         return;
     }
     obj->SetOwn(name, v, cs);

@@ -4,6 +4,7 @@
 // exhaust (stack, recursion, actions per tick, objects, string and array sizes) is bounded;
 // hitting one stops the running block and the movie plays on.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <span>
@@ -30,7 +31,7 @@ inline constexpr int kMaxExecuteNesting = 600;
 // builds with large frames (sanitizers), before the thread's stack runs out.
 inline constexpr std::size_t kMaxNativeStackBytes = 4 << 20;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
-// Getters, setters and watch() callbacks running inside one another.
+// Getters, setters and watch() callbacks of one property running inside one another.
 inline constexpr int kMaxAccessorDepth = 65;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
@@ -154,8 +155,22 @@ private:
     Value Add2(const Value& a, const Value& b);
     void ReportUncaught(const Value& v);
     Value CallConversion(const Value& v, std::string_view name);
-    Value CallGetter(Object* getter, const Value& self);
-    void CallSetter(Object* setter, const Value& self, const Value& v);
+    // Counts the accessors of one property running inside one another.
+    class AccessorGuard {
+    public:
+        AccessorGuard(Vm& vm, Object* holder, std::string_view name);
+        ~AccessorGuard();
+        AccessorGuard(const AccessorGuard&) = delete;
+        AccessorGuard& operator=(const AccessorGuard&) = delete;
+        bool Allowed() const { return allowed_; }
+
+    private:
+        Vm& vm_;
+        std::pair<const Object*, std::string> key_;
+        bool allowed_ = false;
+    };
+    Value CallGetter(Object* holder, Property& p, const Value& self);
+    void CallSetter(Object* holder, Property& p, const Value& self, const Value& v);
 
     Host& host_;
     int movieVersion_;
@@ -173,7 +188,7 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
-    int accessorDepth_ = 0;
+    std::map<std::pair<const Object*, std::string>, int> accessorDepth_;
     bool constructNext_ = false;
     bool inConstructor_ = false;
     Value pendingThrow_;
