@@ -598,6 +598,24 @@ TEST(Avm1Programs, BroadcasterListenersMatchUndefinedAndNull) {
     EXPECT_EQ(RunFrames({code}, 1, 8), "null\n1,null\n1\n");
 }
 
+TEST(Avm1Programs, SettersSettingEachOtherNest65DeepPerProperty) {
+    // o.a's setter sets o.b, o.b's setter sets o.a; each counts its calls in n
+    auto setter = [](const char* other, const char* value) {
+        Code body;
+        body.Str("n").Str("n").Op(kGetVar).Num(1).Op(kAdd2).Op(kSetVar);
+        body.Str("o").Op(kGetVar).Str(other).Str(value).Op(0x4F);
+        return Code().Function("", {"v"}, body);
+    };
+    Code code;
+    code.Str("n").Num(0).Op(kSetVar).Str("o").Num(0).Op(0x43).Op(kSetVar);
+    for (const auto& [name, other] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
+        code.Then(setter(other, "x")).Function("", {}, Code().Num(0).Op(kReturn)).Str(name);
+        code.Num(3).Str("o").Op(kGetVar).Str("addProperty").Op(kCallMethod).Op(0x17);
+    }
+    code.Str("o").Op(kGetVar).Str("a").Str("start").Op(0x4F).Str("n").Op(kGetVar).Trace();
+    EXPECT_EQ(RunFrames({code}, 1, 7), "130\n");
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);
