@@ -26,6 +26,7 @@ struct Property {
     Object* getter = nullptr;  // addProperty: both set or the property is a plain value
     Object* setter = nullptr;
     std::uint32_t flags = 0;
+    std::uint64_t id = 0;  // tells a property apart from a later one of the same name
 };
 
 enum class Kind : std::uint8_t {

@@ -226,8 +226,14 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
 // The getter, setter and watch() callback of one property nest only so deep. A getter/setter
 // property also keeps each assigned value in a slot of its own, which reads give past that
 // depth; a watched value past it is stored as it is.
-Vm::AccessorGuard::AccessorGuard(Vm& vm, Object* holder, std::string_view name)
-    : vm_(vm), key_(holder, vm.CaseSensitive() ? std::string(name) : AsciiLower(name)) {
+Vm::AccessorGuard::AccessorGuard(Vm& vm, const Property* p, Object* holder, std::string_view name)
+    : vm_(vm) {
+    // a property counts by its identity: one deleted and added again starts afresh
+    if (p)
+        key_ = {p->id, std::string()};
+    else
+        key_ = {reinterpret_cast<std::uintptr_t>(holder),
+                vm.CaseSensitive() ? std::string(name) : AsciiLower(name)};
     int& depth = vm_.accessorDepth_[key_];
     allowed_ = depth < kMaxAccessorDepth;
     if (allowed_) ++depth;
@@ -240,7 +246,7 @@ Vm::AccessorGuard::~AccessorGuard() {
 }
 
 Value Vm::CallGetter(Object* holder, Property& p, const Value& self) {
-    AccessorGuard guard(*this, holder, p.name);
+    AccessorGuard guard(*this, &p, holder, p.name);
     if (!guard.Allowed()) return p.value;
     return Call(Value(p.getter), self, {});
 }
@@ -248,7 +254,7 @@ Value Vm::CallGetter(Object* holder, Property& p, const Value& self) {
 void Vm::CallSetter(Object* holder, Property& p, const Value& self, const Value& v) {
     const std::string name = p.name;
     {
-        AccessorGuard guard(*this, holder, name);
+        AccessorGuard guard(*this, &p, holder, name);
         if (guard.Allowed()) Call(Value(p.setter), self, {v});
     }
     // the slot keeps what was assigned last to finish (the setter may have moved p)
@@ -465,9 +471,9 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
     for (const auto& [wname, cb] : obj->watchers)
         if (NamesEqual(wname, name, cs)) watcher = cb;
     if (watcher) {
-        AccessorGuard guard(*this, obj, name);
+        const Property* own = obj->FindOwn(name, cs);
+        AccessorGuard guard(*this, own, obj, name);
         if (guard.Allowed()) {
-            const Property* own = obj->FindOwn(name, cs);
             Value old = own ? (own->getter ? Value() : own->value) : GetMember(objv, name);
             v = Call(Value(watcher), objv, {Value(std::string(name)), old, v});
         }

@@ -158,7 +158,7 @@ private:
     // Counts the accessors of one property running inside one another.
     class AccessorGuard {
     public:
-        AccessorGuard(Vm& vm, Object* holder, std::string_view name);
+        AccessorGuard(Vm& vm, const Property* p, Object* holder, std::string_view name);
         ~AccessorGuard();
         AccessorGuard(const AccessorGuard&) = delete;
         AccessorGuard& operator=(const AccessorGuard&) = delete;
@@ -166,7 +166,7 @@ private:
 
     private:
         Vm& vm_;
-        std::pair<const Object*, std::string> key_;
+        std::pair<std::uint64_t, std::string> key_;
         bool allowed_ = false;
     };
     Value CallGetter(Object* holder, Property& p, const Value& self);
@@ -188,7 +188,7 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
-    std::map<std::pair<const Object*, std::string>, int> accessorDepth_;
+    std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
     bool constructNext_ = false;
     bool inConstructor_ = false;
     Value pendingThrow_;
