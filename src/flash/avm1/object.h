@@ -76,7 +76,7 @@ public:
     std::shared_ptr<ScriptFunction> script;  // Function (script)
     std::uint64_t clip = 0;                  // Clip: the instance's serial
     Value primitive;                         // Boolean, Number, String, Date (time value)
-    Object* superProto = nullptr;            // Super: where the look-up starts
+    Object* superProto = nullptr;            // Super: the home prototype of the method
     Value superThis;                         // Super: `this` of the method
     std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)

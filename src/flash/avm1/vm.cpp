@@ -310,13 +310,18 @@ bool Vm::HiddenByVersion(std::uint32_t flags) const {
 Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
     const bool cs = CaseSensitive();
     int guard = 0;
-    for (Object* o = obj; o; o = o->proto) {
+    for (Object* o = obj; o;) {
         // a prototype chain this long loops: the reference player stops the script
         if (++guard > 256) throw ScriptAbort{"prototype chain too long"};
+        if (o->kind == Kind::Super) {  // a super object in a chain stands for its look-ups
+            o = o->superProto ? o->superProto->proto : nullptr;
+            continue;
+        }
         if (Property* p = o->FindOwn(name, cs); p && !HiddenByVersion(p->flags)) {
             if (prop) *prop = p;
             return o;
         }
+        o = o->proto;
     }
     return nullptr;
 }
@@ -400,6 +405,11 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return CallGetter(holder, *p, objv);
         return p->value;
     }
+    if (NamesEqual(name, "__proto__", cs) && obj->kind == Kind::Super) {
+        // super's own names are those of its home's prototype; its __proto__ is one further
+        Object* start = obj->superProto ? obj->superProto->proto : nullptr;
+        return start && start->proto ? Value(start->proto) : Value();
+    }
     if (NamesEqual(name, "__proto__", cs)) {
         if (obj->FindOwn("__proto__", cs) == nullptr)
             return obj->proto ? Value(obj->proto) : Value();
@@ -423,7 +433,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         return Value(static_cast<double>(Utf8Length(ToString(obj->primitive))));
     } else if (obj->kind == Kind::Super) {
         Property* p = nullptr;
-        Object* holder = FindProperty(obj->superProto, name, &p);
+        Object* holder = FindProperty(obj->superProto ? obj->superProto->proto : nullptr, name, &p);
         if (!holder) return {};
         if (holderOut) *holderOut = holder;
         if (p->getter) return CallGetter(holder, *p, obj->superThis);
@@ -898,13 +908,12 @@ Value Vm::Call(const Value& fnv, const Value& self, std::vector<Value> args, Obj
     Object* fn = fnv.AsObject();
     if (!fn) return {};
     if (fn->kind == Kind::Super) {
-        // super(...) runs the superclass constructor on this
+        // super(...) runs the home prototype's __constructor__ on this (never __resolve)
         Property* p = nullptr;
         Object* h = FindProperty(fn->superProto, "__constructor__", &p);
-        if (!h) h = FindProperty(fn->superProto, "constructor", &p);
         if (!h) return {};
-        return Call(p->value, fn->superThis, std::move(args),
-                    p->value.AsObject() ? nullptr : nullptr);
+        const Value ctor = p->getter ? CallGetter(h, *p, fn->superThis) : p->value;
+        return Call(ctor, fn->superThis, std::move(args));
     }
     if (fn->kind != Kind::Function) return {};
     if (depth_ >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
@@ -1012,16 +1021,15 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     Object* superObj = nullptr;
     auto makeSuper = [&]() -> Object* {
         if (superObj) return superObj;
-        // a method found on `this` itself looks up from this.__proto__.__proto__, as one found
-        // on this.__proto__ does
+        // The home prototype: where the method was found, this.__proto__ for a method of
+        // `this` itself, the function's prototype for a constructor. super() calls its
+        // __constructor__; super.name looks up from the home's own prototype. A clip as home
+        // ends both.
         Object* home = holder && holder == self.AsObject() ? holder->proto : holder;
-        Object* sp = nullptr;
-        if (home)
-            sp = home->proto;
-        else if (Object* protoOfFn = GetMember(Value(fn), "prototype").AsObject())
-            sp = protoOfFn->proto;
+        if (!holder) home = GetMember(Value(fn), "prototype").AsObject();
+        if (home && home->kind == Kind::Clip) home = nullptr;
         superObj = New(Kind::Super, nullptr);
-        superObj->superProto = sp;
+        superObj->superProto = home;
         superObj->superThis = self;
         return superObj;
     };
