@@ -616,6 +616,24 @@ TEST(Avm1Programs, SettersSettingEachOtherNest65DeepPerProperty) {
     EXPECT_EQ(RunFrames({code}, 1, 7), "130\n");
 }
 
+TEST(Avm1Programs, SuperCallsTheHomePrototypesConstructor) {
+    // p = {__constructor__: function () { trace("base"); }, name: "p"};
+    // o = {__proto__: p, f: function () { super(); trace(super.name); }}; o.f();
+    Code base;
+    base.Str("base").Trace();
+    Code method;
+    method.Num(0).Str("super").Op(kGetVar).Undef().Op(kCallMethod).Op(0x17);
+    method.Str("super").Op(kGetVar).Str("name").Op(kGetMember).Trace();
+    Code code;
+    code.Str("p").Str("__constructor__").Function("", {}, base).Str("name").Str("p").Num(2);
+    code.Op(0x43).Op(kSetVar);
+    code.Str("o").Str("__proto__").Str("p").Op(kGetVar).Str("f").Function("", {}, method);
+    code.Num(2).Op(0x43).Op(kSetVar);
+    code.Num(0).Str("o").Op(kGetVar).Str("f").Op(kCallMethod).Op(0x17);
+    // super.name looks past p, the home: Object.prototype has no name
+    EXPECT_EQ(RunFrames({code}, 1, 7), "base\nundefined\n");
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);
