@@ -248,14 +248,14 @@ Vm::AccessorGuard::~AccessorGuard() {
 Value Vm::CallGetter(Object* holder, Property& p, const Value& self) {
     AccessorGuard guard(*this, &p, holder, p.name);
     if (!guard.Allowed()) return p.value;
-    return Call(Value(p.getter), self, {});
+    return Call(Value(p.getter), self, {}, holder);
 }
 
 void Vm::CallSetter(Object* holder, Property& p, const Value& self, const Value& v) {
     const std::string name = p.name;
     {
         AccessorGuard guard(*this, &p, holder, name);
-        if (guard.Allowed()) Call(Value(p.setter), self, {v});
+        if (guard.Allowed()) Call(Value(p.setter), self, {v}, holder);
     }
     // the slot keeps what was assigned last to finish (the setter may have moved p)
     if (Property* after = holder->FindOwn(name, true)) after->value = v;
