@@ -634,6 +634,27 @@ TEST(Avm1Programs, SuperCallsTheHomePrototypesConstructor) {
     EXPECT_EQ(RunFrames({code}, 1, 7), "base\nundefined\n");
 }
 
+TEST(Avm1Programs, SortArguments) {
+    struct Case {
+        const char* name;
+        Code args;  // pushed last first, with their count
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a string is neither comparator nor flags", Code().Str("x").Num(1), "undefined\n"},
+        {"flags given twice: the second (numeric, ascending)", Code().Num(16).Num(2).Num(2),
+         "1,3,10,NaN\n"},
+        {"flags and undefined: the first (numeric)", Code().Undef().Num(16).Num(2), "1,3,10,NaN\n"},
+    };
+    for (const Case& c : cases) {
+        // [10, 1, NaN, 3].sort(...)
+        Code code;
+        code.Then(c.args).Num(3).Str("NaN").Op(kGetVar).Num(1).Num(10).Num(4).Op(kInitArray);
+        code.Str("sort").Op(kCallMethod).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 8), c.expected) << c.name;
+    }
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);
