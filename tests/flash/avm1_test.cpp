@@ -165,6 +165,25 @@ TEST(Avm1Values, NumbersPrintAsTheReferencePlayerPrintsThem) {
     for (const auto& [d, text] : cases) EXPECT_EQ(fw::avm1::NumberToString(d), text) << d;
 }
 
+TEST(Avm1Values, StringsCountInUtf16Units) {
+    const std::string emoji = "\xF0\x9F\x98\x8B";  // U+1F60B, a surrogate pair in UTF-16
+    const std::string s = emoji + "a";
+    EXPECT_EQ(fw::avm1::Utf8Length(s), 3u);
+    bool ok = false;
+    EXPECT_EQ(fw::avm1::Utf8CodeAt(s, 0, ok), 0xD83Du);
+    EXPECT_EQ(fw::avm1::Utf8CodeAt(s, 1, ok), 0xDE0Bu);
+    EXPECT_EQ(fw::avm1::Utf8CodeAt(s, 2, ok), static_cast<std::uint32_t>('a'));
+    EXPECT_EQ(fw::avm1::Utf8Substr(s, 0, 2), emoji);
+    EXPECT_EQ(fw::avm1::Utf8Substr(s, 2, 1), "a");
+    // half a pair prints as the replacement character; the halves joined again print whole
+    const std::string high = fw::avm1::Utf8Substr(s, 0, 1);
+    const std::string low = fw::avm1::Utf8Substr(s, 1, 2);
+    EXPECT_EQ(fw::avm1::Utf8ForOutput(high), "\xEF\xBF\xBD");
+    EXPECT_EQ(fw::avm1::Utf8ForOutput(low), "\xEF\xBF\xBD"
+                                            "a");
+    EXPECT_EQ(fw::avm1::Utf8ForOutput(high + low), s);
+}
+
 TEST(Avm1Values, StringsBecomeNumbersByVersion) {
     EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("12abc", 5)));
     EXPECT_EQ(fw::avm1::StringToNumber("12abc", 4), 12);

@@ -147,7 +147,7 @@ double Vm::Random() {
 }
 
 void Vm::Trace(const std::string& s) {
-    host_.Trace(s);
+    host_.Trace(Utf8ForOutput(s));
 }
 
 void Vm::CheckString(std::size_t bytes) {
@@ -1389,8 +1389,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x14:
         case 0x31: {
             const std::string s = ToString(pop());
-            pushv(Value(
-                static_cast<double>(c.version >= 6 || code == 0x31 ? Utf8Length(s) : s.size())));
+            // SWF5 text came in as single-byte code page characters: units count the same
+            pushv(Value(static_cast<double>(Utf8Length(s))));
             break;
         }
         case 0x15:
@@ -1399,10 +1399,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const double index = ToNumber(pop());
             const std::string s = ToString(pop());
             const double len = static_cast<double>(Utf8Length(s));
-            double start = std::isnan(index) ? 0 : std::trunc(index) - 1;
+            // index and count wrap as 32-bit integers
+            double start = static_cast<double>(ToInt32(index)) - 1;
             if (start < 0) start = 0;
             if (start > len) start = len;
-            double n = std::isnan(count) ? 0 : std::trunc(count);
+            double n = static_cast<double>(ToInt32(count));
             if (n < 0 || start + n > len) n = len - start;
             pushv(
                 Value(Utf8Substr(s, static_cast<std::size_t>(start), static_cast<std::size_t>(n))));
@@ -1513,7 +1514,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x26: {  // Trace
             const Value v = pop();
-            host_.Trace(v.IsUndefined() ? std::string("undefined") : ToString(v));
+            Trace(v.IsUndefined() ? std::string("undefined") : ToString(v));
             break;
         }
         case 0x27: {  // StartDrag
@@ -1562,7 +1563,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x36: {
             const std::string s = ToString(pop());
             bool ok = false;
-            const std::uint32_t code32 = Utf8CodeAt(s, 0, ok);
+            std::uint32_t code32 = Utf8CodeAt(s, 0, ok);
+            // ord reads whole characters: one beyond the BMP is not one it knows
+            if (code32 >= 0xD800 && code32 < 0xE000) code32 = 0xFFFD;
             pushv(Value(ok ? static_cast<double>(code32) : 0.0));
             break;
         }
