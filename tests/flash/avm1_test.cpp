@@ -331,6 +331,21 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         cases.push_back(
             {"a getter reading itself stops 65 deep with undefined", c, expected + "undefined\n"});
     }
+    {
+        // Object.registerClass with too few arguments, a non-function, and null
+        auto reg = [](Code args, int count) {
+            return args.Num(count)
+                .Str("Object")
+                .Op(kGetVar)
+                .Str("registerClass")
+                .Op(kCallMethod)
+                .Trace();
+        };
+        Code c;
+        c.Then(reg(Code().Str("a"), 1)).Then(reg(Code().Num(12).Str("a"), 2));
+        c.Then(reg(Code().Null().Str("a"), 2));
+        cases.push_back({"registerClass checks its class", c, "false\nfalse\ntrue\n"});
+    }
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

@@ -107,8 +107,12 @@ Value Unwatch(Vm& vm, const Value& self, std::vector<Value>& args) {
     return Value(false);
 }
 
+// registerClass(name, class): the class must be a function, or null to unregister.
 Value RegisterClass(Vm& vm, const Value&, std::vector<Value>& args) {
-    vm.GetHost().RegisterClass(vm.ToString(Arg(args, 0)), Arg(args, 1).AsObject());
+    if (args.size() < 2) return Value(false);
+    Object* cls = args[1].AsObject();
+    if (!args[1].IsNull() && !(cls && cls->IsCallable())) return Value(false);
+    vm.GetHost().RegisterClass(vm.ToString(args[0]), cls);
     return Value(true);
 }
 
