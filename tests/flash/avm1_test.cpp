@@ -346,6 +346,15 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         c.Then(reg(Code().Null().Str("a"), 2));
         cases.push_back({"registerClass checks its class", c, "false\nfalse\ntrue\n"});
     }
+    {
+        // o = {__proto__: ["a"], length: 2, 1: "own"}; trace(o[0]); trace(o);
+        Code c;
+        c.Str("o").Str("__proto__").Str("a").Num(1).Op(kInitArray).Str("length").Num(2);
+        c.Str("1").Str("own").Num(3).Op(0x43).Op(kSetVar);
+        c.Str("o").Op(kGetVar).Str("0").Op(kGetMember).Trace().Str("o").Op(kGetVar).Trace();
+        cases.push_back({"an array prototype answers for elements; join reads own values", c,
+                         "a\nundefined,own\n", 7});
+    }
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

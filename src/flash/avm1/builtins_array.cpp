@@ -77,12 +77,27 @@ Value Unshift(Vm&, const Value& self, std::vector<Value>& args) {
 
 Value Join(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* a = ThisArray(self);
-    if (!a) return {};
+    Object* o = self.AsObject();
+    if (!o) return {};
     const std::string sep = args.empty() || args[0].IsUndefined() ? "," : vm.ToString(args[0]);
+    // on another object: its length, and its own plain values at the indices
+    std::size_t n = 0;
+    if (a) {
+        n = a->elements.size();
+    } else {
+        const double d = vm.ToNumber(vm.GetMember(self, "length"));
+        n = d > 0 ? static_cast<std::size_t>(std::min(d, static_cast<double>(kMaxArrayLength))) : 0;
+    }
     std::string out;
-    for (std::size_t i = 0; i < a->elements.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (i) out += sep;
-        out += vm.ToString(a->elements[i]);
+        Value v;
+        if (a) {
+            v = a->elements[i];
+        } else if (const Property* p = o->FindOwn(std::to_string(i), true); p && !p->getter) {
+            v = p->value;
+        }
+        out += vm.ToString(v);
         vm.CheckString(out.size());
     }
     return Value(std::move(out));

@@ -449,6 +449,15 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         }
     }
     // __resolve is asked for names that are not there
+    // an array further up the prototype chain answers for its elements
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+        const double d = StringToNumber(name, 7);
+        int guard = 0;
+        for (Object* o = obj->proto; o && guard < 256 && d >= 0 && d == std::floor(d);
+             o = o->proto, ++guard)
+            if (o->kind == Kind::Array && d < static_cast<double>(o->elements.size()))
+                return o->elements[static_cast<std::size_t>(d)];
+    }
     // a __resolve that is a primitive or a clip is passed over for one further up the chain
     if (!NamesEqual(name, "__resolve", cs)) {
         for (Object* o = obj; o;) {
