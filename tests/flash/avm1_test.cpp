@@ -355,6 +355,8 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         cases.push_back({"an array prototype answers for elements; join reads own values", c,
                          "a\nundefined,own\n", 7});
     }
+    cases.push_back({"AsBroadcaster is a function",
+                     Code().Str("AsBroadcaster").Op(kGetVar).Op(0x44).Trace(), "function\n"});
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 

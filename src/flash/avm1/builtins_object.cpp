@@ -206,6 +206,10 @@ Value AddListener(Vm& vm, const Value& self, std::vector<Value>& args) {
     return Value(true);
 }
 
+Value BroadcasterCtor(Vm&, const Value&, std::vector<Value>&) {
+    return {};
+}
+
 Value BroadcasterInitialize(Vm& vm, const Value& self, std::vector<Value>& args) {
     Value target = Arg(args, 0);
     Object* t = target.AsObject();
@@ -255,7 +259,7 @@ void InstallObjectAndFunction(Vm& vm) {
     DefineNative(vm, ep, "toString", ErrorToString);
     g->SetOwn("Error", Value(errorCtor), true).flags = kDontEnum;
 
-    Object* broadcaster = vm.NewPlain();
+    Object* broadcaster = vm.NewFunction(BroadcasterCtor);  // a function, as in the player
     DefineNative(vm, broadcaster, "initialize", BroadcasterInitialize);
     DefineNative(vm, broadcaster, "broadcastMessage", BroadcastMessage);
     DefineNative(vm, broadcaster, "addListener", AddListener);
