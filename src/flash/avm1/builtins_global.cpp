@@ -395,6 +395,7 @@ void InstallGlobals(Vm& vm) {
     DefineNative(vm, g, "ASnative", AsNative);
     DefineNative(vm, g, "updateAfterEvent", Noop);
     g->SetOwn("NaN", Value(kNaN), true).flags = kDontEnum;
+    g->SetOwn("o", Value(Null{}), true).flags = kDontEnum;  // the reference player's global has it
     g->SetOwn("Infinity", Value(std::numeric_limits<double>::infinity()), true).flags = kDontEnum;
 }
 
