@@ -355,6 +355,21 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         cases.push_back({"an array prototype answers for elements; join reads own values", c,
                          "a\nundefined,own\n", 7});
     }
+    cases.push_back({"fromCharCode stops at a zero code",
+                     Code()
+                         .Num(82)
+                         .Num(0)
+                         .Num(80)
+                         .Num(3)
+                         .Str("String")
+                         .Op(kGetVar)
+                         .Str("fromCharCode")
+                         .Op(kCallMethod)
+                         .Trace(),
+                     "P\n"});
+    cases.push_back({"indexOf without arguments gives undefined",
+                     Code().Num(0).Str("abc").Str("indexOf").Op(kCallMethod).Trace(),
+                     "undefined\n"});
     cases.push_back({"AsBroadcaster is a function",
                      Code().Str("AsBroadcaster").Op(kGetVar).Op(0x44).Trace(), "function\n"});
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
