@@ -1269,7 +1269,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
     if (nesting_ >= kMaxExecuteNesting) throw ScriptAbort{"blocks nested too deep"};
     char marker = 0;
     const auto here = reinterpret_cast<std::uintptr_t>(&marker);
-    if (nesting_ == 0) stackBase_ = here;
+    if (nesting_ == 0) {
+        stackBase_ = here;
+        hasPendingThrow_ = false;  // one left from a conversion outside any script is stale
+    }
     if (stackBase_ > here && stackBase_ - here > kMaxNativeStackBytes)
         throw ScriptAbort{"256 levels of recursion were exceeded"};
     ++nesting_;
