@@ -165,6 +165,25 @@ TEST(Avm1Values, NumbersPrintAsTheReferencePlayerPrintsThem) {
     for (const auto& [d, text] : cases) EXPECT_EQ(fw::avm1::NumberToString(d), text) << d;
 }
 
+TEST(Avm1Values, StringsCountInUtf16Units) {
+    const std::string emoji = "\xF0\x9F\x98\x8B";  // U+1F60B, a surrogate pair in UTF-16
+    const std::string s = emoji + "a";
+    EXPECT_EQ(fw::avm1::Utf8Length(s), 3u);
+    bool ok = false;
+    EXPECT_EQ(fw::avm1::Utf8CodeAt(s, 0, ok), 0xD83Du);
+    EXPECT_EQ(fw::avm1::Utf8CodeAt(s, 1, ok), 0xDE0Bu);
+    EXPECT_EQ(fw::avm1::Utf8CodeAt(s, 2, ok), static_cast<std::uint32_t>('a'));
+    EXPECT_EQ(fw::avm1::Utf8Substr(s, 0, 2), emoji);
+    EXPECT_EQ(fw::avm1::Utf8Substr(s, 2, 1), "a");
+    // half a pair prints as the replacement character; the halves joined again print whole
+    const std::string high = fw::avm1::Utf8Substr(s, 0, 1);
+    const std::string low = fw::avm1::Utf8Substr(s, 1, 2);
+    EXPECT_EQ(fw::avm1::Utf8ForOutput(high), "\xEF\xBF\xBD");
+    EXPECT_EQ(fw::avm1::Utf8ForOutput(low), "\xEF\xBF\xBD"
+                                            "a");
+    EXPECT_EQ(fw::avm1::Utf8ForOutput(high + low), s);
+}
+
 TEST(Avm1Values, StringsBecomeNumbersByVersion) {
     EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("12abc", 5)));
     EXPECT_EQ(fw::avm1::StringToNumber("12abc", 4), 12);
@@ -184,7 +203,7 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
     struct Case {
         const char* name;
         Code code;
-        const char* expected;
+        std::string expected;
         std::uint8_t version = 8;
     };
     std::vector<Case> cases;
@@ -287,6 +306,72 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         cases.push_back(
             {"DefineLocal in With: own properties only, else the timeline", c, "10\n20\n10\n"});
     }
+    {
+        // function f() { trace(ASnative(2, 0)()); }  f(); new f();
+        Code body;
+        body.Num(0).Num(0).Num(2).Num(2).Str("ASnative").Op(kCallFunction).Str("");
+        body.Op(kCallMethod).Trace();
+        Code c;
+        c.Function("f", {}, body).Num(0).Str("f").Op(kCallFunction).Op(0x17);
+        c.Num(0).Str("f").Op(0x40).Op(0x17);
+        cases.push_back({"ASnative(2, 0) tells a constructor call", c, "false\ntrue\n"});
+    }
+    cases.push_back({"SWF5 text is in Windows-1252",
+                     Code().Str("a\xC5\x80").Op(0x4C).Trace().Str("length").Op(kGetMember).Trace(),
+                     "a\xC3\x85\xE2\x82\xAC\n3\n", 5});
+    {
+        // function g() { trace("g"); return v; }  addProperty("v", g, null); trace(v);
+        Code body;
+        body.Str("g").Trace().Str("v").Op(kGetVar).Op(kReturn);
+        Code c;
+        c.Function("g", {}, body).Null().Str("g").Op(kGetVar).Str("v").Num(3);
+        c.Str("addProperty").Op(kCallFunction).Op(0x17).Str("v").Op(kGetVar).Trace();
+        std::string expected;
+        for (int i = 0; i < 65; ++i) expected += "g\n";
+        cases.push_back(
+            {"a getter reading itself stops 65 deep with undefined", c, expected + "undefined\n"});
+    }
+    {
+        // Object.registerClass with too few arguments, a non-function, and null
+        auto reg = [](Code args, int count) {
+            return args.Num(count)
+                .Str("Object")
+                .Op(kGetVar)
+                .Str("registerClass")
+                .Op(kCallMethod)
+                .Trace();
+        };
+        Code c;
+        c.Then(reg(Code().Str("a"), 1)).Then(reg(Code().Num(12).Str("a"), 2));
+        c.Then(reg(Code().Null().Str("a"), 2));
+        cases.push_back({"registerClass checks its class", c, "false\nfalse\ntrue\n"});
+    }
+    {
+        // o = {__proto__: ["a"], length: 2, 1: "own"}; trace(o[0]); trace(o);
+        Code c;
+        c.Str("o").Str("__proto__").Str("a").Num(1).Op(kInitArray).Str("length").Num(2);
+        c.Str("1").Str("own").Num(3).Op(0x43).Op(kSetVar);
+        c.Str("o").Op(kGetVar).Str("0").Op(kGetMember).Trace().Str("o").Op(kGetVar).Trace();
+        cases.push_back({"an array prototype answers for elements; join reads own values", c,
+                         "a\nundefined,own\n", 7});
+    }
+    cases.push_back({"fromCharCode stops at a zero code",
+                     Code()
+                         .Num(82)
+                         .Num(0)
+                         .Num(80)
+                         .Num(3)
+                         .Str("String")
+                         .Op(kGetVar)
+                         .Str("fromCharCode")
+                         .Op(kCallMethod)
+                         .Trace(),
+                     "P\n"});
+    cases.push_back({"indexOf without arguments gives undefined",
+                     Code().Num(0).Str("abc").Str("indexOf").Op(kCallMethod).Trace(),
+                     "undefined\n"});
+    cases.push_back({"AsBroadcaster is a function",
+                     Code().Str("AsBroadcaster").Op(kGetVar).Op(0x44).Trace(), "function\n"});
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
 }
 
@@ -395,6 +480,28 @@ TEST(Avm1Programs, ConversionsDoNotAskResolve) {
     code.Op(kSetVar).Str("o").Op(kGetVar).Trace();
     code.Num(0).Str("o").Op(kGetVar).Op(kAdd2).Trace();
     EXPECT_EQ(RunFrames({code}, 1, 7), "[type Object]\nNaN\n");
+}
+
+TEST(Avm1Programs, ResolvePassesOverPrimitivesButNotObjects) {
+    struct Case {
+        const char* name;
+        Code ownResolve;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a number", Code().Num(42), "x\n"},
+        {"a plain object", Code().Num(0).Op(0x43), "undefined\n"},
+    };
+    for (const Case& c : cases) {
+        // o = {__proto__: {__resolve: function (n) { return n; }}, __resolve: ...}; trace(o.x)
+        Code body;
+        body.Str("n").Op(kGetVar).Op(kReturn);
+        Code code;
+        code.Str("o").Str("__proto__").Str("__resolve").Function("", {"n"}, body).Num(1);
+        code.Op(0x43).Str("__resolve").Then(c.ownResolve).Num(2).Op(0x43).Op(kSetVar);
+        code.Str("o").Op(kGetVar).Str("x").Op(kGetMember).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 8), c.expected) << c.name;
+    }
 }
 
 TEST(Avm1Programs, CallAndApplyWithoutThisRunOnTheGlobalObject) {
@@ -549,6 +656,63 @@ TEST(Avm1Programs, BroadcasterListenersMatchUndefinedAndNull) {
     code.Then(listeners);  // added again: moved to the end
     code.Then(call("removeListener", Code().Undef(), 1)).Then(listeners);
     EXPECT_EQ(RunFrames({code}, 1, 8), "null\n1,null\n1\n");
+}
+
+TEST(Avm1Programs, SettersSettingEachOtherNest65DeepPerProperty) {
+    // o.a's setter sets o.b, o.b's setter sets o.a; each counts its calls in n
+    auto setter = [](const char* other, const char* value) {
+        Code body;
+        body.Str("n").Str("n").Op(kGetVar).Num(1).Op(kAdd2).Op(kSetVar);
+        body.Str("o").Op(kGetVar).Str(other).Str(value).Op(0x4F);
+        return Code().Function("", {"v"}, body);
+    };
+    Code code;
+    code.Str("n").Num(0).Op(kSetVar).Str("o").Num(0).Op(0x43).Op(kSetVar);
+    for (const auto& [name, other] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
+        code.Then(setter(other, "x")).Function("", {}, Code().Num(0).Op(kReturn)).Str(name);
+        code.Num(3).Str("o").Op(kGetVar).Str("addProperty").Op(kCallMethod).Op(0x17);
+    }
+    code.Str("o").Op(kGetVar).Str("a").Str("start").Op(0x4F).Str("n").Op(kGetVar).Trace();
+    EXPECT_EQ(RunFrames({code}, 1, 7), "130\n");
+}
+
+TEST(Avm1Programs, SuperCallsTheHomePrototypesConstructor) {
+    // p = {__constructor__: function () { trace("base"); }, name: "p"};
+    // o = {__proto__: p, f: function () { super(); trace(super.name); }}; o.f();
+    Code base;
+    base.Str("base").Trace();
+    Code method;
+    method.Num(0).Str("super").Op(kGetVar).Undef().Op(kCallMethod).Op(0x17);
+    method.Str("super").Op(kGetVar).Str("name").Op(kGetMember).Trace();
+    Code code;
+    code.Str("p").Str("__constructor__").Function("", {}, base).Str("name").Str("p").Num(2);
+    code.Op(0x43).Op(kSetVar);
+    code.Str("o").Str("__proto__").Str("p").Op(kGetVar).Str("f").Function("", {}, method);
+    code.Num(2).Op(0x43).Op(kSetVar);
+    code.Num(0).Str("o").Op(kGetVar).Str("f").Op(kCallMethod).Op(0x17);
+    // super.name looks past p, the home: Object.prototype has no name
+    EXPECT_EQ(RunFrames({code}, 1, 7), "base\nundefined\n");
+}
+
+TEST(Avm1Programs, SortArguments) {
+    struct Case {
+        const char* name;
+        Code args;  // pushed last first, with their count
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a string is neither comparator nor flags", Code().Str("x").Num(1), "undefined\n"},
+        {"flags given twice: the second (numeric, ascending)", Code().Num(16).Num(2).Num(2),
+         "1,3,10,NaN\n"},
+        {"flags and undefined: the first (numeric)", Code().Undef().Num(16).Num(2), "1,3,10,NaN\n"},
+    };
+    for (const Case& c : cases) {
+        // [10, 1, NaN, 3].sort(...)
+        Code code;
+        code.Then(c.args).Num(3).Str("NaN").Op(kGetVar).Num(1).Num(10).Num(4).Op(kInitArray);
+        code.Str("sort").Op(kCallMethod).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 8), c.expected) << c.name;
+    }
 }
 
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {

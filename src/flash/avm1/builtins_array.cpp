@@ -77,12 +77,27 @@ Value Unshift(Vm&, const Value& self, std::vector<Value>& args) {
 
 Value Join(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* a = ThisArray(self);
-    if (!a) return {};
+    Object* o = self.AsObject();
+    if (!o) return {};
     const std::string sep = args.empty() || args[0].IsUndefined() ? "," : vm.ToString(args[0]);
+    // on another object: its length, and its own plain values at the indices
+    std::size_t n = 0;
+    if (a) {
+        n = a->elements.size();
+    } else {
+        const double d = vm.ToNumber(vm.GetMember(self, "length"));
+        n = d > 0 ? static_cast<std::size_t>(std::min(d, static_cast<double>(kMaxArrayLength))) : 0;
+    }
     std::string out;
-    for (std::size_t i = 0; i < a->elements.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (i) out += sep;
-        out += vm.ToString(a->elements[i]);
+        Value v;
+        if (a) {
+            v = a->elements[i];
+        } else if (const Property* p = o->FindOwn(std::to_string(i), true); p && !p->getter) {
+            v = p->value;
+        }
+        out += vm.ToString(v);
         vm.CheckString(out.size());
     }
     return Value(std::move(out));
@@ -147,6 +162,21 @@ Value Splice(Vm& vm, const Value& self, std::vector<Value>& args) {
     return Value(vm.NewArray(std::move(removed)));
 }
 
+// Lower case for case-insensitive sorting: ASCII and the Latin-1 letters (UTF-8 C3 80..9E).
+std::string FoldCase(std::string s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 'A' && c <= 'Z') {
+            s[i] = static_cast<char>(c + 32);
+        } else if (c == 0xC3 && i + 1 < s.size()) {
+            const auto d = static_cast<unsigned char>(s[i + 1]);
+            if (d >= 0x80 && d <= 0x9E && d != 0x97) s[i + 1] = static_cast<char>(d + 0x20);
+            ++i;
+        }
+    }
+    return s;
+}
+
 // Comparison of two elements under the flags; <0, 0, >0.
 int CompareElements(Vm& vm, const Value& a, const Value& b, int flags, const Value& fn) {
     if (fn.IsObject()) {
@@ -155,14 +185,15 @@ int CompareElements(Vm& vm, const Value& a, const Value& b, int flags, const Val
     }
     if ((flags & kNumeric) && a.IsNumber() && b.IsNumber()) {
         const double x = a.AsNumber(), y = b.AsNumber();
+        if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);  // NaN last
         return x < y ? -1 : x > y ? 1 : 0;
     }
     std::string x = vm.ToString(a), y = vm.ToString(b);
     if (a.IsUndefined()) x = "undefined";
     if (b.IsUndefined()) y = "undefined";
     if (flags & kCaseInsensitive) {
-        x = AsciiLower(x);
-        y = AsciiLower(y);
+        x = FoldCase(x);
+        y = FoldCase(y);
     }
     return x < y ? -1 : x > y ? 1 : 0;
 }
@@ -213,7 +244,10 @@ Value Sort(Vm& vm, const Value& self, std::vector<Value>& args) {
         fn = args[0];
         if (args.size() > 1) flags = ToInt32(vm.ToNumber(args[1]));
     } else if (!args.empty()) {
-        flags = ToInt32(vm.ToNumber(args[0]));
+        // neither a comparator nor flags: no sort at all; flags given twice: the second
+        if (!args[0].IsNumber()) return {};
+        const bool second = args.size() > 1 && !args[1].IsUndefined();
+        flags = ToInt32(vm.ToNumber(args[second ? 1 : 0]));
     }
     return SortWith(vm, a, flags, [&](const Value& x, const Value& y) {
         return CompareElements(vm, x, y, flags, fn);
@@ -222,7 +256,7 @@ Value Sort(Vm& vm, const Value& self, std::vector<Value>& args) {
 
 Value SortOn(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* a = ThisArray(self);
-    if (!a) return {};
+    if (!a || args.empty()) return {};
     std::vector<std::string> fields;
     std::vector<int> fieldFlags;
     if (Object* f = ThisArray(Arg(args, 0))) {
@@ -232,21 +266,32 @@ Value SortOn(Vm& vm, const Value& self, std::vector<Value>& args) {
     }
     int flags = 0;
     if (Object* fl = ThisArray(Arg(args, 1))) {
-        for (const Value& v : fl->elements) fieldFlags.push_back(ToInt32(vm.ToNumber(v)));
+        // per-field flags count only when there is one for every field
+        // (the first one also carries the flags of the whole sort)
+        if (fl->elements.size() == fields.size())
+            for (const Value& v : fl->elements) fieldFlags.push_back(ToInt32(vm.ToNumber(v)));
+        if (!fieldFlags.empty()) flags = fieldFlags[0] & (kUnique | kIndexed);
     } else if (args.size() > 1) {
         flags = ToInt32(vm.ToNumber(args[1]));
     }
-    return SortWith(vm, a, flags & (kUnique | kIndexed | kDescending),
-                    [&](const Value& x, const Value& y) {
-                        for (std::size_t i = 0; i < fields.size(); ++i) {
-                            const int fflags = i < fieldFlags.size() ? fieldFlags[i] : flags;
-                            int c = CompareElements(vm, vm.GetMember(x, fields[i]),
-                                                    vm.GetMember(y, fields[i]), fflags, Value());
-                            if (i < fieldFlags.size() && (fflags & kDescending)) c = -c;
-                            if (c) return c;
-                        }
-                        return 0;
-                    });
+    // fields are read as own plain values: no getters, no prototypes
+    auto field = [&](const Value& v, const std::string& name) -> Value {
+        Object* o = v.AsObject();
+        if (!o) return v;  // a primitive element sorts by itself
+        const Property* p = o->FindOwn(name, vm.CaseSensitive());
+        return p && !p->getter ? p->value : Value();
+    };
+    return SortWith(
+        vm, a, flags & (kUnique | kIndexed | kDescending), [&](const Value& x, const Value& y) {
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                const int fflags = i < fieldFlags.size() ? fieldFlags[i] : flags;
+                int c =
+                    CompareElements(vm, field(x, fields[i]), field(y, fields[i]), fflags, Value());
+                if (i < fieldFlags.size() && (fflags & kDescending)) c = -c;
+                if (c) return c;
+            }
+            return 0;
+        });
 }
 
 }  // namespace

@@ -334,9 +334,15 @@ constexpr NativeFn kMathTable[] = {
     Math1<Tan>,   Math1<Exp>,  Math1<Log>,  Math1<Sqrt>, Math1<Round>, MathRandom,
     Math1<Floor>, Math1<Ceil>, Math1<Atan>, Math1<Asin>, Math1<Acos>,  Pow};
 
+// ASnative(2, 0): whether the calling script function runs as a constructor.
+Value AsNew(Vm& vm, const Value&, std::vector<Value>&) {
+    return Value(vm.InConstructor());
+}
+
 Value AsNative(Vm& vm, const Value&, std::vector<Value>& args) {
     const double table = vm.ToNumber(Arg(args, 0));
     const double index = vm.ToNumber(Arg(args, 1));
+    if (table == 2 && index == 0) return Value(vm.NewFunction(AsNew));
     if (table != 200 || !(index >= 0)) return {};
     const auto i = static_cast<std::size_t>(std::min(index, 1e6));
     return Value(vm.NewFunction(i < std::size(kMathTable) ? kMathTable[i] : MathNaN));
@@ -389,6 +395,7 @@ void InstallGlobals(Vm& vm) {
     DefineNative(vm, g, "ASnative", AsNative);
     DefineNative(vm, g, "updateAfterEvent", Noop);
     g->SetOwn("NaN", Value(kNaN), true).flags = kDontEnum;
+    g->SetOwn("o", Value(Null{}), true).flags = kDontEnum;  // the reference player's global has it
     g->SetOwn("Infinity", Value(std::numeric_limits<double>::infinity()), true).flags = kDontEnum;
 }
 

@@ -107,8 +107,12 @@ Value Unwatch(Vm& vm, const Value& self, std::vector<Value>& args) {
     return Value(false);
 }
 
+// registerClass(name, class): the class must be a function, or null to unregister.
 Value RegisterClass(Vm& vm, const Value&, std::vector<Value>& args) {
-    vm.GetHost().RegisterClass(vm.ToString(Arg(args, 0)), Arg(args, 1).AsObject());
+    if (args.size() < 2) return Value(false);
+    Object* cls = args[1].AsObject();
+    if (!args[1].IsNull() && !(cls && cls->IsCallable())) return Value(false);
+    vm.GetHost().RegisterClass(vm.ToString(args[0]), cls);
     return Value(true);
 }
 
@@ -202,6 +206,10 @@ Value AddListener(Vm& vm, const Value& self, std::vector<Value>& args) {
     return Value(true);
 }
 
+Value BroadcasterCtor(Vm&, const Value&, std::vector<Value>&) {
+    return {};
+}
+
 Value BroadcasterInitialize(Vm& vm, const Value& self, std::vector<Value>& args) {
     Value target = Arg(args, 0);
     Object* t = target.AsObject();
@@ -251,7 +259,7 @@ void InstallObjectAndFunction(Vm& vm) {
     DefineNative(vm, ep, "toString", ErrorToString);
     g->SetOwn("Error", Value(errorCtor), true).flags = kDontEnum;
 
-    Object* broadcaster = vm.NewPlain();
+    Object* broadcaster = vm.NewFunction(BroadcasterCtor);  // a function, as in the player
     DefineNative(vm, broadcaster, "initialize", BroadcasterInitialize);
     DefineNative(vm, broadcaster, "broadcastMessage", BroadcastMessage);
     DefineNative(vm, broadcaster, "addListener", AddListener);

@@ -78,7 +78,7 @@ std::size_t CharIndex(const std::string& s, std::size_t byte) {
 
 Value IndexOf(Vm& vm, const Value& self, std::vector<Value>& args) {
     const std::string s = ThisString(vm, self);
-    if (args.empty()) return Value(-1);
+    if (args.empty()) return {};  // nothing to look for gives undefined
     const std::string needle = vm.ToString(args[0]);
     double from = args.size() > 1 ? IntArg(vm, args[1]) : 0;
     if (from < 0) from = 0;
@@ -90,10 +90,10 @@ Value IndexOf(Vm& vm, const Value& self, std::vector<Value>& args) {
 
 Value LastIndexOf(Vm& vm, const Value& self, std::vector<Value>& args) {
     const std::string s = ThisString(vm, self);
-    if (args.empty()) return Value(-1);
+    if (args.empty()) return {};
     const std::string needle = vm.ToString(args[0]);
     std::size_t from = std::string::npos;
-    if (args.size() > 1) {
+    if (args.size() > 1 && !args[1].IsUndefined()) {  // an undefined start is no start
         const double d = IntArg(vm, args[1]);
         if (d < 0) return Value(-1);
         from = Utf8Offset(s, static_cast<std::size_t>(std::min(d, 1e9)));
@@ -209,7 +209,8 @@ Value FromCharCode(Vm& vm, const Value&, std::vector<Value>& args) {
     std::string s;
     for (const Value& v : args) {
         const std::uint32_t c = ToUint32(vm.ToNumber(v)) & 0xFFFF;
-        if (c) s += Utf8FromCode(c);
+        if (!c) break;  // a zero code ends the string
+        s += Utf8FromCode(c);
     }
     return Value(std::move(s));
 }

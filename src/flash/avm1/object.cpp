@@ -1,11 +1,14 @@
 // Property storage: a vector keeps creation order; big objects also get a hash index.
 #include "flash/avm1/object.h"
 
+#include <atomic>
+
 namespace fw::avm1 {
 
 namespace {
 constexpr std::size_t kIndexFrom = 12;
-}
+std::atomic<std::uint64_t> nextPropertyId{1};
+}  // namespace
 
 void Object::Reindex() {
     index_.clear();
@@ -31,6 +34,7 @@ Property& Object::SetOwn(std::string_view name, Value v, bool caseSensitive) {
         return *p;
     }
     props_.push_back(Property{std::string(name), std::move(v)});
+    props_.back().id = nextPropertyId++;
     if (!index_.empty())
         index_.emplace(props_.back().name, props_.size() - 1);
     else if (props_.size() >= kIndexFrom)

@@ -27,6 +27,7 @@ struct Property {
     Object* getter = nullptr;  // addProperty: both set or the property is a plain value
     Object* setter = nullptr;
     std::uint32_t flags = 0;
+    std::uint64_t id = 0;  // tells a property apart from a later one of the same name
 };
 
 enum class Kind : std::uint8_t {
@@ -81,7 +82,7 @@ public:
     std::shared_ptr<ScriptFunction> script;  // Function (script)
     std::uint64_t clip = 0;                  // Clip: the instance's serial
     Value primitive;                         // Boolean, Number, String, Date (time value)
-    Object* superProto = nullptr;            // Super: where the look-up starts
+    Object* superProto = nullptr;            // Super: the home prototype of the method
     Value superThis;                         // Super: `this` of the method
     std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)

@@ -175,35 +175,113 @@ std::size_t Utf8Length(std::string_view s) {
     return n;
 }
 
+namespace {
+
+// One character of UTF-8 at `at`: its byte length and code point (a stray byte is one
+// character of itself).
+struct Utf8Char {
+    std::size_t bytes = 1;
+    std::uint32_t code = 0;
+};
+
+Utf8Char DecodeAt(std::string_view s, std::size_t at) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    Utf8Char ch{1, c};
+    if (!extra) return ch;
+    std::uint32_t code = c & (0x3Fu >> extra);
+    std::size_t k = 1;
+    for (; k <= extra && at + k < s.size() && IsContinuation(static_cast<unsigned char>(s[at + k]));
+         ++k)
+        code = (code << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3Fu);
+    ch.bytes = k;
+    ch.code = code;
+    return ch;
+}
+
+// Characters beyond the BMP are two UTF-16 units, a surrogate pair.
+std::uint32_t HighSurrogate(std::uint32_t code) {
+    return 0xD800 + ((code - 0x10000) >> 10);
+}
+std::uint32_t LowSurrogate(std::uint32_t code) {
+    return 0xDC00 + ((code - 0x10000) & 0x3FF);
+}
+
+}  // namespace
+
 std::size_t Utf8Offset(std::string_view s, std::size_t i) {
     std::size_t at = 0;
-    while (at < s.size() && i > 0) {
-        ++at;
-        while (at < s.size() && IsContinuation(static_cast<unsigned char>(s[at]))) ++at;
-        --i;
+    std::size_t unit = 0;
+    while (at < s.size() && unit < i) {
+        const Utf8Char ch = DecodeAt(s, at);
+        unit += ch.code >= 0x10000 ? 2 : 1;
+        at += ch.bytes;
     }
     return at;
 }
 
 std::string Utf8Substr(std::string_view s, std::size_t start, std::size_t count) {
-    const std::size_t a = Utf8Offset(s, start);
-    const std::size_t b = a + Utf8Offset(s.substr(a), count);
-    return std::string(s.substr(a, b - a));
+    // in UTF-16 units: a pair cut in half leaves a lone surrogate (stored as 3 bytes)
+    const std::size_t end = count > SIZE_MAX - start ? SIZE_MAX : start + count;
+    std::string out;
+    std::size_t unit = 0;
+    for (std::size_t at = 0; at < s.size() && unit < end;) {
+        const Utf8Char ch = DecodeAt(s, at);
+        if (ch.code < 0x10000) {
+            if (unit >= start) out.append(s.substr(at, ch.bytes));
+            ++unit;
+        } else {
+            if (unit >= start && unit + 1 < end)
+                out.append(s.substr(at, ch.bytes));
+            else {
+                if (unit >= start) out += Utf8FromCode(HighSurrogate(ch.code));
+                if (unit + 1 >= start && unit + 1 < end) out += Utf8FromCode(LowSurrogate(ch.code));
+            }
+            unit += 2;
+        }
+        at += ch.bytes;
+    }
+    return out;
 }
 
 std::uint32_t Utf8CodeAt(std::string_view s, std::size_t i, bool& ok) {
-    const std::size_t at = Utf8Offset(s, i);
-    ok = at < s.size();
-    if (!ok) return 0;
-    const auto c = static_cast<unsigned char>(s[at]);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    std::uint32_t code = extra == 3   ? (c & 0x07u)
-                         : extra == 2 ? (c & 0x0Fu)
-                         : extra == 1 ? (c & 0x1Fu)
-                                      : c;
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(extra) && at + k < s.size(); ++k)
-        code = (code << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3Fu);
-    return code;
+    std::size_t unit = 0;
+    for (std::size_t at = 0; at < s.size();) {
+        const Utf8Char ch = DecodeAt(s, at);
+        if (ch.code < 0x10000) {
+            if (unit == i) return ok = true, ch.code;
+            ++unit;
+        } else {
+            if (unit == i) return ok = true, HighSurrogate(ch.code);
+            if (unit + 1 == i) return ok = true, LowSurrogate(ch.code);
+            unit += 2;
+        }
+        at += ch.bytes;
+    }
+    ok = false;
+    return 0;
+}
+
+std::string Utf8ForOutput(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t at = 0; at < s.size();) {
+        const Utf8Char ch = DecodeAt(s, at);
+        if (ch.code >= 0xD800 && ch.code < 0xDC00 && at + ch.bytes < s.size()) {
+            const Utf8Char next = DecodeAt(s, at + ch.bytes);
+            if (next.code >= 0xDC00 && next.code < 0xE000) {
+                out += Utf8FromCode(0x10000 + ((ch.code - 0xD800) << 10) + (next.code - 0xDC00));
+                at += ch.bytes + next.bytes;
+                continue;
+            }
+        }
+        if (ch.code >= 0xD800 && ch.code < 0xE000)
+            out += "\xEF\xBF\xBD";  // a lone surrogate shows as the replacement character
+        else
+            out.append(s.substr(at, ch.bytes));
+        at += ch.bytes;
+    }
+    return out;
 }
 
 std::string Utf8FromCode(std::uint32_t code) {
@@ -222,6 +300,24 @@ std::string Utf8FromCode(std::uint32_t code) {
         out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+std::string CodePageToUtf8(std::string_view s) {
+    // Windows-1252 where it differs from Latin-1 (0x80..0x9F)
+    static constexpr std::uint16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(s.size());
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            out += ch;
+        else
+            out += Utf8FromCode(b < 0xA0 ? kHigh[b - 0x80] : b);
     }
     return out;
 }

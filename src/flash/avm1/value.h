@@ -67,10 +67,15 @@ std::string AsciiLower(std::string_view s);
 
 // UTF-8 helpers: strings are kept as UTF-8 and measured in characters.
 std::size_t Utf8Length(std::string_view s);
-// Byte offset of character index i (clamped to the end).
+// Byte offset of UTF-16 unit index i (clamped to the end).
 std::size_t Utf8Offset(std::string_view s, std::size_t i);
 std::string Utf8Substr(std::string_view s, std::size_t start, std::size_t count);
+// UTF-16 unit i (one half of a surrogate pair for characters beyond the BMP).
 std::uint32_t Utf8CodeAt(std::string_view s, std::size_t i, bool& ok);
+// Text as it leaves the machine: surrogate halves joined, lone ones replaced by U+FFFD.
+std::string Utf8ForOutput(std::string_view s);
 std::string Utf8FromCode(std::uint32_t code);
+// Text of SWF5 and older files is in the system code page (Windows-1252), not UTF-8.
+std::string CodePageToUtf8(std::string_view s);
 
 }  // namespace fw::avm1

@@ -50,6 +50,8 @@ struct PayloadReader {
             ok = false;
         return s;
     }
+    // A string of script text: SWF5 and older files hold it in the system code page.
+    std::string Text(int version) { return version <= 5 ? CodePageToUtf8(String()) : String(); }
 };
 
 const char* const kPropNames[kPropCount] = {
@@ -147,7 +149,7 @@ double Vm::Random() {
 }
 
 void Vm::Trace(const std::string& s) {
-    host_.Trace(s);
+    host_.Trace(Utf8ForOutput(s));
 }
 
 void Vm::CheckString(std::size_t bytes) {
@@ -224,6 +226,44 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
     return r;
 }
 
+// The getter, setter and watch() callback of one property nest only so deep. A getter/setter
+// property also keeps each assigned value in a slot of its own, which reads give past that
+// depth; a watched value past it is stored as it is.
+Vm::AccessorGuard::AccessorGuard(Vm& vm, const Property* p, Object* holder, std::string_view name)
+    : vm_(vm) {
+    // a property counts by its identity: one deleted and added again starts afresh
+    if (p)
+        key_ = {p->id, std::string()};
+    else
+        key_ = {reinterpret_cast<std::uintptr_t>(holder),
+                vm.CaseSensitive() ? std::string(name) : AsciiLower(name)};
+    int& depth = vm_.accessorDepth_[key_];
+    allowed_ = depth < kMaxAccessorDepth;
+    if (allowed_) ++depth;
+}
+
+Vm::AccessorGuard::~AccessorGuard() {
+    if (!allowed_) return;
+    auto it = vm_.accessorDepth_.find(key_);
+    if (it != vm_.accessorDepth_.end() && --it->second <= 0) vm_.accessorDepth_.erase(it);
+}
+
+Value Vm::CallGetter(Object* holder, Property& p, const Value& self) {
+    AccessorGuard guard(*this, &p, holder, p.name);
+    if (!guard.Allowed()) return p.value;
+    return Call(Value(p.getter), self, {}, holder);
+}
+
+void Vm::CallSetter(Object* holder, Property& p, const Value& self, const Value& v) {
+    const std::string name = p.name;
+    {
+        AccessorGuard guard(*this, &p, holder, name);
+        if (guard.Allowed()) Call(Value(p.setter), self, {v}, holder);
+    }
+    // the slot keeps what was assigned last to finish (the setter may have moved p)
+    if (Property* after = holder->FindOwn(name, true)) after->value = v;
+}
+
 // Conversions look valueOf and toString up without asking __resolve.
 Value Vm::CallConversion(const Value& v, std::string_view name) {
     Object* o = v.AsObject();
@@ -231,7 +271,7 @@ Value Vm::CallConversion(const Value& v, std::string_view name) {
     Property* p = nullptr;
     Object* holder = FindProperty(o, name, &p);
     if (!holder) return {};
-    const Value fn = p->getter ? Call(Value(p->getter), v, {}) : p->value;
+    const Value fn = p->getter ? CallGetter(holder, *p, v) : p->value;
     return Call(fn, v, {}, holder);
 }
 
@@ -273,13 +313,18 @@ bool Vm::HiddenByVersion(std::uint32_t flags) const {
 Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
     const bool cs = CaseSensitive();
     int guard = 0;
-    for (Object* o = obj; o; o = o->proto) {
+    for (Object* o = obj; o;) {
         // a prototype chain this long loops: the reference player stops the script
         if (++guard > 256) throw ScriptAbort{"prototype chain too long"};
+        if (o->kind == Kind::Super) {  // a super object in a chain stands for its look-ups
+            o = o->superProto ? o->superProto->proto : nullptr;
+            continue;
+        }
         if (Property* p = o->FindOwn(name, cs); p && !HiddenByVersion(p->flags)) {
             if (prop) *prop = p;
             return o;
         }
+        o = o->proto;
     }
     return nullptr;
 }
@@ -287,6 +332,7 @@ Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
 bool Vm::HasProperty(Object* obj, std::string_view name) {
     if (!obj) return false;
     if (obj->kind == Kind::Clip) {
+        if (obj->FindOwn(name, CaseSensitive())) return true;  // without running a getter
         bool found = false;
         ClipGet(obj, name, found);
         return found;
@@ -307,7 +353,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     found = true;
     const bool cs = CaseSensitive();
     if (Property* p = clipObj->FindOwn(name, cs)) {
-        if (p->getter) return Call(Value(p->getter), Value(clipObj), {});
+        if (p->getter) return CallGetter(clipObj, *p, Value(clipObj));
         return p->value;
     }
     const ClipId clip = clipObj->clip;
@@ -342,7 +388,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     Property* p = nullptr;
     Object* holder = FindProperty(clipObj->proto, name, &p);
     if (holder) {
-        if (p->getter) return Call(Value(p->getter), Value(clipObj), {});
+        if (p->getter) return CallGetter(holder, *p, Value(clipObj));
         return p->value;
     }
     found = false;
@@ -363,8 +409,13 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(proto, name, &p);
         if (!holder) return {};
         if (holderOut) *holderOut = holder;
-        if (p->getter) return Call(Value(p->getter), objv, {});
+        if (p->getter) return CallGetter(holder, *p, objv);
         return p->value;
+    }
+    if (NamesEqual(name, "__proto__", cs) && obj->kind == Kind::Super) {
+        // super's own names are those of its home's prototype; its __proto__ is one further
+        Object* start = obj->superProto ? obj->superProto->proto : nullptr;
+        return start && start->proto ? Value(start->proto) : Value();
     }
     if (NamesEqual(name, "__proto__", cs)) {
         if (obj->FindOwn("__proto__", cs) == nullptr)
@@ -389,10 +440,10 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         return Value(static_cast<double>(Utf8Length(ToString(obj->primitive))));
     } else if (obj->kind == Kind::Super) {
         Property* p = nullptr;
-        Object* holder = FindProperty(obj->superProto, name, &p);
+        Object* holder = FindProperty(obj->superProto ? obj->superProto->proto : nullptr, name, &p);
         if (!holder) return {};
         if (holderOut) *holderOut = holder;
-        if (p->getter) return Call(Value(p->getter), obj->superThis, {});
+        if (p->getter) return CallGetter(holder, *p, obj->superThis);
         return p->value;
     }
     if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
@@ -401,16 +452,32 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         Object* holder = FindProperty(obj, name, &p);
         if (holder) {
             if (holderOut) *holderOut = holder;
-            if (p->getter) return Call(Value(p->getter), objv, {});
+            if (p->getter) return CallGetter(holder, *p, objv);
             return p->value;
         }
     }
     // __resolve is asked for names that are not there
+    // an array further up the prototype chain answers for its elements
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+        const double d = StringToNumber(name, 7);
+        int guard = 0;
+        for (Object* o = obj->proto; o && guard < 256 && d >= 0 && d == std::floor(d);
+             o = o->proto, ++guard)
+            if (o->kind == Kind::Array && d < static_cast<double>(o->elements.size()))
+                return o->elements[static_cast<std::size_t>(d)];
+    }
+    // a __resolve that is a primitive or a clip is passed over for one further up the chain
     if (!NamesEqual(name, "__resolve", cs)) {
-        Property* p = nullptr;
-        if (FindProperty(obj, "__resolve", &p) && !p->getter) {
-            if (p->value.IsObject() && p->value.AsObject()->IsCallable())
-                return Call(p->value, objv, {Value(std::string(name))});
+        for (Object* o = obj; o;) {
+            Property* p = nullptr;
+            Object* at = FindProperty(o, "__resolve", &p);
+            if (!at || p->getter) break;
+            Object* fn = p->value.AsObject();
+            if (fn && fn->kind != Kind::Clip) {
+                if (fn->IsCallable()) return Call(p->value, objv, {Value(std::string(name))});
+                break;
+            }
+            o = at->proto;
         }
     }
     return {};
@@ -425,12 +492,18 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         obj->proto = v.AsObject();
         return;
     }
-    // watch() callbacks see the old and new value and decide what is stored
-    for (auto& [wname, cb] : obj->watchers) {
-        if (!NamesEqual(wname, name, cs)) continue;
-        Value old = GetMember(objv, name);
-        v = Call(Value(cb), objv, {Value(std::string(name)), old, v});
-        break;
+    // watch() callbacks see the old and new value and decide what is stored; the old value
+    // of a getter/setter property is undefined
+    Object* watcher = nullptr;
+    for (const auto& [wname, cb] : obj->watchers)
+        if (NamesEqual(wname, name, cs)) watcher = cb;
+    if (watcher) {
+        const Property* own = obj->FindOwn(name, cs);
+        AccessorGuard guard(*this, own, obj, name);
+        if (guard.Allowed()) {
+            Value old = own ? (own->getter ? Value() : own->value) : GetMember(objv, name);
+            v = Call(Value(watcher), objv, {Value(std::string(name)), old, v});
+        }
     }
     if (obj->kind == Kind::Array) {
         if (NamesEqual(name, "length", cs)) {
@@ -455,7 +528,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
-            Call(Value(own->setter), objv, {v});
+            CallSetter(obj, *own, objv, v);
             return;
         }
         if (own->getter) return;  // read-only virtual property
@@ -464,8 +537,8 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         return;
     }
     Property* p = nullptr;
-    if (FindProperty(obj->proto, name, &p) && (p->setter || p->getter)) {
-        if (p->setter) Call(Value(p->setter), objv, {v});
+    if (Object* holder = FindProperty(obj->proto, name, &p); holder && (p->setter || p->getter)) {
+        if (p->setter) CallSetter(holder, *p, objv, v);
         return;
     }
     obj->SetOwn(name, v, cs);
@@ -889,13 +962,12 @@ Value Vm::Call(const Value& fnv, const Value& self, std::vector<Value> args, Obj
     Object* fn = fnv.AsObject();
     if (!fn) return {};
     if (fn->kind == Kind::Super) {
-        // super(...) runs the superclass constructor on this
+        // super(...) runs the home prototype's __constructor__ on this (never __resolve)
         Property* p = nullptr;
         Object* h = FindProperty(fn->superProto, "__constructor__", &p);
-        if (!h) h = FindProperty(fn->superProto, "constructor", &p);
         if (!h) return {};
-        return Call(p->value, fn->superThis, std::move(args),
-                    p->value.AsObject() ? nullptr : nullptr);
+        const Value ctor = p->getter ? CallGetter(h, *p, fn->superThis) : p->value;
+        return Call(ctor, fn->superThis, std::move(args));
     }
     if (fn->kind != Kind::Function) return {};
     if (depth_ >= kMaxCallDepth) throw ScriptAbort{"256 levels of recursion were exceeded"};
@@ -937,7 +1009,9 @@ Value Vm::Construct(const Value& ctorv, std::vector<Value> args) {
     Object* o = New(Kind::Plain, protoV.AsObject());
     o->SetOwn("__constructor__", ctorv, true).flags = kDontEnum;
     if (version_ < 7) o->SetOwn("constructor", ctorv, true).flags = kDontEnum;
+    constructNext_ = ctor->script != nullptr;
     Value r = Call(ctorv, Value(o), std::move(args));
+    constructNext_ = false;
     if (ctor->native && r.IsObject()) return r;
     return Value(o);
 }
@@ -981,6 +1055,13 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     }
     Object* activation = New(Kind::Activation, nullptr);
     c.scope.push_back(activation);
+    // whether this call came from `new`, for ASnative(2, 0)
+    struct Constructing {
+        bool& flag;
+        bool saved;
+        ~Constructing() { flag = saved; }
+    } constructing{inConstructor_, inConstructor_};
+    inConstructor_ = std::exchange(constructNext_, false);
     const int savedVersion = version_;
     version_ = f.version;
     struct Restore {
@@ -994,16 +1075,15 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     Object* superObj = nullptr;
     auto makeSuper = [&]() -> Object* {
         if (superObj) return superObj;
-        // a method found on `this` itself looks up from this.__proto__.__proto__, as one found
-        // on this.__proto__ does
+        // The home prototype: where the method was found, this.__proto__ for a method of
+        // `this` itself, the function's prototype for a constructor. super() calls its
+        // __constructor__; super.name looks up from the home's own prototype. A clip as home
+        // ends both.
         Object* home = holder && holder == self.AsObject() ? holder->proto : holder;
-        Object* sp = nullptr;
-        if (home)
-            sp = home->proto;
-        else if (Object* protoOfFn = GetMember(Value(fn), "prototype").AsObject())
-            sp = protoOfFn->proto;
+        if (!holder) home = GetMember(Value(fn), "prototype").AsObject();
+        if (home && home->kind == Kind::Clip) home = nullptr;
         superObj = New(Kind::Super, nullptr);
-        superObj->superProto = sp;
+        superObj->superProto = home;
         superObj->superThis = self;
         return superObj;
     };
@@ -1235,7 +1315,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
     if (nesting_ >= kMaxExecuteNesting) throw ScriptAbort{"blocks nested too deep"};
     char marker = 0;
     const auto here = reinterpret_cast<std::uintptr_t>(&marker);
-    if (nesting_ == 0) stackBase_ = here;
+    if (nesting_ == 0) {
+        stackBase_ = here;
+        hasPendingThrow_ = false;  // one left from a conversion outside any script is stale
+    }
     if (stackBase_ > here && stackBase_ - here > kMaxNativeStackBytes)
         throw ScriptAbort{"256 levels of recursion were exceeded"};
     ++nesting_;
@@ -1364,8 +1447,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x14:
         case 0x31: {
             const std::string s = ToString(pop());
-            pushv(Value(
-                static_cast<double>(c.version >= 6 || code == 0x31 ? Utf8Length(s) : s.size())));
+            // SWF5 text came in as single-byte code page characters: units count the same
+            pushv(Value(static_cast<double>(Utf8Length(s))));
             break;
         }
         case 0x15:
@@ -1374,10 +1457,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const double index = ToNumber(pop());
             const std::string s = ToString(pop());
             const double len = static_cast<double>(Utf8Length(s));
-            double start = std::isnan(index) ? 0 : std::trunc(index) - 1;
+            // index and count wrap as 32-bit integers
+            double start = static_cast<double>(ToInt32(index)) - 1;
             if (start < 0) start = 0;
             if (start > len) start = len;
-            double n = std::isnan(count) ? 0 : std::trunc(count);
+            double n = static_cast<double>(ToInt32(count));
             if (n < 0 || start + n > len) n = len - start;
             pushv(
                 Value(Utf8Substr(s, static_cast<std::size_t>(start), static_cast<std::size_t>(n))));
@@ -1490,7 +1574,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x26: {  // Trace
             const Value v = pop();
-            host_.Trace(v.IsUndefined() ? std::string("undefined") : ToString(v));
+            Trace(v.IsUndefined() ? std::string("undefined") : ToString(v));
             break;
         }
         case 0x27: {  // StartDrag
@@ -1539,7 +1623,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x36: {
             const std::string s = ToString(pop());
             bool ok = false;
-            const std::uint32_t code32 = Utf8CodeAt(s, 0, ok);
+            std::uint32_t code32 = Utf8CodeAt(s, 0, ok);
+            // ord reads whole characters: one beyond the BMP is not one it knows
+            if (code32 >= 0xD800 && code32 < 0xE000) code32 = 0xFFFD;
             pushv(Value(ok ? static_cast<double>(code32) : 0.0));
             break;
         }
@@ -1885,7 +1971,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x88: {  // ConstantPool
             auto pool = std::make_shared<std::vector<std::string>>();
             const unsigned count = r.U16();
-            for (unsigned i = 0; i < count && r.ok; ++i) pool->push_back(r.String());
+            for (unsigned i = 0; i < count && r.ok; ++i) pool->push_back(r.Text(c.version));
             c.pool = std::move(pool);
             if (!c.isFunction) pool_ = c.pool;
             break;
@@ -1918,18 +2004,18 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x9B: {  // DefineFunction2, DefineFunction
             auto f = std::make_shared<ScriptFunction>();
             f->isFunction2 = code == 0x8E;
-            f->name = r.String();
+            f->name = r.Text(c.version);
             const unsigned numParams = r.U16();
             if (f->isFunction2) {
                 f->registerCount = r.U8();
                 f->flags = r.U16();
                 for (unsigned i = 0; i < numParams && r.ok; ++i) {
                     const std::uint8_t rg = r.U8();
-                    f->params.emplace_back(rg, r.String());
+                    f->params.emplace_back(rg, r.Text(c.version));
                 }
             } else {
                 for (unsigned i = 0; i < numParams && r.ok; ++i)
-                    f->params.emplace_back(0, r.String());
+                    f->params.emplace_back(0, r.Text(c.version));
             }
             const std::uint16_t size = r.U16();
             f->code = c.code;
@@ -1970,7 +2056,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             if (flags & 0x04)
                 catchReg = r.U8();
             else
-                catchName = r.String();
+                catchName = r.Text(c.version);
             const std::size_t tryStart = next;
             const std::size_t catchStart = tryStart + trySize;
             const std::size_t finallyStart = catchStart + catchSize;
@@ -2044,7 +2130,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 const std::uint8_t type = r.U8();
                 switch (type) {
                 case 0:
-                    pushv(Value(r.String()));
+                    pushv(Value(r.Text(c.version)));
                     break;
                 case 1: {
                     const std::uint32_t bits = r.U32();

@@ -5,6 +5,7 @@
 // hitting one stops the running block and the movie plays on.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -32,6 +33,8 @@ inline constexpr int kMaxExecuteNesting = 600;
 // builds with large frames (sanitizers), before the thread's stack runs out.
 inline constexpr std::size_t kMaxNativeStackBytes = 4 << 20;
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
+// Getters, setters and watch() callbacks of one property running inside one another.
+inline constexpr int kMaxAccessorDepth = 65;
 inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
 // N of a "_levelN" name (any case), or -1.
@@ -67,6 +70,8 @@ public:
     void ForgetClip(ClipId clip);
     void Reseed(std::uint32_t seed) { random_.seed(seed); }
     bool Disabled() const { return disabled_; }
+    // The running script function was called by `new`.
+    bool InConstructor() const { return inConstructor_; }
 
     // ---- used by the built-ins ----
     Host& GetHost() { return host_; }
@@ -174,6 +179,22 @@ private:
     Value Add2(const Value& a, const Value& b);
     void ReportUncaught(const Value& v);
     Value CallConversion(const Value& v, std::string_view name);
+    // Counts the accessors of one property running inside one another.
+    class AccessorGuard {
+    public:
+        AccessorGuard(Vm& vm, const Property* p, Object* holder, std::string_view name);
+        ~AccessorGuard();
+        AccessorGuard(const AccessorGuard&) = delete;
+        AccessorGuard& operator=(const AccessorGuard&) = delete;
+        bool Allowed() const { return allowed_; }
+
+    private:
+        Vm& vm_;
+        std::pair<std::uint64_t, std::string> key_;
+        bool allowed_ = false;
+    };
+    Value CallGetter(Object* holder, Property& p, const Value& self);
+    void CallSetter(Object* holder, Property& p, const Value& self, const Value& v);
 
     Host& host_;
     int movieVersion_;
@@ -191,6 +212,9 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
+    std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
+    bool constructNext_ = false;
+    bool inConstructor_ = false;
     Value pendingThrow_;
     bool hasPendingThrow_ = false;
     friend struct Builtins;
