@@ -86,6 +86,9 @@ public:
     virtual bool Bounds(ClipId, ClipId, double (&)[4]) { return false; }
     // From the clip's coordinates to the stage's, in pixels.
     virtual Affine ToStage(ClipId) { return {}; }
+    // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.
+    virtual void AddDrawnBounds(ClipId, double, double, double, double) {}
+    virtual void ClearDrawing(ClipId) {}
     // Blend mode (the PlaceObject3 numbers) and bitmap caching of a clip.
     virtual int BlendMode(ClipId) { return 0; }
     virtual void SetBlendMode(ClipId, int) {}

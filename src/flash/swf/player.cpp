@@ -193,8 +193,9 @@ struct Player::Impl final : avm1::Host {
     }
 
     static void ApplyFields(DisplayObject& obj, const PlaceObject& p, bool creating) {
-        if (p.matrix) obj.matrix = *p.matrix;
-        if (p.colorTransform) obj.colorTransform = *p.colorTransform;
+        if (p.matrix && (creating || !obj.scriptTransformed)) obj.matrix = *p.matrix;
+        if (p.colorTransform && (creating || !obj.scriptTransformed))
+            obj.colorTransform = *p.colorTransform;
         if (p.ratio) obj.ratio = *p.ratio;
         if (p.blendMode) obj.blendMode = *p.blendMode;
         if (p.visible) obj.visible = *p.visible;
@@ -536,6 +537,7 @@ struct Player::Impl final : avm1::Host {
         const double xs = std::hypot(m.scaleX, m.rotateSkew0);
         const double ys = std::hypot(m.rotateSkew1, m.scaleY);
         const double rot = std::atan2(m.rotateSkew0, m.scaleX);
+        if (index != avm1::kPropVisible) o.scriptTransformed = true;
         auto rebuild = [&m](double sx, double sy, double r) {
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
@@ -631,6 +633,7 @@ struct Player::Impl final : avm1::Host {
             obj.colorTransform = copyOf->colorTransform;
             obj.clipActions = copyOf->clipActions;
             obj.visible = copyOf->visible;
+            obj.drawnBounds = copyOf->drawnBounds;
         }
         if (character) {
             Instantiate(*tl, obj);
@@ -671,6 +674,7 @@ struct Player::Impl final : avm1::Host {
         c.colorTransform = o.colorTransform;
         c.clipActions = o.clipActions;
         c.visible = o.visible;
+        c.drawnBounds = o.drawnBounds;
         return c;
     }
     bool Remove(avm1::ClipId c) override {
@@ -753,21 +757,11 @@ struct Player::Impl final : avm1::Host {
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return false;
-        BoundsBox b;
-        if (space == c) {
-            b = ContentBounds(*tl->object, Matrix{});
-        } else {
-            // as the reference player does: the box on the stage, then that box's corners in
-            // the target's coordinates
-            const BoundsBox onStage = ContentBounds(*tl->object, StageMatrix(c));
-            if (onStage.empty) return false;
-            const Matrix back = Inverse(StageMatrix(space));
-            for (double x : {onStage.xMin, onStage.xMax})
-                for (double y : {onStage.yMin, onStage.yMax}) {
-                    double ox = 0, oy = 0;
-                    back.Map(std::round(x), std::round(y), ox, oy);
-                    b.Add(ox, oy);
-                }
+        BoundsBox b = ContentBounds(*tl->object, Matrix{});
+        if (space != c) {
+            // as the reference player does: the box on the stage, then that box in the target's
+            // coordinates
+            b = TransformBox(TransformBox(b, StageMatrix(c)), Inverse(StageMatrix(space)));
         }
         if (b.empty) return false;
         // the player keeps bounds in whole twips
@@ -776,6 +770,26 @@ struct Player::Impl final : avm1::Host {
         box[2] = std::round(b.xMax) / 20.0;
         box[3] = std::round(b.yMax) / 20.0;
         return true;
+    }
+    void AddDrawnBounds(avm1::ClipId c, double xMin, double yMin, double xMax,
+                        double yMax) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return;
+        auto twips = [](double px) {
+            return static_cast<std::int32_t>(std::clamp(std::round(px * 20), -1e9, 1e9));
+        };
+        Rect r{twips(xMin), twips(xMax), twips(yMin), twips(yMax)};
+        std::optional<Rect>& d = tl->object->drawnBounds;
+        if (d) {
+            r.xMin = std::min(r.xMin, d->xMin);
+            r.xMax = std::max(r.xMax, d->xMax);
+            r.yMin = std::min(r.yMin, d->yMin);
+            r.yMax = std::max(r.yMax, d->yMax);
+        }
+        d = r;
+    }
+    void ClearDrawing(avm1::ClipId c) override {
+        if (TimelineState* tl = Live(c); tl && tl->object) tl->object->drawnBounds.reset();
     }
     int BlendMode(avm1::ClipId c) override {
         TimelineState* tl = Live(c);

@@ -57,6 +57,11 @@ public:
     FilterList filters;
     // Drawn once into a pixel-snapped bitmap; objects with filters behave so too.
     bool cacheAsBitmap = false;
+    // A script moved, scaled, rotated or faded it: the timeline's later moves keep off its
+    // matrix and colour transform.
+    bool scriptTransformed = false;
+    // What the drawing API drew, as bounds only (in twips; the strokes and fills are not drawn).
+    std::optional<Rect> drawnBounds;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
     // Event handlers given by the PlaceObject that created it (owned by the movie).
