@@ -7,6 +7,7 @@ namespace fw::avm1 {
 void InstallPlayerClasses(Vm& vm) {
     InstallClipDisplay(vm);
     InstallDate(vm);
+    InstallFilters(vm);
     InstallGeom(vm);
     InstallSystemClasses(vm);
 }

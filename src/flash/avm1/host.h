@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flash/swf/filters.h"
+
 namespace fw::avm1 {
 
 using ClipId = std::uint64_t;
@@ -89,6 +91,9 @@ public:
     // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.
     virtual void AddDrawnBounds(ClipId, double, double, double, double) {}
     virtual void ClearDrawing(ClipId) {}
+    // The bitmap filters a clip is drawn with.
+    virtual swf::FilterList Filters(ClipId) { return {}; }
+    virtual void SetFilters(ClipId, swf::FilterList) {}
     // Blend mode (the PlaceObject3 numbers) and bitmap caching of a clip.
     virtual int BlendMode(ClipId) { return 0; }
     virtual void SetBlendMode(ClipId, int) {}

@@ -715,8 +715,9 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Live(parent);
         if (!tl || depth < 0 || depth > 0xFFFF) return 0;
         auto it = tl->displayList.find(static_cast<std::uint16_t>(depth));
-        if (it == tl->displayList.end() || !it->second.state || !it->second.state->timeline)
-            return 0;
+        if (it == tl->displayList.end()) return 0;
+        // a shape or text has no script object: the clip holding it answers instead
+        if (!it->second.state || !it->second.state->timeline) return parent;
         return it->second.state->serial;
     }
     void CallFrame(avm1::ClipId c, int frame) override {
@@ -790,6 +791,13 @@ struct Player::Impl final : avm1::Host {
     }
     void ClearDrawing(avm1::ClipId c) override {
         if (TimelineState* tl = Live(c); tl && tl->object) tl->object->drawnBounds.reset();
+    }
+    FilterList Filters(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->object ? tl->object->filters : FilterList{};
+    }
+    void SetFilters(avm1::ClipId c, FilterList filters) override {
+        if (TimelineState* tl = Live(c); tl && tl->object) tl->object->filters = std::move(filters);
     }
     int BlendMode(avm1::ClipId c) override {
         TimelineState* tl = Live(c);
