@@ -385,3 +385,54 @@ TEST(Avm1PlayerClasses, DrawnClipsHaveBoundsInEverySpace) {
          "normal\nmultiply\nmultiply\nadd\n"},
     });
 }
+
+TEST(Avm1PlayerClasses, FiltersKeepTheirRangesAndReachTheClip) {
+    auto arrayOf = [](std::vector<E> items) {
+        return E{[items](Bytes& out) {
+            PushArgs(out, items);
+            out.push_back(0x42);  // InitArray
+        }};
+    };
+    const std::vector<Stmt> clip = {
+        Let("mc", Call(Var("_root"), "createEmptyMovieClip", {Str("mc"), Num(1)}))};
+    auto withClip = [&](std::vector<Stmt> tail) {
+        std::vector<Stmt> p = clip;
+        p.insert(p.end(), tail.begin(), tail.end());
+        return p;
+    };
+    RunCases({
+        {"blur ranges",
+         {Let("f", New("flash.filters.BlurFilter", {Num(300), Num(-5), Num(20)})),
+          Trace(Member(Var("f"), "blurX")), Trace(Member(Var("f"), "blurY")),
+          Trace(Member(Var("f"), "quality"))},
+         "255\n0\n15\n"},
+        {"glow defaults",
+         {Let("f", New("flash.filters.GlowFilter")), Trace(Member(Var("f"), "color")),
+          Trace(Member(Var("f"), "blurX")), Trace(Member(Var("f"), "strength"))},
+         "16711680\n6\n2\n"},
+        {"colours are 24 bits and alphas bytes",
+         {Let("f", New("flash.filters.DropShadowFilter")), SetMember(Var("f"), "color", Num(-1)),
+          SetMember(Var("f"), "alpha", Num(0.5)), Trace(Member(Var("f"), "color")),
+          Trace(Member(Var("f"), "alpha"))},
+         "16777215\n0.498039215686275\n"},
+        {"bevel types",
+         {Let("f", New("flash.filters.BevelFilter")), Trace(Member(Var("f"), "type")),
+          SetMember(Var("f"), "type", Str("outer")), Trace(Member(Var("f"), "type")),
+          SetMember(Var("f"), "type", Str("Inner")), Trace(Member(Var("f"), "type"))},
+         "inner\nouter\nfull\n"},
+        {"clones are independent",
+         {Let("f", New("flash.filters.BlurFilter")), Let("g", Call(Var("f"), "clone")),
+          SetMember(Var("g"), "blurX", Num(9)), Trace(Member(Var("f"), "blurX")),
+          Trace(Member(Var("g"), "blurX"))},
+         "4\n9\n"},
+        {"a clip keeps only filter objects and hands out copies",
+         withClip({SetMember(
+                       Var("mc"), "filters",
+                       arrayOf({New("flash.filters.BlurFilter", {Num(2), Num(3)}), New("Object")})),
+                   Trace(Member(Member(Var("mc"), "filters"), "length")),
+                   Trace(Member(Member(Member(Var("mc"), "filters"), "0"), "blurY"))}),
+         "1\n3\n"},
+        {"a fresh clip has no filters",
+         withClip({Trace(Member(Member(Var("mc"), "filters"), "length"))}), "0\n"},
+    });
+}
