@@ -436,3 +436,42 @@ TEST(Avm1PlayerClasses, FiltersKeepTheirRangesAndReachTheClip) {
          withClip({Trace(Member(Member(Var("mc"), "filters"), "length"))}), "0\n"},
     });
 }
+
+TEST(Avm1PlayerClasses, TransformsViewAClipsMatrixAndColour) {
+    const std::vector<Stmt> setup = {
+        Let("mc", Call(Var("_root"), "createEmptyMovieClip", {Str("mc"), Num(1)})),
+        Let("kid", Call(Var("mc"), "createEmptyMovieClip", {Str("kid"), Num(1)})),
+        SetMember(Var("mc"), "_x", Num(10)),
+        SetMember(Var("mc"), "_alpha", Num(50)),
+        SetMember(Var("kid"), "_y", Num(5)),
+        SetMember(Var("kid"), "_xscale", Num(200))};
+    auto with = [&](std::vector<Stmt> tail) {
+        std::vector<Stmt> p = setup;
+        p.insert(p.end(), tail.begin(), tail.end());
+        return p;
+    };
+    RunCases({
+        {"own and concatenated matrices",
+         with({Trace(Path("kid.transform.matrix")),
+               Trace(Path("kid.transform.concatenatedMatrix"))}),
+         "(a=2, b=0, c=0, d=1, tx=0, ty=5)\n(a=2, b=0, c=0, d=1, tx=10, ty=5)\n"},
+        {"colour through the parents",
+         with({Trace(Member(Path("kid.transform.concatenatedColorTransform"), "alphaMultiplier")),
+               Trace(Member(Path("kid.transform.colorTransform"), "alphaMultiplier"))}),
+         "0.5\n1\n"},
+        {"setting a matrix moves the clip",
+         with(
+             {Let("t", Path("kid.transform")),
+              SetMember(Var("t"), "matrix",
+                        New("flash.geom.Matrix", {Num(1), Num(0), Num(0), Num(1), Num(7), Num(8)})),
+              Trace(Path("kid._x")), Trace(Path("kid._y")), Trace(Path("kid._xscale"))}),
+         "7\n8\n100\n"},
+        {"setting a colour transform",
+         with({Let("t", Path("kid.transform")),
+               SetMember(Var("t"), "colorTransform",
+                         New("flash.geom.ColorTransform",
+                             {Num(1), Num(1), Num(1), Num(0.25), Num(0), Num(0), Num(0), Num(0)})),
+               Trace(Path("kid._alpha"))}),
+         "25\n"},
+    });
+}

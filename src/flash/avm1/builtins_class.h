@@ -44,6 +44,7 @@ void InstallDate(Vm& vm);
 void InstallFilters(Vm& vm);
 void InstallGeom(Vm& vm);
 void InstallSystemClasses(Vm& vm);
+void InstallTransform(Vm& vm);
 
 template <class T>
 T* DataOf(const Value& v) {

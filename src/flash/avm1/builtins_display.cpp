@@ -35,8 +35,9 @@ ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
 Value BoundsObject(Vm& vm, ClipId clip, ClipId space) {
     double box[4] = {};
     if (!vm.GetHost().Bounds(clip, space, box)) {
-        // an empty clip answers with the reference player's "no bounds" value
-        for (double& d : box) d = 6710886.35;
+        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF
+        // twips, which passes through single precision on its way to another clip's space
+        for (double& d : box) d = space == clip ? 6710886.35 : 6710886.4;
     }
     Object* r = vm.NewPlain();
     // created in the order that for..in lists them
@@ -291,6 +292,7 @@ void InstallClipDisplay(Vm& vm) {
     DefineNative(vm, mp, "lineTo", LineTo);
     DefineNative(vm, mp, "curveTo", CurveTo);
     mp->SetOwn("enabled", Value(true), true).flags = kDontEnum;
+    mp->SetOwn("_lockroot", Value(false), true).flags = kDontEnum;
 }
 
 }  // namespace fw::avm1

@@ -9,6 +9,7 @@ void InstallPlayerClasses(Vm& vm) {
     InstallDate(vm);
     InstallFilters(vm);
     InstallGeom(vm);
+    InstallTransform(vm);
     InstallSystemClasses(vm);
 }
 

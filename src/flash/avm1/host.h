@@ -1,6 +1,7 @@
 #pragma once
 // What the script machine needs from the player that owns the display tree. Clips are named by
 // the serial of their timeline state; 0 names nothing.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,6 +92,12 @@ public:
     // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.
     virtual void AddDrawnBounds(ClipId, double, double, double, double) {}
     virtual void ClearDrawing(ClipId) {}
+    // The clip's own matrix (translation in pixels) and colour transform (multipliers r g b a,
+    // then offsets r g b a, as flash.geom.ColorTransform has them).
+    virtual Affine LocalMatrix(ClipId) { return {}; }
+    virtual void SetLocalMatrix(ClipId, const Affine&) {}
+    virtual std::array<double, 8> LocalColor(ClipId) { return {1, 1, 1, 1, 0, 0, 0, 0}; }
+    virtual void SetLocalColor(ClipId, const std::array<double, 8>&) {}
     // The bitmap filters a clip is drawn with.
     virtual swf::FilterList Filters(ClipId) { return {}; }
     virtual void SetFilters(ClipId, swf::FilterList) {}

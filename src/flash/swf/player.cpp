@@ -792,6 +792,53 @@ struct Player::Impl final : avm1::Host {
     void ClearDrawing(avm1::ClipId c) override {
         if (TimelineState* tl = Live(c); tl && tl->object) tl->object->drawnBounds.reset();
     }
+    avm1::Affine LocalMatrix(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return {};
+        const Matrix& m = tl->object->matrix;
+        return {m.scaleX,         m.rotateSkew0,          m.rotateSkew1,
+                m.scaleY,         m.translateX / 20.0,    m.translateY / 20.0};
+    }
+    void SetLocalMatrix(avm1::ClipId c, const avm1::Affine& a) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return;
+        for (double v : {a.a, a.b, a.c, a.d, a.tx, a.ty})
+            if (!std::isfinite(v)) return;
+        Matrix& m = tl->object->matrix;
+        m.scaleX = a.a;
+        m.rotateSkew0 = a.b;
+        m.rotateSkew1 = a.c;
+        m.scaleY = a.d;
+        m.translateX = std::clamp(std::round(a.tx * 20), -1e9, 1e9);
+        m.translateY = std::clamp(std::round(a.ty * 20), -1e9, 1e9);
+        tl->object->scriptTransformed = true;
+    }
+    std::array<double, 8> LocalColor(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return {1, 1, 1, 1, 0, 0, 0, 0};
+        const ColorTransform& t = tl->object->colorTransform;
+        return {t.redMult / 256.0, t.greenMult / 256.0, t.blueMult / 256.0, t.alphaMult / 256.0,
+                static_cast<double>(t.redAdd),   static_cast<double>(t.greenAdd),
+                static_cast<double>(t.blueAdd),  static_cast<double>(t.alphaAdd)};
+    }
+    void SetLocalColor(avm1::ClipId c, const std::array<double, 8>& v) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return;
+        auto fixed = [](double d, double scale) {
+            return std::isfinite(d) ? static_cast<std::int32_t>(std::clamp(d * scale, -32768.0, 32767.0))
+                                    : 0;
+        };
+        ColorTransform& t = tl->object->colorTransform;
+        t.redMult = fixed(v[0], 256);
+        t.greenMult = fixed(v[1], 256);
+        t.blueMult = fixed(v[2], 256);
+        t.alphaMult = fixed(v[3], 256);
+        t.redAdd = fixed(v[4], 1);
+        t.greenAdd = fixed(v[5], 1);
+        t.blueAdd = fixed(v[6], 1);
+        t.alphaAdd = fixed(v[7], 1);
+        tl->object->scriptTransformed = true;
+    }
     FilterList Filters(avm1::ClipId c) override {
         TimelineState* tl = Live(c);
         return tl && tl->object ? tl->object->filters : FilterList{};
