@@ -475,3 +475,26 @@ TEST(Avm1PlayerClasses, TransformsViewAClipsMatrixAndColour) {
          "25\n"},
     });
 }
+
+TEST(Avm1PlayerClasses, ColorTintsItsTarget) {
+    const std::vector<Stmt> setup = {
+        Let("mc", Call(Var("_root"), "createEmptyMovieClip", {Str("mc"), Num(1)})),
+        Let("c", New("Color", {Var("mc")})), Let("byPath", New("Color", {Str("mc")}))};
+    auto with = [&](std::vector<Stmt> tail) {
+        std::vector<Stmt> p = setup;
+        p.insert(p.end(), tail.begin(), tail.end());
+        return p;
+    };
+    RunCases({
+        {"setRGB is read back by a Color on the same clip's path",
+         with({Do(Call(Var("c"), "setRGB", {Num(0x336699)})), Trace(Call(Var("byPath"), "getRGB")),
+               Trace(Member(Path("mc.transform.colorTransform"), "redMultiplier"))}),
+         "3368601\n0\n"},
+        {"transforms in percent",
+         with({Let("t", New("Object")), SetMember(Var("t"), "aa", Num(40)),
+               SetMember(Var("t"), "rb", Num(-20)), Do(Call(Var("c"), "setTransform", {Var("t")})),
+               Trace(Path("mc._alpha")), Trace(Member(Call(Var("c"), "getTransform"), "rb")),
+               Trace(Member(Call(Var("c"), "getTransform"), "ga"))}),
+         "39.84375\n-20\n100\n"},
+    });
+}

@@ -6,6 +6,7 @@ namespace fw::avm1 {
 
 void InstallPlayerClasses(Vm& vm) {
     InstallClipDisplay(vm);
+    InstallColor(vm);
     InstallDate(vm);
     InstallFilters(vm);
     InstallGeom(vm);
