@@ -498,3 +498,55 @@ TEST(Avm1PlayerClasses, ColorTintsItsTarget) {
          "39.84375\n-20\n100\n"},
     });
 }
+
+TEST(Avm1PlayerClasses, BitmapDataKeepsPremultipliedPixels) {
+    auto bmd = [](bool transparent) {
+        return New("flash.display.BitmapData",
+                   {Num(3),
+                    Num(2),
+                    {[transparent](Bytes& out) {
+                        Record(out, 0x96, {5, static_cast<std::uint8_t>(transparent)});
+                    }},
+                    Num(0)});
+    };
+    auto rect = [](double x, double y, double w, double h) {
+        return New("flash.geom.Rectangle", {Num(x), Num(y), Num(w), Num(h)});
+    };
+    RunCases({
+        {"colours under low alpha lose precision as the reference player's do",
+         {Let("b", bmd(true)), Do(Call(Var("b"), "setPixel32", {Num(0), Num(0), Num(0xAABBCCDD)})),
+          Trace(Call(Var("b"), "getPixel32", {Num(0), Num(0)})),
+          Trace(Call(Var("b"), "getPixel", {Num(0), Num(0)}))},
+         "-1430532900\n12307676\n"},
+        {"an opaque bitmap ignores alpha",
+         {Let("b", bmd(false)), Do(Call(Var("b"), "setPixel32", {Num(1), Num(1), Num(0x12345678)})),
+          Trace(Call(Var("b"), "getPixel32", {Num(1), Num(1)}))},
+         "-13347208\n"},
+        {"fillRect clips to the bitmap",
+         {Let("b", bmd(false)),
+          Do(Call(Var("b"), "fillRect", {rect(-5, 1, 100, 100), Num(0xFF0000)})),
+          Trace(Call(Var("b"), "getPixel", {Num(2), Num(1)})),
+          Trace(Call(Var("b"), "getPixel", {Num(2), Num(0)}))},
+         "16711680\n0\n"},
+        {"threshold counts what it changed",
+         {Let("b", bmd(false)), Do(Call(Var("b"), "setPixel", {Num(0), Num(0), Num(0x808080)})),
+          Trace(Call(Var("b"), "threshold",
+                     {Var("b"), Member(Var("b"), "rectangle"), New("flash.geom.Point"), Str(">"),
+                      Num(0xFF000000), Num(0xFF00FF00), Num(0xFFFFFFFF)})),
+          Trace(Call(Var("b"), "getPixel", {Num(0), Num(0)}))},
+         "1\n65280\n"},
+        {"scroll moves pixels and keeps the uncovered ones",
+         {Let("b", bmd(false)), Do(Call(Var("b"), "setPixel", {Num(0), Num(0), Num(7)})),
+          Do(Call(Var("b"), "scroll", {Num(1), Num(1)})),
+          Trace(Call(Var("b"), "getPixel", {Num(1), Num(1)})),
+          Trace(Call(Var("b"), "getPixel", {Num(0), Num(0)}))},
+         "7\n7\n"},
+        {"a disposed bitmap answers -1",
+         {Let("b", bmd(true)), Do(Call(Var("b"), "dispose")), Trace(Member(Var("b"), "width")),
+          Trace(Call(Var("b"), "getPixel", {Num(0), Num(0)}))},
+         "-1\n-1\n"},
+        {"sizes beyond the limit make no bitmap",
+         {Trace(Member(New("flash.display.BitmapData", {Num(3000), Num(1)}), "width"))},
+         "-1\n"},
+    });
+}

@@ -5,6 +5,7 @@
 namespace fw::avm1 {
 
 void InstallPlayerClasses(Vm& vm) {
+    InstallBitmapData(vm);
     InstallClipDisplay(vm);
     InstallColor(vm);
     InstallDate(vm);
