@@ -193,7 +193,10 @@ struct Player::Impl final : avm1::Host {
     }
 
     static void ApplyFields(DisplayObject& obj, const PlaceObject& p, bool creating) {
-        if (p.matrix && (creating || !obj.scriptTransformed)) obj.matrix = *p.matrix;
+        if (p.matrix && (creating || !obj.scriptTransformed)) {
+            obj.matrix = *p.matrix;
+            obj.scriptGeometry.reset();
+        }
         if (p.colorTransform && (creating || !obj.scriptTransformed))
             obj.colorTransform = *p.colorTransform;
         if (p.ratio) obj.ratio = *p.ratio;
@@ -505,8 +508,10 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropY:
             return m.translateY / 20.0;
         case avm1::kPropXScale:
+            if (o.scriptGeometry) return (*o.scriptGeometry)[0] * 100.0;
             return std::hypot(m.scaleX, m.rotateSkew0) * 100.0;
         case avm1::kPropYScale:
+            if (o.scriptGeometry) return (*o.scriptGeometry)[1] * 100.0;
             return std::hypot(m.rotateSkew1, m.scaleY) * 100.0;
         case avm1::kPropCurrentFrame:
             return tl->currentFrame + 1;
@@ -518,6 +523,7 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropVisible:
             return o.visible ? 1 : 0;
         case avm1::kPropRotation:
+            if (o.scriptGeometry) return (*o.scriptGeometry)[2] * 180.0 / std::numbers::pi;
             return std::atan2(m.rotateSkew0, m.scaleX) * 180.0 / std::numbers::pi;
         case avm1::kPropWidth:
         case avm1::kPropHeight: {
@@ -531,14 +537,29 @@ struct Player::Impl final : avm1::Host {
     }
     void SetNumber(avm1::ClipId c, int index, double v) override {
         TimelineState* tl = Live(c);
-        if (!tl || !tl->object || !std::isfinite(v)) return;
+        if (!tl || !tl->object) return;
+        if (std::isinf(v) && (index == avm1::kPropX || index == avm1::kPropY)) {
+            // an infinite position overflows the twips integer as the reference player's does
+            Matrix& m = tl->object->matrix;
+            (index == avm1::kPropX ? m.translateX : m.translateY) = -2147483648.0;
+            tl->object->scriptTransformed = true;
+            return;
+        }
+        const bool infiniteScale =
+            std::isinf(v) && (index == avm1::kPropXScale || index == avm1::kPropYScale);
+        if (!std::isfinite(v) && !infiniteScale) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
-        const double xs = std::hypot(m.scaleX, m.rotateSkew0);
-        const double ys = std::hypot(m.rotateSkew1, m.scaleY);
-        const double rot = std::atan2(m.rotateSkew0, m.scaleX);
+        const auto& g = o.scriptGeometry;
+        const double xs = g ? (*g)[0] : std::hypot(m.scaleX, m.rotateSkew0);
+        const double ys = g ? (*g)[1] : std::hypot(m.rotateSkew1, m.scaleY);
+        const double rot = g ? (*g)[2] : std::atan2(m.rotateSkew0, m.scaleX);
         if (index != avm1::kPropVisible) o.scriptTransformed = true;
-        auto rebuild = [&m](double sx, double sy, double r) {
+        auto rebuild = [&m, &o](double sx, double sy, double r) {
+            // the values read back as set (even infinite); the matrix gets bounded ones
+            o.scriptGeometry = std::array<double, 3>{sx, sy, r};
+            sx = std::clamp(sx, -1e4, 1e4);
+            sy = std::clamp(sy, -1e4, 1e4);
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
             m.rotateSkew1 = -sy * std::sin(r);
@@ -552,10 +573,10 @@ struct Player::Impl final : avm1::Host {
             m.translateY = std::clamp(v * 20.0, -1e9, 1e9);
             break;
         case avm1::kPropXScale:
-            rebuild(std::clamp(v, -1e6, 1e6) / 100.0, ys, rot);
+            rebuild(v / 100.0, ys, rot);
             break;
         case avm1::kPropYScale:
-            rebuild(xs, std::clamp(v, -1e6, 1e6) / 100.0, rot);
+            rebuild(xs, v / 100.0, rot);
             break;
         case avm1::kPropRotation: {
             double deg = std::fmod(v, 360.0);
@@ -752,8 +773,8 @@ struct Player::Impl final : avm1::Host {
     }
     avm1::Affine ToStage(avm1::ClipId c) override {
         const Matrix m = StageMatrix(c);
-        return {m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX / 20.0,
-                m.translateY / 20.0};
+        return {m.scaleX, m.rotateSkew0,       m.rotateSkew1,
+                m.scaleY, m.translateX / 20.0, m.translateY / 20.0};
     }
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);
@@ -796,8 +817,8 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return {};
         const Matrix& m = tl->object->matrix;
-        return {m.scaleX,         m.rotateSkew0,          m.rotateSkew1,
-                m.scaleY,         m.translateX / 20.0,    m.translateY / 20.0};
+        return {m.scaleX, m.rotateSkew0,       m.rotateSkew1,
+                m.scaleY, m.translateX / 20.0, m.translateY / 20.0};
     }
     void SetLocalMatrix(avm1::ClipId c, const avm1::Affine& a) override {
         TimelineState* tl = Live(c);
@@ -812,21 +833,28 @@ struct Player::Impl final : avm1::Host {
         m.translateX = std::clamp(std::round(a.tx * 20), -1e9, 1e9);
         m.translateY = std::clamp(std::round(a.ty * 20), -1e9, 1e9);
         tl->object->scriptTransformed = true;
+        tl->object->scriptGeometry.reset();
     }
     std::array<double, 8> LocalColor(avm1::ClipId c) override {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return {1, 1, 1, 1, 0, 0, 0, 0};
         const ColorTransform& t = tl->object->colorTransform;
-        return {t.redMult / 256.0, t.greenMult / 256.0, t.blueMult / 256.0, t.alphaMult / 256.0,
-                static_cast<double>(t.redAdd),   static_cast<double>(t.greenAdd),
-                static_cast<double>(t.blueAdd),  static_cast<double>(t.alphaAdd)};
+        return {t.redMult / 256.0,
+                t.greenMult / 256.0,
+                t.blueMult / 256.0,
+                t.alphaMult / 256.0,
+                static_cast<double>(t.redAdd),
+                static_cast<double>(t.greenAdd),
+                static_cast<double>(t.blueAdd),
+                static_cast<double>(t.alphaAdd)};
     }
     void SetLocalColor(avm1::ClipId c, const std::array<double, 8>& v) override {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return;
         auto fixed = [](double d, double scale) {
-            return std::isfinite(d) ? static_cast<std::int32_t>(std::clamp(d * scale, -32768.0, 32767.0))
-                                    : 0;
+            return std::isfinite(d)
+                       ? static_cast<std::int32_t>(std::clamp(d * scale, -32768.0, 32767.0))
+                       : 0;
         };
         ColorTransform& t = tl->object->colorTransform;
         t.redMult = fixed(v[0], 256);
