@@ -35,8 +35,10 @@ std::uint32_t Unpremultiply(std::uint32_t p) {
     const std::uint32_t a = p >> 24;
     if (a == 255) return p;
     if (a == 0) return 0;
-    // rounds a quarter step up: what reproduces the reference player's read-back values
-    auto ch = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 4) / a); };
+    // rounds to nearest, halves down: what reproduces the reference player's read-back values
+    auto ch = [a](std::uint32_t c) {
+        return std::min<std::uint32_t>(255, (c * 255 + (a - 1) / 2) / a);
+    };
     return (a << 24) | (ch((p >> 16) & 0xff) << 16) | (ch((p >> 8) & 0xff) << 8) | ch(p & 0xff);
 }
 
@@ -306,9 +308,12 @@ Value Merge(Vm& vm, const Value& self, std::vector<Value>& args) {
 Value Threshold(Vm& vm, const Value& self, std::vector<Value>& args) {
     BitmapData* b = Live(self);
     if (!b || args.size() < 5) return Value(kFailed);
+    // -2: no bitmap given; -3: a disposed one; -4: no rectangle
+    BitmapData* given = DataOf<BitmapData>(args[0]);
+    if (!given) return Value(-2);
     BitmapData* src = Live(args[0]);
     int x = 0, y = 0, w = 0, h = 0, px = 0, py = 0;
-    if (!src) return Value(-2);
+    if (!src) return Value(-3);
     if (!RectArg(vm, args[1], x, y, w, h)) return Value(-4);
     PointArg(vm, args[2], px, py);
     const std::string op = vm.ToString(args[3]);
@@ -342,7 +347,9 @@ Value Threshold(Vm& vm, const Value& self, std::vector<Value>& args) {
                 b->At(dx, dy) = Stored(*b, color);
                 ++changed;
             } else if (copySource) {
-                b->At(dx, dy) = Stored(*b, s);
+                // copied as stored: no round trip through straight alpha
+                const std::uint32_t raw = from[static_cast<std::size_t>(sy) * src->width + sx];
+                b->At(dx, dy) = b->transparent ? raw : (s | 0xff000000u);
             }
         }
     return Value(changed);
