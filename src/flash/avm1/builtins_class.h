@@ -42,6 +42,7 @@ Value MakeColorTransform(Vm& vm, const double (&v)[8]);
 void InstallBitmapData(Vm& vm);
 void InstallClipDisplay(Vm& vm);
 void InstallColor(Vm& vm);
+void InstallContextMenu(Vm& vm);
 void InstallDate(Vm& vm);
 void InstallFilters(Vm& vm);
 void InstallGeom(Vm& vm);

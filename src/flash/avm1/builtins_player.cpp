@@ -8,6 +8,7 @@ void InstallPlayerClasses(Vm& vm) {
     InstallBitmapData(vm);
     InstallClipDisplay(vm);
     InstallColor(vm);
+    InstallContextMenu(vm);
     InstallDate(vm);
     InstallFilters(vm);
     InstallGeom(vm);
