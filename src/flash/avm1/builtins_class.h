@@ -39,10 +39,15 @@ ColorTransformValues ColorTransformOf(const Value& v);
 Value MakeColorTransform(Vm& vm, const double (&v)[8]);
 
 // Installers of the display and system classes, one file per family.
+void InstallBitmapData(Vm& vm);
 void InstallClipDisplay(Vm& vm);
+void InstallColor(Vm& vm);
+void InstallContextMenu(Vm& vm);
 void InstallDate(Vm& vm);
+void InstallFilters(Vm& vm);
 void InstallGeom(Vm& vm);
 void InstallSystemClasses(Vm& vm);
+void InstallTransform(Vm& vm);
 
 template <class T>
 T* DataOf(const Value& v) {

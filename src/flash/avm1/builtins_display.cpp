@@ -1,5 +1,7 @@
 // MovieClip methods and properties about geometry and drawing state: getBounds, getRect,
-// localToGlobal, globalToLocal, hitTest, blendMode, cacheAsBitmap, useHandCursor.
+// localToGlobal, globalToLocal, hitTest, blendMode, cacheAsBitmap, useHandCursor, and the
+// drawing API as far as the bounds of what it draws.
+#include <algorithm>
 #include <cmath>
 
 #include "flash/avm1/builtins_class.h"
@@ -21,7 +23,7 @@ ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
     const Value& v = args[0];
     if (Object* o = v.AsObject(); o && o->kind == Kind::Clip)
         return vm.GetHost().Alive(o->clip) ? o->clip : (ok = false, 0);
-    if (v.IsString()) {
+    if (v.IsString() && !v.AsString().empty()) {
         const ClipId c = vm.ResolveTarget(self, v.AsString());
         ok = c != 0;
         return c;
@@ -33,8 +35,9 @@ ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
 Value BoundsObject(Vm& vm, ClipId clip, ClipId space) {
     double box[4] = {};
     if (!vm.GetHost().Bounds(clip, space, box)) {
-        // an empty clip answers with the reference player's "no bounds" value
-        for (double& d : box) d = 6710886.35;
+        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF
+        // twips, which passes through single precision on its way to another clip's space
+        for (double& d : box) d = space == clip ? 6710886.35 : 6710886.4;
     }
     Object* r = vm.NewPlain();
     // created in the order that for..in lists them
@@ -158,6 +161,115 @@ Value SetCacheAsBitmap(Vm& vm, const Value& self, std::vector<Value>& args) {
     return {};
 }
 
+// ---- drawing API: the pen and the bounds of what is drawn ----
+
+struct Pen : NativeData {
+    double x = 0, y = 0;
+    double lineWidth = -1;  // below 0: no line
+    bool filling = false;
+};
+
+Pen* PenOf(Vm& vm, ClipId c) {
+    Object* o = vm.ClipObject(c);
+    if (!o->data) o->data = std::make_shared<Pen>();
+    return dynamic_cast<Pen*>(o->data.get());
+}
+
+double Coord(Vm& vm, const Value& v) {
+    const double d = vm.ToNumber(v);
+    return std::isfinite(d) ? d : 0;
+}
+
+// Marks a drawn piece between the given extremes, widened by half the line.
+void Drawn(Vm& vm, ClipId c, const Pen& pen, double x0, double y0, double x1, double y1) {
+    if (!pen.filling && pen.lineWidth < 0) return;
+    const double half = pen.lineWidth > 0 ? pen.lineWidth / 2 : 0;
+    vm.GetHost().AddDrawnBounds(c, std::min(x0, x1) - half, std::min(y0, y1) - half,
+                                std::max(x0, x1) + half, std::max(y0, y1) + half);
+}
+
+Value Clear(Vm& vm, const Value& self, std::vector<Value>&) {
+    const ClipId c = ThisClip(vm, self);
+    if (!c) return {};
+    vm.GetHost().ClearDrawing(c);
+    if (Pen* p = PenOf(vm, c)) *p = Pen{};
+    return {};
+}
+
+Value LineStyle(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    Pen* p = c ? PenOf(vm, c) : nullptr;
+    if (!p) return {};
+    if (args.empty() || args[0].IsNullish()) {
+        p->lineWidth = -1;
+    } else {
+        const double w = vm.ToNumber(args[0]);
+        p->lineWidth = std::isfinite(w) ? std::clamp(w, 0.0, 255.0) : 0;
+    }
+    return {};
+}
+
+Value BeginFill(Vm& vm, const Value& self, std::vector<Value>&) {
+    const ClipId c = ThisClip(vm, self);
+    if (Pen* p = c ? PenOf(vm, c) : nullptr) p->filling = true;
+    return {};
+}
+
+Value EndFill(Vm& vm, const Value& self, std::vector<Value>&) {
+    const ClipId c = ThisClip(vm, self);
+    if (Pen* p = c ? PenOf(vm, c) : nullptr) p->filling = false;
+    return {};
+}
+
+Value MoveTo(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    Pen* p = c ? PenOf(vm, c) : nullptr;
+    if (!p || args.size() < 2) return {};
+    p->x = Coord(vm, args[0]);
+    p->y = Coord(vm, args[1]);
+    return {};
+}
+
+Value LineTo(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    Pen* p = c ? PenOf(vm, c) : nullptr;
+    if (!p || args.size() < 2) return {};
+    const double x = Coord(vm, args[0]);
+    const double y = Coord(vm, args[1]);
+    Drawn(vm, c, *p, p->x, p->y, x, y);
+    p->x = x;
+    p->y = y;
+    return {};
+}
+
+// Extremes of a quadratic curve along one axis.
+void CurveRange(double a, double ctrl, double b, double& lo, double& hi) {
+    lo = std::min(a, b);
+    hi = std::max(a, b);
+    const double den = a - 2 * ctrl + b;
+    if (den == 0) return;
+    const double t = (a - ctrl) / den;
+    if (t <= 0 || t >= 1) return;
+    const double v = (1 - t) * (1 - t) * a + 2 * t * (1 - t) * ctrl + t * t * b;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+}
+
+Value CurveTo(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    Pen* p = c ? PenOf(vm, c) : nullptr;
+    if (!p || args.size() < 4) return {};
+    const double cx = Coord(vm, args[0]), cy = Coord(vm, args[1]);
+    const double x = Coord(vm, args[2]), y = Coord(vm, args[3]);
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    CurveRange(p->x, cx, x, x0, x1);
+    CurveRange(p->y, cy, y, y0, y1);
+    Drawn(vm, c, *p, x0, y0, x1, y1);
+    p->x = x;
+    p->y = y;
+    return {};
+}
+
 }  // namespace
 
 void InstallClipDisplay(Vm& vm) {
@@ -170,7 +282,17 @@ void InstallClipDisplay(Vm& vm) {
     DefineAccessor(vm, mp, "blendMode", GetBlendMode, SetBlendMode);
     DefineAccessor(vm, mp, "cacheAsBitmap", GetCacheAsBitmap, SetCacheAsBitmap);
     mp->SetOwn("useHandCursor", Value(true), true).flags = kDontEnum;
+    DefineNative(vm, mp, "clear", Clear);
+    DefineNative(vm, mp, "lineStyle", LineStyle);
+    DefineNative(vm, mp, "beginFill", BeginFill);
+    DefineNative(vm, mp, "beginGradientFill", BeginFill);
+    DefineNative(vm, mp, "beginBitmapFill", BeginFill);
+    DefineNative(vm, mp, "endFill", EndFill);
+    DefineNative(vm, mp, "moveTo", MoveTo);
+    DefineNative(vm, mp, "lineTo", LineTo);
+    DefineNative(vm, mp, "curveTo", CurveTo);
     mp->SetOwn("enabled", Value(true), true).flags = kDontEnum;
+    mp->SetOwn("_lockroot", Value(false), true).flags = kDontEnum;
 }
 
 }  // namespace fw::avm1

@@ -5,9 +5,14 @@
 namespace fw::avm1 {
 
 void InstallPlayerClasses(Vm& vm) {
+    InstallBitmapData(vm);
     InstallClipDisplay(vm);
+    InstallColor(vm);
+    InstallContextMenu(vm);
     InstallDate(vm);
+    InstallFilters(vm);
     InstallGeom(vm);
+    InstallTransform(vm);
     InstallSystemClasses(vm);
 }
 

@@ -269,6 +269,69 @@ Value UnescapeXml(Vm& vm, const Value&, std::vector<Value>& args) {
     return Value(out);
 }
 
+// The XML form of values handed to a container, as the reference player's own script builds it.
+std::string ToXml(Vm& vm, const Value& v, int depth);
+
+std::string ArrayToXml(Vm& vm, const Value& array, int depth) {
+    std::string out = "<array>";
+    const double n = vm.ToNumber(vm.GetMember(array, "length"));
+    for (double i = 0; i < n && i < 100000; ++i)
+        out += "<property id=\"" + NumberToString(i) + "\">" +
+               ToXml(vm, vm.GetMember(array, NumberToString(i)), depth + 1) + "</property>";
+    return out + "</array>";
+}
+
+std::string ObjectToXml(Vm& vm, const Value& object, int depth) {
+    std::string out = "<object>";
+    if (Object* o = object.AsObject()) {
+        std::vector<std::string> names = vm.EnumerableNames(o);
+        // for..in visits them from the end of that list
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            out += "<property id=\"" + *it + "\">" +
+                   ToXml(vm, vm.GetMember(object, *it), depth + 1) + "</property>";
+    }
+    return out + "</object>";
+}
+
+std::string ToXml(Vm& vm, const Value& v, int depth) {
+    if (depth > 64) throw ScriptAbort{"256 levels of recursion were exceeded"};
+    if (v.IsUndefined()) return "<undefined/>";
+    if (v.IsNull()) return "<null/>";
+    if (v.IsBool()) return v.AsBool() ? "<true/>" : "<false/>";
+    if (v.IsNumber()) return "<number>" + vm.ToString(v) + "</number>";
+    if (v.IsString()) {
+        std::vector<Value> args{v};
+        const Value escaped = EscapeXml(vm, Value(), args);
+        return "<string>" + vm.ToString(escaped) + "</string>";
+    }
+    // anything with its own length (arrays, String objects) goes as an array
+    const Kind kind = v.AsObject() ? v.AsObject()->kind : Kind::Plain;
+    if (kind == Kind::Array || kind == Kind::String ||
+        vm.ToBoolean(vm.CallMethod(v, "hasOwnProperty", {Value("length")})))
+        return ArrayToXml(vm, v, depth);
+    if (vm.TypeOf(v) == "object") return ObjectToXml(vm, v, depth);
+    return "<null/>";
+}
+
+Value ToXmlFn(Vm& vm, const Value&, std::vector<Value>& args) {
+    return Value(ToXml(vm, Arg(args, 0), 0));
+}
+Value ArrayToXmlFn(Vm& vm, const Value&, std::vector<Value>& args) {
+    return Value(ArrayToXml(vm, Arg(args, 0), 0));
+}
+Value ObjectToXmlFn(Vm& vm, const Value&, std::vector<Value>& args) {
+    return Value(ObjectToXml(vm, Arg(args, 0), 0));
+}
+Value ArgumentsToXmlFn(Vm& vm, const Value&, std::vector<Value>& args) {
+    // the first entry is the function's name
+    const Value list = Arg(args, 0);
+    std::string out = "<arguments>";
+    const double n = vm.ToNumber(vm.GetMember(list, "length"));
+    for (double i = 1; i < n && i < 100000; ++i)
+        out += ToXml(vm, vm.GetMember(list, NumberToString(i)), 1);
+    return Value(out + "</arguments>");
+}
+
 Value NullResult(Vm&, const Value&, std::vector<Value>&) {
     return Value(Null{});
 }
@@ -281,6 +344,10 @@ void InstallExternalInterface(Vm& vm) {
     DefineNative(vm, c.ctor, "call", NullResult);
     DefineNative(vm, c.ctor, "_escapeXML", EscapeXml);
     DefineNative(vm, c.ctor, "_unescapeXML", UnescapeXml);
+    DefineNative(vm, c.ctor, "_toXML", ToXmlFn);
+    DefineNative(vm, c.ctor, "_arrayToXML", ArrayToXmlFn);
+    DefineNative(vm, c.ctor, "_objectToXML", ObjectToXmlFn);
+    DefineNative(vm, c.ctor, "_argumentsToXML", ArgumentsToXmlFn);
 }
 
 // ---- Sound: the properties only; playing sounds is the mixer's job ----

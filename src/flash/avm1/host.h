@@ -1,6 +1,7 @@
 #pragma once
 // What the script machine needs from the player that owns the display tree. Clips are named by
 // the serial of their timeline state; 0 names nothing.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "flash/swf/font.h"
+#include "flash/swf/filters.h"
 
 namespace fw::avm1 {
 
@@ -89,6 +91,18 @@ public:
     virtual bool Bounds(ClipId, ClipId, double (&)[4]) { return false; }
     // From the clip's coordinates to the stage's, in pixels.
     virtual Affine ToStage(ClipId) { return {}; }
+    // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.
+    virtual void AddDrawnBounds(ClipId, double, double, double, double) {}
+    virtual void ClearDrawing(ClipId) {}
+    // The clip's own matrix (translation in pixels) and colour transform (multipliers r g b a,
+    // then offsets r g b a, as flash.geom.ColorTransform has them).
+    virtual Affine LocalMatrix(ClipId) { return {}; }
+    virtual void SetLocalMatrix(ClipId, const Affine&) {}
+    virtual std::array<double, 8> LocalColor(ClipId) { return {1, 1, 1, 1, 0, 0, 0, 0}; }
+    virtual void SetLocalColor(ClipId, const std::array<double, 8>&) {}
+    // The bitmap filters a clip is drawn with.
+    virtual swf::FilterList Filters(ClipId) { return {}; }
+    virtual void SetFilters(ClipId, swf::FilterList) {}
     // Blend mode (the PlaceObject3 numbers) and bitmap caching of a clip.
     virtual int BlendMode(ClipId) { return 0; }
     virtual void SetBlendMode(ClipId, int) {}

@@ -10,21 +10,32 @@ namespace {
 // Nesting limit: a damaged file's display tree is bounded, but recursion should be too.
 constexpr int kMaxDepth = 64;
 
-void AddRect(BoundsBox& box, const Rect& r, const Matrix& m) {
-    const double xs[2] = {static_cast<double>(r.xMin), static_cast<double>(r.xMax)};
-    const double ys[2] = {static_cast<double>(r.yMin), static_cast<double>(r.yMax)};
-    for (double x : xs)
-        for (double y : ys) {
-            double ox = 0, oy = 0;
-            m.Map(x, y, ox, oy);
-            box.Add(ox, oy);
-        }
+BoundsBox FromRect(const Rect& r) {
+    BoundsBox box;
+    box.Add(r.xMin, r.yMin);
+    box.Add(r.xMax, r.yMax);
+    return box;
 }
 
-void Collect(const DisplayObject& o, const Matrix& m, BoundsBox& box, int depth) {
-    if (depth > kMaxDepth) return;
+// The box's corners through m, boxed again in whole twips.
+BoundsBox Transform(const BoundsBox& in, const Matrix& m) {
+    BoundsBox box;
+    if (in.empty) return box;
+    for (double x : {in.xMin, in.xMax})
+        for (double y : {in.yMin, in.yMax}) {
+            double ox = 0, oy = 0;
+            m.Map(x, y, ox, oy);
+            box.Add(std::round(ox), std::round(oy));
+        }
+    return box;
+}
+
+// The object's own character rectangle, in its coordinates.
+BoundsBox Local(const DisplayObject& o, int depth) {
+    BoundsBox box;
+    if (depth > kMaxDepth) return box;
     if (const auto* s = o.As<Shape>()) {
-        AddRect(box, s->bounds, m);
+        box = FromRect(s->bounds);
     } else if (const auto* ms = o.As<MorphShape>()) {
         const double t = o.ratio / 65535.0;
         auto mix = [t](std::int32_t a, std::int32_t b) {
@@ -35,16 +46,22 @@ void Collect(const DisplayObject& o, const Matrix& m, BoundsBox& box, int depth)
         r.xMax = mix(ms->startBounds.xMax, ms->endBounds.xMax);
         r.yMin = mix(ms->startBounds.yMin, ms->endBounds.yMin);
         r.yMax = mix(ms->startBounds.yMax, ms->endBounds.yMax);
-        AddRect(box, r, m);
+        box = FromRect(r);
     } else if (const auto* t = o.As<Text>()) {
-        AddRect(box, t->bounds, m);
+        box = FromRect(t->bounds);
     } else if (const auto* e = o.As<EditText>()) {
-        AddRect(box, e->bounds, m);
+        box = FromRect(e->bounds);
     }
-    for (const auto& [depthKey, child] : o.Children()) {
-        (void)depthKey;
-        Collect(child, Matrix::Compose(m, child.matrix), box, depth + 1);
-    }
+    if (o.drawnBounds) box.Add(FromRect(*o.drawnBounds));
+    return box;
+}
+
+// The content's rectangles through their composed matrices, boxed once in the space of m.
+void Collect(const DisplayObject& o, const Matrix& m, BoundsBox& box, int depth) {
+    if (depth > kMaxDepth) return;
+    box.Add(Transform(Local(o, depth), m));
+    for (const auto& entry : o.Children())
+        Collect(entry.second, Matrix::Compose(m, entry.second.matrix), box, depth + 1);
 }
 
 }  // namespace
@@ -72,6 +89,10 @@ BoundsBox ContentBounds(const DisplayObject& object, const Matrix& toSpace) {
     BoundsBox box;
     Collect(object, toSpace, box, 0);
     return box;
+}
+
+BoundsBox TransformBox(const BoundsBox& box, const Matrix& m) {
+    return Transform(box, m);
 }
 
 Matrix Inverse(const Matrix& m) {

@@ -15,6 +15,8 @@ struct BoundsBox {
 
 // The object's content (its character or children, not its own matrix) mapped by toSpace.
 BoundsBox ContentBounds(const DisplayObject& object, const Matrix& toSpace);
+// The box's corners through m, boxed again in whole twips.
+BoundsBox TransformBox(const BoundsBox& box, const Matrix& m);
 // Inverse of an affine matrix; the identity when it has none.
 Matrix Inverse(const Matrix& m);
 

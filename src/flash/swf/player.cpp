@@ -221,8 +221,12 @@ struct Player::Impl final : avm1::Host {
     }
 
     static void ApplyFields(DisplayObject& obj, const PlaceObject& p, bool creating) {
-        if (p.matrix) obj.matrix = *p.matrix;
-        if (p.colorTransform) obj.colorTransform = *p.colorTransform;
+        if (p.matrix && (creating || !obj.scriptTransformed)) {
+            obj.matrix = *p.matrix;
+            obj.scriptGeometry.reset();
+        }
+        if (p.colorTransform && (creating || !obj.scriptTransformed))
+            obj.colorTransform = *p.colorTransform;
         if (p.ratio) obj.ratio = *p.ratio;
         if (p.blendMode) obj.blendMode = *p.blendMode;
         if (p.visible) obj.visible = *p.visible;
@@ -625,8 +629,10 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropY:
             return m.translateY / 20.0;
         case avm1::kPropXScale:
+            if (o.scriptGeometry) return (*o.scriptGeometry)[0] * 100.0;
             return std::hypot(m.scaleX, m.rotateSkew0) * 100.0;
         case avm1::kPropYScale:
+            if (o.scriptGeometry) return (*o.scriptGeometry)[1] * 100.0;
             return std::hypot(m.rotateSkew1, m.scaleY) * 100.0;
         case avm1::kPropCurrentFrame:
             return tl->currentFrame + 1;
@@ -638,6 +644,7 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropVisible:
             return o.visible ? 1 : 0;
         case avm1::kPropRotation:
+            if (o.scriptGeometry) return (*o.scriptGeometry)[2] * 180.0 / std::numbers::pi;
             return std::atan2(m.rotateSkew0, m.scaleX) * 180.0 / std::numbers::pi;
         case avm1::kPropWidth:
         case avm1::kPropHeight: {
@@ -651,13 +658,29 @@ struct Player::Impl final : avm1::Host {
     }
     void SetNumber(avm1::ClipId c, int index, double v) override {
         TimelineState* tl = LiveAny(c);
-        if (!tl || !tl->object || !std::isfinite(v)) return;
+        if (!tl || !tl->object) return;
+        if (std::isinf(v) && (index == avm1::kPropX || index == avm1::kPropY)) {
+            // an infinite position overflows the twips integer as the reference player's does
+            Matrix& m = tl->object->matrix;
+            (index == avm1::kPropX ? m.translateX : m.translateY) = -2147483648.0;
+            tl->object->scriptTransformed = true;
+            return;
+        }
+        const bool infiniteScale =
+            std::isinf(v) && (index == avm1::kPropXScale || index == avm1::kPropYScale);
+        if (!std::isfinite(v) && !infiniteScale) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
-        const double xs = std::hypot(m.scaleX, m.rotateSkew0);
-        const double ys = std::hypot(m.rotateSkew1, m.scaleY);
-        const double rot = std::atan2(m.rotateSkew0, m.scaleX);
-        auto rebuild = [&m](double sx, double sy, double r) {
+        const auto& g = o.scriptGeometry;
+        const double xs = g ? (*g)[0] : std::hypot(m.scaleX, m.rotateSkew0);
+        const double ys = g ? (*g)[1] : std::hypot(m.rotateSkew1, m.scaleY);
+        const double rot = g ? (*g)[2] : std::atan2(m.rotateSkew0, m.scaleX);
+        if (index != avm1::kPropVisible) o.scriptTransformed = true;
+        auto rebuild = [&m, &o](double sx, double sy, double r) {
+            // the values read back as set (even infinite); the matrix gets bounded ones
+            o.scriptGeometry = std::array<double, 3>{sx, sy, r};
+            sx = std::clamp(sx, -1e4, 1e4);
+            sy = std::clamp(sy, -1e4, 1e4);
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
             m.rotateSkew1 = -sy * std::sin(r);
@@ -671,10 +694,10 @@ struct Player::Impl final : avm1::Host {
             m.translateY = std::clamp(v * 20.0, -1e9, 1e9);
             break;
         case avm1::kPropXScale:
-            rebuild(std::clamp(v, -1e6, 1e6) / 100.0, ys, rot);
+            rebuild(v / 100.0, ys, rot);
             break;
         case avm1::kPropYScale:
-            rebuild(xs, std::clamp(v, -1e6, 1e6) / 100.0, rot);
+            rebuild(xs, v / 100.0, rot);
             break;
         case avm1::kPropRotation: {
             double deg = std::fmod(v, 360.0);
@@ -752,6 +775,7 @@ struct Player::Impl final : avm1::Host {
             obj.colorTransform = copyOf->colorTransform;
             obj.clipActions = copyOf->clipActions;
             obj.visible = copyOf->visible;
+            obj.drawnBounds = copyOf->drawnBounds;
         }
         if (character) {
             Instantiate(*tl, obj);
@@ -797,6 +821,7 @@ struct Player::Impl final : avm1::Host {
         c.colorTransform = o.colorTransform;
         c.clipActions = o.clipActions;
         c.visible = o.visible;
+        c.drawnBounds = o.drawnBounds;
         return c;
     }
     bool Remove(avm1::ClipId c) override {
@@ -837,8 +862,9 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Live(parent);
         if (!tl || depth < 0 || depth > 0xFFFF) return 0;
         auto it = tl->displayList.find(static_cast<std::uint16_t>(depth));
-        if (it == tl->displayList.end() || !it->second.state || !it->second.state->timeline)
-            return 0;
+        if (it == tl->displayList.end()) return 0;
+        // a shape or text has no script object: the clip holding it answers instead
+        if (!it->second.state || !it->second.state->timeline) return parent;
         return it->second.state->serial;
     }
     void CallFrame(avm1::ClipId c, int frame) override {
@@ -873,27 +899,17 @@ struct Player::Impl final : avm1::Host {
     }
     avm1::Affine ToStage(avm1::ClipId c) override {
         const Matrix m = StageMatrix(c);
-        return {m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX / 20.0,
-                m.translateY / 20.0};
+        return {m.scaleX, m.rotateSkew0,       m.rotateSkew1,
+                m.scaleY, m.translateX / 20.0, m.translateY / 20.0};
     }
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return false;
-        BoundsBox b;
-        if (space == c) {
-            b = ContentBounds(*tl->object, Matrix{});
-        } else {
-            // as the reference player does: the box on the stage, then that box's corners in
-            // the target's coordinates
-            const BoundsBox onStage = ContentBounds(*tl->object, StageMatrix(c));
-            if (onStage.empty) return false;
-            const Matrix back = Inverse(StageMatrix(space));
-            for (double x : {onStage.xMin, onStage.xMax})
-                for (double y : {onStage.yMin, onStage.yMax}) {
-                    double ox = 0, oy = 0;
-                    back.Map(std::round(x), std::round(y), ox, oy);
-                    b.Add(ox, oy);
-                }
+        BoundsBox b = ContentBounds(*tl->object, Matrix{});
+        if (space != c) {
+            // as the reference player does: the box on the stage, then that box in the target's
+            // coordinates
+            b = TransformBox(TransformBox(b, StageMatrix(c)), Inverse(StageMatrix(space)));
         }
         if (b.empty) return false;
         // the player keeps bounds in whole twips
@@ -902,6 +918,87 @@ struct Player::Impl final : avm1::Host {
         box[2] = std::round(b.xMax) / 20.0;
         box[3] = std::round(b.yMax) / 20.0;
         return true;
+    }
+    void AddDrawnBounds(avm1::ClipId c, double xMin, double yMin, double xMax,
+                        double yMax) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return;
+        auto twips = [](double px) {
+            return static_cast<std::int32_t>(std::clamp(std::round(px * 20), -1e9, 1e9));
+        };
+        Rect r{twips(xMin), twips(xMax), twips(yMin), twips(yMax)};
+        std::optional<Rect>& d = tl->object->drawnBounds;
+        if (d) {
+            r.xMin = std::min(r.xMin, d->xMin);
+            r.xMax = std::max(r.xMax, d->xMax);
+            r.yMin = std::min(r.yMin, d->yMin);
+            r.yMax = std::max(r.yMax, d->yMax);
+        }
+        d = r;
+    }
+    void ClearDrawing(avm1::ClipId c) override {
+        if (TimelineState* tl = Live(c); tl && tl->object) tl->object->drawnBounds.reset();
+    }
+    avm1::Affine LocalMatrix(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return {};
+        const Matrix& m = tl->object->matrix;
+        return {m.scaleX, m.rotateSkew0,       m.rotateSkew1,
+                m.scaleY, m.translateX / 20.0, m.translateY / 20.0};
+    }
+    void SetLocalMatrix(avm1::ClipId c, const avm1::Affine& a) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return;
+        for (double v : {a.a, a.b, a.c, a.d, a.tx, a.ty})
+            if (!std::isfinite(v)) return;
+        Matrix& m = tl->object->matrix;
+        m.scaleX = a.a;
+        m.rotateSkew0 = a.b;
+        m.rotateSkew1 = a.c;
+        m.scaleY = a.d;
+        m.translateX = std::clamp(std::round(a.tx * 20), -1e9, 1e9);
+        m.translateY = std::clamp(std::round(a.ty * 20), -1e9, 1e9);
+        tl->object->scriptTransformed = true;
+        tl->object->scriptGeometry.reset();
+    }
+    std::array<double, 8> LocalColor(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return {1, 1, 1, 1, 0, 0, 0, 0};
+        const ColorTransform& t = tl->object->colorTransform;
+        return {t.redMult / 256.0,
+                t.greenMult / 256.0,
+                t.blueMult / 256.0,
+                t.alphaMult / 256.0,
+                static_cast<double>(t.redAdd),
+                static_cast<double>(t.greenAdd),
+                static_cast<double>(t.blueAdd),
+                static_cast<double>(t.alphaAdd)};
+    }
+    void SetLocalColor(avm1::ClipId c, const std::array<double, 8>& v) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return;
+        auto fixed = [](double d, double scale) {
+            return std::isfinite(d)
+                       ? static_cast<std::int32_t>(std::clamp(d * scale, -32768.0, 32767.0))
+                       : 0;
+        };
+        ColorTransform& t = tl->object->colorTransform;
+        t.redMult = fixed(v[0], 256);
+        t.greenMult = fixed(v[1], 256);
+        t.blueMult = fixed(v[2], 256);
+        t.alphaMult = fixed(v[3], 256);
+        t.redAdd = fixed(v[4], 1);
+        t.greenAdd = fixed(v[5], 1);
+        t.blueAdd = fixed(v[6], 1);
+        t.alphaAdd = fixed(v[7], 1);
+        tl->object->scriptTransformed = true;
+    }
+    FilterList Filters(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->object ? tl->object->filters : FilterList{};
+    }
+    void SetFilters(avm1::ClipId c, FilterList filters) override {
+        if (TimelineState* tl = Live(c); tl && tl->object) tl->object->filters = std::move(filters);
     }
     int BlendMode(avm1::ClipId c) override {
         TimelineState* tl = Live(c);

@@ -2,6 +2,7 @@
 // Timeline playback of a Movie: the display lists of the main timeline and of every placed
 // sprite, advanced one tick at a time, with the frame actions stop, play and the goto family.
 // Pure data: the renderer walks displayList() after each tick and draws it.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -65,6 +66,14 @@ public:
     FilterList filters;
     // Drawn once into a pixel-snapped bitmap; objects with filters behave so too.
     bool cacheAsBitmap = false;
+    // A script moved, scaled, rotated or faded it: the timeline's later moves keep off its
+    // matrix and colour transform.
+    bool scriptTransformed = false;
+    // _xscale, _yscale (as fractions) and _rotation (radians) as a script last set them: the
+    // matrix alone cannot tell a flip from a half turn.
+    std::optional<std::array<double, 3>> scriptGeometry;
+    // What the drawing API drew, as bounds only (in twips; the strokes and fills are not drawn).
+    std::optional<Rect> drawnBounds;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
     // Event handlers given by the PlaceObject that created it (owned by the movie).

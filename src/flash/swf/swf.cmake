@@ -22,15 +22,20 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/vm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_global.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_bitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_clip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_date.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text.cpp
