@@ -988,7 +988,8 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     case kPropX:
     case kPropY: {
         const auto [dx, dy] = BoundsOffset(vm, *f);
-        out = Value(h.GetNumber(f->id, index) + (index == kPropX ? dx : dy));
+        const double v = h.GetNumber(f->id, index) + (index == kPropX ? dx : dy);
+        out = Value(std::round(v * kTwips) / kTwips);
         break;
     }
     case kPropUrl:
