@@ -126,6 +126,54 @@ void AutoSize(Vm& vm, TextFieldData& f) {
     }
 }
 
+// ---- variable binding ----
+
+// The clip object holding the field's variable and the variable's name; the path is resolved
+// from the field's parent.
+bool VariableTarget(Vm& vm, const TextFieldData& f, Value& owner, std::string& name) {
+    const std::string& path = f.def.variableName;
+    if (path.empty() || !f.id) return false;
+    ClipId clip = vm.GetHost().Parent(f.id);
+    const std::size_t cut = path.find_last_of(".:");
+    if (cut == std::string::npos) {
+        name = path;
+    } else {
+        clip = vm.ResolveTarget(clip, std::string_view(path).substr(0, cut));
+        name = path.substr(cut + 1);
+    }
+    Object* o = clip ? vm.ClipObject(clip) : nullptr;
+    if (!o || name.empty()) return false;
+    owner = Value(o);
+    return true;
+}
+
+void ShowValue(Vm& vm, TextFieldData& f, const std::string& text) {
+    f.boundValue = text;
+    if (f.def.html)
+        SetFieldHtml(vm, f, text);
+    else
+        SetPlainText(vm, f, text);
+    AutoSize(vm, f);
+    Sync(vm, f);
+}
+
+// The variable's value, when it changed since the field showed it.
+void Pull(Vm& vm, TextFieldData& f) {
+    Value owner;
+    std::string name;
+    if (!VariableTarget(vm, f, owner, name) || !vm.HasProperty(owner.AsObject(), name)) return;
+    const std::string value = vm.ToString(vm.GetMember(owner, name));
+    if (value != f.boundValue) ShowValue(vm, f, value);
+}
+
+void Push(Vm& vm, TextFieldData& f) {
+    Value owner;
+    std::string name;
+    if (!VariableTarget(vm, f, owner, name)) return;
+    f.boundValue = ToUtf8(f.Text());
+    vm.SetMember(owner, name, Value(f.boundValue));
+}
+
 // ---- properties ----
 
 TextFieldData* Field(const Value& self) {
@@ -276,10 +324,12 @@ Value GetField(Vm& vm, const Value& self, std::vector<Value>&) {
     case kVariable:
         return f->def.variableName.empty() ? Value(Null{}) : Value(f->def.variableName);
     case kHtmlText:
+        Pull(vm, *f);
         return Value(FieldHtml(*f));  // HTML even when the field shows plain text
     case kType:
         return Value(f->def.readOnly ? "dynamic" : "input");
     case kText:
+        Pull(vm, *f);
         return Value(ToUtf8(f->Text()));
     case kAutoSize:
         return Value(f->autoSize);
@@ -377,6 +427,10 @@ Value SetField(Vm& vm, const Value& self, std::vector<Value>& args) {
     }
     case kVariable:
         f->def.variableName = v.IsNullish() ? std::string() : vm.ToString(v);
+        if (f->id && !f->def.variableName.empty() &&
+            std::find(vm.boundFields.begin(), vm.boundFields.end(), f->id) == vm.boundFields.end())
+            vm.boundFields.push_back(f->id);
+        Pull(vm, *f);
         break;
     case kHtmlText:
         if (f->def.html)
@@ -396,6 +450,7 @@ Value SetField(Vm& vm, const Value& self, std::vector<Value>& args) {
         SetPlainText(vm, *f, vm.ToString(v));
         AutoSize(vm, *f);
         Sync(vm, *f);
+        Push(vm, *f);
         break;
     case kAutoSize: {
         std::string s = "none";
@@ -954,7 +1009,31 @@ Object* Vm::TextFieldObject(ClipId id) {
     // background.
     if (f.def.autoSize) f.autoSize = "left";
     f.background = f.def.border;
+    // A bound field shows its variable, or gives the variable its own text.
+    if (!f.def.variableName.empty()) {
+        boundFields.push_back(id);
+        Value owner;
+        std::string name;
+        if (VariableTarget(*this, f, owner, name)) {
+            if (HasProperty(owner.AsObject(), name)) {
+                ShowValue(*this, f, ToString(GetMember(owner, name)));
+            } else if (!f.runs.empty()) {
+                f.boundValue = def->initialText;
+                SetMember(owner, name, Value(def->initialText));
+            }
+        }
+    }
     return o;
+}
+
+void Vm::SyncTextFields() {
+    std::erase_if(boundFields, [this](ClipId id) {
+        Object* o = TextFieldObject(id);
+        auto* f = o ? dynamic_cast<TextFieldData*>(o->data.get()) : nullptr;
+        if (!f) return true;
+        Pull(*this, *f);
+        return false;
+    });
 }
 
 bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {

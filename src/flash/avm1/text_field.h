@@ -57,6 +57,7 @@ struct TextFieldData : NativeData {
     Value styleSheet;
     Value filters;
     Value tabIndex;
+    std::string boundValue;  // the variable's value the field shows, as text
     // Selection: caret and anchor as character indexes.
     int selBegin = 0;
     int selEnd = 0;

@@ -79,6 +79,7 @@ struct Player::Impl final : avm1::Host {
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
     std::vector<SoundFrameEntry> soundFrames;
+    std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
     int unnamed = 0;  // instances placed without a name get "instanceN"
     bool runningUnload = false;
 
@@ -164,6 +165,9 @@ struct Player::Impl final : avm1::Host {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
+            // A field bound to a variable gets its script object before any script runs.
+            if (vm && !std::get<EditText>(*obj.character).variableName.empty())
+                boundFields.push_back(obj.state->serial);
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
@@ -421,10 +425,15 @@ struct Player::Impl final : avm1::Host {
         }
     }
 
+    void BindFields() {
+        for (const std::uint64_t id : std::exchange(boundFields, {})) vm->TextFieldObject(id);
+    }
+
     void RunQueue() {
         if (!vm) return;
         std::size_t budget = kMaxQueuedPerTick;
         for (;;) {
+            if (!boundFields.empty()) BindFields();
             int bucket = 0;
             while (bucket < 3 && queues[bucket].empty()) ++bucket;
             if (bucket == 3) break;
@@ -446,6 +455,7 @@ struct Player::Impl final : avm1::Host {
         }
         vm->RunTimers(TimeMs());
         RunQueue();
+        vm->SyncTextFields();
         vm->EndTick();
         for (auto& st : removed) {
             live.erase(st->serial);
