@@ -1178,6 +1178,7 @@ void InstallText(Vm& vm) {
     vm.Global()->SetOwn("TextField", Value(ctor), true).flags = kDontEnum;
     DefineNative(vm, vm.clipProto, "createTextField", CreateTextField);
     InstallTextFormat(vm);
+    InstallTextSnapshot(vm);
     InstallSelection(vm);
 }
 

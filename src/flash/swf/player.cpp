@@ -794,6 +794,23 @@ struct Player::Impl final : avm1::Host {
         const Character* ch = movie.FindCharacter(id);
         return ch ? std::get_if<Font>(ch) : nullptr;
     }
+    std::string StaticText(avm1::ClipId c) override {
+        std::string out;
+        TimelineState* tl = Live(c);
+        if (!tl) return out;
+        for (const auto& [depth, obj] : tl->displayList) {
+            const Text* text = obj.As<Text>();
+            if (!text) continue;
+            for (const TextRecord& rec : text->records) {
+                const Font* font = movie.Find<Font>(rec.fontId);
+                if (!font) continue;
+                for (const GlyphEntry& g : rec.glyphs)
+                    if (g.index < font->glyphs.size() && font->glyphs[g.index].code)
+                        out += avm1::Utf8FromCode(font->glyphs[g.index].code);
+            }
+        }
+        return out;
+    }
     const Font* FontByName(std::string_view name, bool bold, bool italic) override {
         const Font* best = nullptr;
         std::uint16_t bestId = 0;
