@@ -676,13 +676,10 @@ struct FocusData : NativeData {
     std::string path;  // what the focus printed as, for handlers told after it is gone
 };
 
+// The focus kept by the Selection object; a script that replaced Selection has none.
 FocusData* Focus(Vm& vm) {
     Object* sel = vm.GetMember(Value(vm.Global()), "Selection").AsObject();
-    static FocusData none;
-    auto* d = sel ? dynamic_cast<FocusData*>(sel->data.get()) : nullptr;
-    if (d) return d;
-    none.focus = Value(Null{});
-    return &none;
+    return sel ? dynamic_cast<FocusData*>(sel->data.get()) : nullptr;
 }
 
 bool FocusAlive(Vm& vm, const Value& v) {
@@ -703,6 +700,7 @@ ClipId FocusId(const Value& v) {
 
 void ChangeFocus(Vm& vm, const Value& next) {
     FocusData* d = Focus(vm);
+    if (!d) return;
     const Value old = d->focus;
     if (TextFieldData* f = FieldOf(next)) {  // focusing a field selects all its text
         f->selBegin = 0;
@@ -721,7 +719,8 @@ void ChangeFocus(Vm& vm, const Value& next) {
 
 Value CurrentFocus(Vm& vm) {
     CheckFocus(vm);
-    return Focus(vm)->focus;
+    FocusData* d = Focus(vm);
+    return d ? d->focus : Value(Null{});
 }
 
 Value GetFocus(Vm& vm, const Value&, std::vector<Value>&) {
@@ -981,7 +980,7 @@ TextFieldData* FieldOf(const Value& v) {
 
 void CheckFocus(Vm& vm) {
     FocusData* d = Focus(vm);
-    if (!d->focus.IsObject()) return;
+    if (!d || !d->focus.IsObject()) return;
     if (!FocusAlive(vm, d->focus) || vm.GetHost().GetNumber(FocusId(d->focus), kPropVisible) == 0)
         ChangeFocus(vm, Value(Null{}));
 }
