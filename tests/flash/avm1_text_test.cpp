@@ -148,6 +148,15 @@ TEST(Avm1TextFields, ScriptsSeeFieldsAsTheReferencePlayerShowsThem) {
                          .TraceGet("field", "htmlText"),
                      "xy\n<P ALIGN=\"LEFT\"><FONT FACE=\"Times New Roman\" SIZE=\"12\" "
                      "COLOR=\"#000000\" LETTERSPACING=\"0\" KERNING=\"0\">x<B>y</B></FONT></P>\n"});
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) deep += "<font><b>";
+    deep += "x</b></i></p>y";
+    cases.push_back({"tags nested deeper than the reader keeps still give their text",
+                     Script()
+                         .SetNum("field", "html", 1)
+                         .Set("field", "htmlText", deep)
+                         .TraceGet("field", "text"),
+                     "xy\n"});
     cases.push_back({"replaceText swaps a range and keeps the rest",
                      Script()
                          .Set("field", "text", "hello world")
