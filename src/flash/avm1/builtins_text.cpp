@@ -523,6 +523,8 @@ void DefineFieldProps(Vm& vm, Object* proto, std::integer_sequence<int, P...>) {
         Property& p = proto->SetOwn(kFieldNames[i], Value(), true);
         p.getter = vm.NewFunction(getters[i]);
         p.setter = vm.NewFunction(setters[i]);
+        // The SWF8 rendering settings are not there for older movies.
+        if (i >= kFilters) p.flags |= 0x1000;
     }
 }
 
