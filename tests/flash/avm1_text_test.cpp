@@ -157,6 +157,13 @@ TEST(Avm1TextFields, ScriptsSeeFieldsAsTheReferencePlayerShowsThem) {
                          .Set("field", "htmlText", deep)
                          .TraceGet("field", "text"),
                      "xy\n"});
+    Script huge;
+    huge.Str("s").Str("x").Op(kSetVar);
+    for (int i = 0; i < 21; ++i)  // 2^21 characters
+        huge.Str("s").Str("s").Op(kGetVar).Str("s").Op(kGetVar).Op(0x47).Op(kSetVar);
+    huge.Str("field").Op(kGetVar).Str("text").Str("s").Op(kGetVar).Op(kSetMember);
+    huge.TraceGet("field", "length");
+    cases.push_back({"a field keeps a bounded amount of text", huge, "1048576\n"});
     cases.push_back({"replaceText swaps a range and keeps the rest",
                      Script()
                          .Set("field", "text", "hello world")

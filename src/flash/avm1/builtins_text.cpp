@@ -863,15 +863,20 @@ std::u32string TextFieldData::Text() const {
     return out;
 }
 
-void TextFieldData::Replace(std::size_t begin, std::size_t end, const std::u32string& text,
+void TextFieldData::Replace(std::size_t begin, std::size_t end, const std::u32string& textIn,
                             const TextFormatValues& format) {
+    std::size_t size = 0;
+    for (const TextRun& r : runs) size += r.text.size();
+    const std::size_t kept = size - (std::min(end, size) - std::min(begin, size));
+    const std::u32string_view text =
+        std::u32string_view(textIn).substr(0, kMaxFieldChars - std::min(kept, kMaxFieldChars));
     std::vector<TextRun> out;
     std::size_t at = 0;
     bool inserted = false;
     auto insert = [&] {
         if (inserted) return;
         inserted = true;
-        if (!text.empty()) out.push_back({text, format});
+        if (!text.empty()) out.push_back({std::u32string(text), format});
     };
     for (const TextRun& r : runs) {
         const std::size_t rb = at, re = at + r.text.size();

@@ -29,6 +29,9 @@ struct TextFormatData : NativeData {
     TextFormatValues values;
 };
 
+// Characters a field keeps; text past it is dropped, so that layout and HTML stay bounded.
+inline constexpr std::size_t kMaxFieldChars = 1 << 20;
+
 // A run of characters of one format.
 struct TextRun {
     std::u32string text;

@@ -206,8 +206,10 @@ void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
     bool paragraphEmpty = true;
     bool lastWasSpace = true;
 
+    std::size_t length = 0;
     auto append = [&](const std::u32string& text, const TextFormatValues& format) {
-        if (text.empty()) return;
+        if (text.empty() || length + text.size() > kMaxFieldChars) return;
+        length += text.size();
         if (!runs.empty() && runs.back().format == format)
             runs.back().text += text;
         else
