@@ -40,6 +40,11 @@ frameweld_add_test(avm1_xml_load_test
   LIBS fw_swf fw_swf_test_writer
   LABELS core)
 
+frameweld_add_test(avm1_text_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/avm1_text_test.cpp
+  LIBS fw_swf fw_swf_test_writer
+  LABELS core)
+
 frameweld_add_test(avm1_samples_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/avm1_samples_test.cpp
   LIBS fw_swf

@@ -18,6 +18,7 @@ void InstallMovieClip(Vm& vm);
 void InstallPlayerClasses(Vm& vm);
 void InstallText(Vm& vm);
 void InstallTextFormat(Vm& vm);
+void InstallTextSnapshot(Vm& vm);
 
 // Text field objects: display properties (_x, _name, ...) and the path they print as.
 bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out);

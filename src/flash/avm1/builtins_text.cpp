@@ -126,6 +126,54 @@ void AutoSize(Vm& vm, TextFieldData& f) {
     }
 }
 
+// ---- variable binding ----
+
+// The clip object holding the field's variable and the variable's name; the path is resolved
+// from the field's parent.
+bool VariableTarget(Vm& vm, const TextFieldData& f, Value& owner, std::string& name) {
+    const std::string& path = f.def.variableName;
+    if (path.empty() || !f.id) return false;
+    ClipId clip = vm.GetHost().Parent(f.id);
+    const std::size_t cut = path.find_last_of(".:");
+    if (cut == std::string::npos) {
+        name = path;
+    } else {
+        clip = vm.ResolveTarget(clip, std::string_view(path).substr(0, cut));
+        name = path.substr(cut + 1);
+    }
+    Object* o = clip ? vm.ClipObject(clip) : nullptr;
+    if (!o || name.empty()) return false;
+    owner = Value(o);
+    return true;
+}
+
+void ShowValue(Vm& vm, TextFieldData& f, const std::string& text) {
+    f.boundValue = text;
+    if (f.def.html)
+        SetFieldHtml(vm, f, text);
+    else
+        SetPlainText(vm, f, text);
+    AutoSize(vm, f);
+    Sync(vm, f);
+}
+
+// The variable's value, when it changed since the field showed it.
+void Pull(Vm& vm, TextFieldData& f) {
+    Value owner;
+    std::string name;
+    if (!VariableTarget(vm, f, owner, name) || !vm.HasProperty(owner.AsObject(), name)) return;
+    const std::string value = vm.ToString(vm.GetMember(owner, name));
+    if (value != f.boundValue) ShowValue(vm, f, value);
+}
+
+void Push(Vm& vm, TextFieldData& f) {
+    Value owner;
+    std::string name;
+    if (!VariableTarget(vm, f, owner, name)) return;
+    f.boundValue = ToUtf8(f.Text());
+    vm.SetMember(owner, name, Value(f.boundValue));
+}
+
 // ---- properties ----
 
 TextFieldData* Field(const Value& self) {
@@ -276,10 +324,12 @@ Value GetField(Vm& vm, const Value& self, std::vector<Value>&) {
     case kVariable:
         return f->def.variableName.empty() ? Value(Null{}) : Value(f->def.variableName);
     case kHtmlText:
+        Pull(vm, *f);
         return Value(FieldHtml(*f));  // HTML even when the field shows plain text
     case kType:
         return Value(f->def.readOnly ? "dynamic" : "input");
     case kText:
+        Pull(vm, *f);
         return Value(ToUtf8(f->Text()));
     case kAutoSize:
         return Value(f->autoSize);
@@ -377,6 +427,10 @@ Value SetField(Vm& vm, const Value& self, std::vector<Value>& args) {
     }
     case kVariable:
         f->def.variableName = v.IsNullish() ? std::string() : vm.ToString(v);
+        if (f->id && !f->def.variableName.empty() &&
+            std::find(vm.boundFields.begin(), vm.boundFields.end(), f->id) == vm.boundFields.end())
+            vm.boundFields.push_back(f->id);
+        Pull(vm, *f);
         break;
     case kHtmlText:
         if (f->def.html)
@@ -396,6 +450,7 @@ Value SetField(Vm& vm, const Value& self, std::vector<Value>& args) {
         SetPlainText(vm, *f, vm.ToString(v));
         AutoSize(vm, *f);
         Sync(vm, *f);
+        Push(vm, *f);
         break;
     case kAutoSize: {
         std::string s = "none";
@@ -468,6 +523,8 @@ void DefineFieldProps(Vm& vm, Object* proto, std::integer_sequence<int, P...>) {
         Property& p = proto->SetOwn(kFieldNames[i], Value(), true);
         p.getter = vm.NewFunction(getters[i]);
         p.setter = vm.NewFunction(setters[i]);
+        // The SWF8 rendering settings are not there for older movies.
+        if (i >= kFilters) p.flags |= 0x1000;
     }
 }
 
@@ -621,13 +678,10 @@ struct FocusData : NativeData {
     std::string path;  // what the focus printed as, for handlers told after it is gone
 };
 
+// The focus kept by the Selection object; a script that replaced Selection has none.
 FocusData* Focus(Vm& vm) {
     Object* sel = vm.GetMember(Value(vm.Global()), "Selection").AsObject();
-    static FocusData none;
-    auto* d = sel ? dynamic_cast<FocusData*>(sel->data.get()) : nullptr;
-    if (d) return d;
-    none.focus = Value(Null{});
-    return &none;
+    return sel ? dynamic_cast<FocusData*>(sel->data.get()) : nullptr;
 }
 
 bool FocusAlive(Vm& vm, const Value& v) {
@@ -648,6 +702,7 @@ ClipId FocusId(const Value& v) {
 
 void ChangeFocus(Vm& vm, const Value& next) {
     FocusData* d = Focus(vm);
+    if (!d) return;
     const Value old = d->focus;
     if (TextFieldData* f = FieldOf(next)) {  // focusing a field selects all its text
         f->selBegin = 0;
@@ -666,7 +721,8 @@ void ChangeFocus(Vm& vm, const Value& next) {
 
 Value CurrentFocus(Vm& vm) {
     CheckFocus(vm);
-    return Focus(vm)->focus;
+    FocusData* d = Focus(vm);
+    return d ? d->focus : Value(Null{});
 }
 
 Value GetFocus(Vm& vm, const Value&, std::vector<Value>&) {
@@ -807,15 +863,20 @@ std::u32string TextFieldData::Text() const {
     return out;
 }
 
-void TextFieldData::Replace(std::size_t begin, std::size_t end, const std::u32string& text,
+void TextFieldData::Replace(std::size_t begin, std::size_t end, const std::u32string& textIn,
                             const TextFormatValues& format) {
+    std::size_t size = 0;
+    for (const TextRun& r : runs) size += r.text.size();
+    const std::size_t kept = size - (std::min(end, size) - std::min(begin, size));
+    const std::u32string_view text =
+        std::u32string_view(textIn).substr(0, kMaxFieldChars - std::min(kept, kMaxFieldChars));
     std::vector<TextRun> out;
     std::size_t at = 0;
     bool inserted = false;
     auto insert = [&] {
         if (inserted) return;
         inserted = true;
-        if (!text.empty()) out.push_back({text, format});
+        if (!text.empty()) out.push_back({std::u32string(text), format});
     };
     for (const TextRun& r : runs) {
         const std::size_t rb = at, re = at + r.text.size();
@@ -926,7 +987,7 @@ TextFieldData* FieldOf(const Value& v) {
 
 void CheckFocus(Vm& vm) {
     FocusData* d = Focus(vm);
-    if (!d->focus.IsObject()) return;
+    if (!d || !d->focus.IsObject()) return;
     if (!FocusAlive(vm, d->focus) || vm.GetHost().GetNumber(FocusId(d->focus), kPropVisible) == 0)
         ChangeFocus(vm, Value(Null{}));
 }
@@ -954,7 +1015,31 @@ Object* Vm::TextFieldObject(ClipId id) {
     // background.
     if (f.def.autoSize) f.autoSize = "left";
     f.background = f.def.border;
+    // A bound field shows its variable, or gives the variable its own text.
+    if (!f.def.variableName.empty()) {
+        boundFields.push_back(id);
+        Value owner;
+        std::string name;
+        if (VariableTarget(*this, f, owner, name)) {
+            if (HasProperty(owner.AsObject(), name)) {
+                ShowValue(*this, f, ToString(GetMember(owner, name)));
+            } else if (!f.runs.empty()) {
+                f.boundValue = def->initialText;
+                SetMember(owner, name, Value(def->initialText));
+            }
+        }
+    }
     return o;
+}
+
+void Vm::SyncTextFields() {
+    std::erase_if(boundFields, [this](ClipId id) {
+        Object* o = TextFieldObject(id);
+        auto* f = o ? dynamic_cast<TextFieldData*>(o->data.get()) : nullptr;
+        if (!f) return true;
+        Pull(*this, *f);
+        return false;
+    });
 }
 
 bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
@@ -988,7 +1073,8 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     case kPropX:
     case kPropY: {
         const auto [dx, dy] = BoundsOffset(vm, *f);
-        out = Value(h.GetNumber(f->id, index) + (index == kPropX ? dx : dy));
+        const double v = h.GetNumber(f->id, index) + (index == kPropX ? dx : dy);
+        out = Value(std::round(v * kTwips) / kTwips);
         break;
     }
     case kPropUrl:
@@ -1098,6 +1184,7 @@ void InstallText(Vm& vm) {
     vm.Global()->SetOwn("TextField", Value(ctor), true).flags = kDontEnum;
     DefineNative(vm, vm.clipProto, "createTextField", CreateTextField);
     InstallTextFormat(vm);
+    InstallTextSnapshot(vm);
     InstallSelection(vm);
 }
 

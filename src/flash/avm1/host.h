@@ -122,6 +122,8 @@ public:
     virtual void SetTextDefinition(ClipId, const swf::EditText&) {}
     virtual ClipId CreateText(ClipId, const std::string&, int, const swf::EditText&) { return 0; }
     virtual const swf::Font* FontById(std::uint16_t) { return nullptr; }
+    // The characters of the static texts placed directly in a clip, in depth order.
+    virtual std::string StaticText(ClipId) { return {}; }
     // An embedded font by name (ASCII case ignored), preferring the given style.
     virtual const swf::Font* FontByName(std::string_view, bool, bool) { return nullptr; }
     // Contents of a file a script loads (XML.load, LoadVars, loadVariables), or none when the

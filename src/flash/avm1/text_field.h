@@ -29,6 +29,9 @@ struct TextFormatData : NativeData {
     TextFormatValues values;
 };
 
+// Characters a field keeps; text past it is dropped, so that layout and HTML stay bounded.
+inline constexpr std::size_t kMaxFieldChars = 1 << 20;
+
 // A run of characters of one format.
 struct TextRun {
     std::u32string text;
@@ -57,6 +60,7 @@ struct TextFieldData : NativeData {
     Value styleSheet;
     Value filters;
     Value tabIndex;
+    std::string boundValue;  // the variable's value the field shows, as text
     // Selection: caret and anchor as character indexes.
     int selBegin = 0;
     int selEnd = 0;

@@ -165,36 +165,63 @@ TextFormatValues ParagraphPart(const TextFormatValues& f) {
     return p;
 }
 
+// Gives every paragraph (runs up to and including a CR) the paragraph settings of its first
+// character, then joins neighbours of one format.
+std::vector<TextRun> ShareParagraphSettings(std::vector<TextRun> runs) {
+    std::vector<TextRun> split;
+    for (TextRun& r : runs) {
+        std::size_t from = 0;
+        while (from < r.text.size()) {
+            const std::size_t cr = r.text.find(U'\r', from);
+            const std::size_t end = cr == std::u32string::npos ? r.text.size() : cr + 1;
+            split.push_back({r.text.substr(from, end - from), r.format});
+            from = end;
+        }
+    }
+    std::vector<TextRun> out;
+    bool paragraphStart = true;
+    TextFormatValues paragraph;
+    for (TextRun& r : split) {
+        if (paragraphStart) paragraph = ParagraphPart(r.format);
+        r.format.Merge(paragraph);
+        paragraphStart = r.text.back() == U'\r';
+        if (!out.empty() && out.back().format == r.format)
+            out.back().text += r.text;
+        else
+            out.push_back(std::move(r));
+    }
+    return out;
+}
+
 void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
+    // Deeper nesting than this is read as if the extra tags were not there.
+    constexpr std::size_t kMaxNesting = 256;
     const std::u32string src = ToU32(html);
-    field.runs.clear();
     // Before SWF7 every field breaks lines at paragraphs; later only multiline ones.
     const bool breaks = field.def.multiline || vm.Version() < 7;
+    std::vector<TextRun> runs;
     std::vector<TextFormatValues> stack{field.newFormat};
     std::vector<std::string> open;  // tag names matching the stack above its base
-    std::size_t paragraphStart = 0;
     bool pendingBreak = false;
-    std::size_t length = 0;
+    bool paragraphEmpty = true;
     bool lastWasSpace = true;
 
-    // A paragraph takes the settings of its first character.
-    auto endParagraph = [&] {
-        if (length > paragraphStart)
-            field.ApplyFormat(paragraphStart, length,
-                              ParagraphPart(field.FormatOf(paragraphStart, paragraphStart + 1)));
-        paragraphStart = length;
-    };
-    auto put = [&](const std::u32string& text) {
-        field.Replace(length, length, text, stack.back());
+    std::size_t length = 0;
+    auto append = [&](const std::u32string& text, const TextFormatValues& format) {
+        if (text.empty() || length + text.size() > kMaxFieldChars) return;
         length += text.size();
+        if (!runs.empty() && runs.back().format == format)
+            runs.back().text += text;
+        else
+            runs.push_back({text, format});
+        paragraphEmpty = text.back() == U'\r';
     };
+    auto put = [&](const std::u32string& text) { append(text, stack.back()); };
     TextFormatValues breakFormat;
     auto flush = [&] {
         if (!pendingBreak) return;
         pendingBreak = false;
-        field.Replace(length, length, U"\r", breakFormat);
-        ++length;
-        endParagraph();
+        append(U"\r", breakFormat);
     };
     auto emit = [&](const std::u32string& text) {
         if (text.empty()) return;
@@ -209,6 +236,7 @@ void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
         lastWasSpace = true;  // white space after a break is dropped when condensing
     };
     auto push = [&](const std::string& name, const TextFormatValues& f) {
+        if (open.size() >= kMaxNesting) return;
         stack.push_back(f);
         open.push_back(name);
     };
@@ -247,7 +275,7 @@ void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
                 f.target = Attr(t, "target");
                 push("a", f);
             } else if (t.name == "p" || t.name == "li") {
-                if (length > paragraphStart && !pendingBreak) breakLine();
+                if (!paragraphEmpty && !pendingBreak) breakLine();
                 const std::string a = AsciiLower(Attr(t, "align"));
                 if (a == "left" || a == "right" || a == "center" || a == "justify") f.align = a;
                 if (t.name == "li") f.bullet = true;
@@ -267,7 +295,6 @@ void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
                 if (breaks) {
                     flush();
                     put(U"\r");
-                    endParagraph();
                     lastWasSpace = true;
                 }
             } else if (t.name == "/p" || t.name == "/li") {
@@ -304,7 +331,7 @@ void SetFieldHtml(Vm& vm, TextFieldData& field, std::string_view html) {
         emit(text);
     }
     flush();
-    endParagraph();
+    field.runs = ShareParagraphSettings(std::move(runs));
 }
 
 namespace {

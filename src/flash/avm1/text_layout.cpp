@@ -151,7 +151,7 @@ FieldLayout LayoutField(Vm& vm, const TextFieldData& field) {
             }
             // From SWF8 trailing spaces do not count on lines that are not left-aligned.
             const bool trim = vm.Version() >= 8 && pf.align.value_or("left") != "left";
-            line.width = stop > at ? indent + (trim ? trimmed : w) : 0;
+            line.width = stop > at ? (trim ? trimmed : w) : 0;
             line.height = std::floor(ascent + descent) + leading;
             line.leading = leading;
             out.lines.push_back(line);
@@ -165,7 +165,7 @@ FieldLayout LayoutField(Vm& vm, const TextFieldData& field) {
         if (i >= glyphs.size()) {
             // A final CR opens one more, empty line.
             const RunMetrics& m = metrics[glyphs[end].run];
-            out.lines.push_back({0, m.ascent + m.descent + leading, leading});
+            out.lines.push_back({0, std::floor(m.ascent + m.descent) + leading, leading});
             out.height += out.lines.back().height;
             break;
         }

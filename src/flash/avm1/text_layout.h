@@ -8,7 +8,7 @@
 namespace fw::avm1 {
 
 struct LineBox {
-    double width = 0;   // pixels, margins and indent included
+    double width = 0;   // pixels, text only (margins and indent not included)
     double height = 0;  // ascent + descent + leading
     double leading = 0;
 };

@@ -1778,8 +1778,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x45: {  // TargetPath
             Value v = pop();
             Object* o = v.AsObject();
+            std::string path;
             if (o && o->kind == Kind::Clip)
                 pushv(Value(ClipPath(o->clip, false)));
+            else if (o && o->data && TextFieldPath(*this, o, path))
+                pushv(Value(path));
             else
                 pushv(Value());
             break;

@@ -83,6 +83,9 @@ public:
     Object* NewFunction(NativeFn fn, NativeFn construct = nullptr);
     Object* ClipObject(ClipId clip);
     Object* TextFieldObject(ClipId field);  // nullptr when the id names no live text field
+    // Fields bound to variables show the variables' current values.
+    void SyncTextFields();
+    std::vector<ClipId> boundFields;
     Object* Global() { return global_; }
 
     std::string ToString(const Value& v);

@@ -86,6 +86,7 @@ struct Player::Impl final : avm1::Host {
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
     std::vector<SoundFrameEntry> soundFrames;
+    std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
     int unnamed = 0;  // instances placed without a name get "instanceN"
     bool runningUnload = false;
     std::filesystem::path folder;  // where the movie's files are; empty: loads fail
@@ -186,6 +187,9 @@ struct Player::Impl final : avm1::Host {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
+            // A field bound to a variable gets its script object before any script runs.
+            if (vm && !std::get<EditText>(*obj.character).variableName.empty())
+                boundFields.push_back(obj.state->serial);
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
@@ -453,10 +457,15 @@ struct Player::Impl final : avm1::Host {
         }
     }
 
+    void BindFields() {
+        for (const std::uint64_t id : std::exchange(boundFields, {})) vm->TextFieldObject(id);
+    }
+
     void RunQueue() {
         if (!vm) return;
         std::size_t budget = kMaxQueuedPerTick;
         for (;;) {
+            if (!boundFields.empty()) BindFields();
             int bucket = 0;
             while (bucket < 3 && queues[bucket].empty()) ++bucket;
             if (bucket == 3) break;
@@ -480,6 +489,7 @@ struct Player::Impl final : avm1::Host {
         RunQueue();
         vm->RunLoads();
         RunQueue();
+        vm->SyncTextFields();
         vm->EndTick();
         for (auto& st : removed) {
             live.erase(st->serial);
@@ -1062,6 +1072,23 @@ struct Player::Impl final : avm1::Host {
     const Font* FontById(std::uint16_t id) override {
         const Character* ch = movie.FindCharacter(id);
         return ch ? std::get_if<Font>(ch) : nullptr;
+    }
+    std::string StaticText(avm1::ClipId c) override {
+        std::string out;
+        TimelineState* tl = Live(c);
+        if (!tl) return out;
+        for (const auto& [depth, obj] : tl->displayList) {
+            const Text* text = obj.As<Text>();
+            if (!text) continue;
+            for (const TextRecord& rec : text->records) {
+                const Font* font = movie.Find<Font>(rec.fontId);
+                if (!font) continue;
+                for (const GlyphEntry& g : rec.glyphs)
+                    if (g.index < font->glyphs.size() && font->glyphs[g.index].code)
+                        out += avm1::Utf8FromCode(font->glyphs[g.index].code);
+            }
+        }
+        return out;
     }
     const Font* FontByName(std::string_view name, bool bold, bool italic) override {
         const Font* best = nullptr;

@@ -40,6 +40,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_html.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_load.cpp
