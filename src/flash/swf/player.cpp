@@ -75,12 +75,15 @@ struct Player::Impl final : avm1::Host {
         const char* method = nullptr;  // a method of the clip (onLoad, onEnterFrame, ...)
         avm1::Object* ctor = nullptr;  // or a registered class to construct
         bool unload = false;           // runs even though its clip was removed
+        bool construct = false;        // or the class registered for the clip's character
     };
     std::deque<Queued> queues[3];                         // initialize, construct, everything else
     std::deque<std::uint64_t> execList;                   // newest clip first, the root last
     std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
     std::unordered_set<const Frame*> initDone;
-    std::unordered_map<std::uint16_t, avm1::Object*> classes;  // registerClass by character id
+    // registerClass by the exporting movie (nullptr: the player's own) and character id
+    std::map<std::pair<const Movie*, std::uint16_t>, avm1::Object*> classes;
+    std::uint64_t running = 0;  // the clip whose queued script runs
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
@@ -117,6 +120,16 @@ struct Player::Impl final : avm1::Host {
     }
 
     const Movie& MovieOf(const TimelineState& tl) const { return tl.movie ? *tl.movie : movie; }
+    // The timeline that shows the root of tl's movie: the root, or the clip it was loaded into.
+    TimelineState& MovieRootOf(TimelineState& tl) {
+        TimelineState* at = &tl;
+        while (at->movie) {
+            TimelineState* parent = Find(at->parentSerial);
+            if (!parent || parent->movie != tl.movie) return *at;
+            at = parent;
+        }
+        return root;
+    }
 
     TimelineState* Find(std::uint64_t serial) {
         auto it = live.find(serial);
@@ -171,11 +184,9 @@ struct Player::Impl final : avm1::Host {
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
             TimelineState& tl = *obj.state;
             QueueEvents(tl, kEventInitialize, nullptr, 0);
-            if (vm) {
-                auto cls = classes.find(obj.characterId);
-                if (cls != classes.end())
-                    queues[1].push_back({tl.serial, nullptr, nullptr, cls->second, false});
-            }
+            // The class is looked up when the clip is constructed: the frame's init actions
+            // that register it run first.
+            if (vm) queues[1].push_back({tl.serial, nullptr, nullptr, nullptr, false, true});
             QueueEvents(tl, kEventConstruct, nullptr, 1);
             QueueEvents(tl, kEventLoad, "onLoad", 2);
             EnterFrame(tl, 0, true);
@@ -307,7 +318,7 @@ struct Player::Impl final : avm1::Host {
         // DoInitAction blocks run once, before everything else of their frame.
         if (!f->initActions.empty() && initDone.insert(f).second)
             for (const Frame::InitAction& init : f->initActions)
-                queues[0].push_back({root.serial, init.code, nullptr, nullptr, false});
+                queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
         for (const ActionCode& code : f->actionCode) queues[2].push_back({tl.serial, code});
     }
 
@@ -433,10 +444,16 @@ struct Player::Impl final : avm1::Host {
             bool& flag;
             ~Reset() { flag = false; }
         } reset{runningUnload};
+        running = q.target;
         if (q.code) {
             vm->RunBlock(q.code, q.target);
         } else if (q.ctor) {
             vm->ConstructClip(q.target, q.ctor);
+        } else if (q.construct) {
+            const TimelineState* tl = Find(q.target);
+            if (!tl || !tl->object) return;
+            auto cls = classes.find({tl->movie, tl->object->characterId});
+            if (cls != classes.end()) vm->ConstructClip(q.target, cls->second);
         } else if (q.method) {
             vm->CallClipMethod(q.target, q.method);
         }
@@ -824,13 +841,16 @@ struct Player::Impl final : avm1::Host {
     std::optional<std::string> ReadLoadable(std::string_view url) override {
         return ReadBesideMovie(folder, url);
     }
+    // The linkage names of the movie whose script runs.
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
-        for (const auto& [exported, id] : movie.exports)
+        const TimelineState* tl = Find(running);
+        const Movie* owner = tl ? tl->movie : nullptr;
+        for (const auto& [exported, id] : (owner ? *owner : movie).exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
                 if (ctor)
-                    classes[id] = ctor;
+                    classes[{owner, id}] = ctor;
                 else
-                    classes.erase(id);
+                    classes.erase({owner, id});
             }
     }
 };
