@@ -389,6 +389,7 @@ struct Player::Impl final : avm1::Host {
     void AdvanceOne(TimelineState& tl, bool isRoot, bool loop) {
         if (tl.enterFirstFrame) {  // a loaded movie starts
             tl.enterFirstFrame = false;
+            QueueEvents(tl, kEventLoad, nullptr, 2);  // onClipEvent(load) fires again
             EnterFrame(tl, 0, true);
             return;
         }
