@@ -364,9 +364,9 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
 TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     TempFolder t;
     {
-        // The child says where it landed when its first frame runs.
+        // The child says where it landed and what its _root is when its first frame runs.
         Code child;
-        child.Str("child ").Get("this").Op(0x47).Trace();
+        child.Str("child ").Get("this").Op(0x47).Str(" ").Op(0x47).Get("_root").Op(0x47).Trace();
         SwfWriter w(8);
         w.RawTag(12, child.Block(), true);
         w.ShowFrame();
@@ -405,6 +405,8 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     };
     Code viaMethod;
     viaMethod.Str("child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
+    Code locked;
+    locked.Get("c").Str("_lockroot").Num(1).Op(kSetMember).Then(viaMethod);
     Code outside;
     outside.Str("../child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
     Code level;
@@ -416,15 +418,16 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
         std::string expected;
     };
     const Case cases[] = {
-        {"into a clip", withClip(viaMethod), "child _level0.c\n"},
-        {"into a level", level, "child _level3\n"},
+        {"into a clip", withClip(viaMethod), "child _level0.c _level0\n"},
+        {"into a clip that locks _root", withClip(locked), "child _level0.c _level0.c\n"},
+        {"into a level", level, "child _level3 _level3\n"},
         {"outside the folder", withClip(outside), ""},
         {"refused address reported as an error",
          withClip(loader({"onLoadError", "onLoadInit"}, abs, "c")),
          "onLoadError _level0.c URLNotFound\n"},
         {"loader events",
          withClip(loader({"onLoadStart", "onLoadComplete", "onLoadInit"}, "child.swf", "c")),
-         "onLoadStart _level0.c undefined\nonLoadComplete _level0.c 0\nchild _level0.c\n"
+         "onLoadStart _level0.c undefined\nonLoadComplete _level0.c 0\nchild _level0.c _level0\n"
          "onLoadInit _level0.c undefined\n"},
         {"damaged movie empties the clip",
          withClip(loader({"onLoadError", "onLoadComplete", "onLoadInit"}, "bad.swf", "c")),

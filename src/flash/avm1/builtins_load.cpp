@@ -211,15 +211,11 @@ void ResetClipObject(Vm& vm, ClipId clip) {
     o->proto = vm.clipProto;
 }
 
-// listeners of a MovieClipLoader (itself among them) get the event.
+// Events go out through the loader's broadcastMessage (scripts may replace it), which calls
+// them on its listeners, the loader itself among them.
 void Broadcast(Vm& vm, Object* loader, const char* event, std::vector<Value> args) {
-    Object* listeners = vm.GetMember(Value(loader), "_listeners").AsObject();
-    if (!listeners) return;
-    const std::vector<Value> copy = listeners->elements;
-    for (const Value& l : copy) {
-        Value fn = vm.GetMember(l, event);
-        if (fn.IsObject() && fn.AsObject()->IsCallable()) vm.Call(fn, l, args);
-    }
+    args.insert(args.begin(), Value(event));
+    vm.CallMethod(Value(loader), "broadcastMessage", std::move(args));
 }
 
 void StartMovieLoad(Vm& vm, MovieTarget target, std::string url, Object* loader) {
