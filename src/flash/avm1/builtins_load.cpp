@@ -9,6 +9,16 @@ namespace fw::avm1 {
 
 namespace {
 
+// Bounds on what scripts may ask for: loads waiting at once, bytes read in one tick (later
+// loads of that tick fail) and variables one decode sets.
+constexpr std::size_t kMaxPendingLoads = 4096;
+constexpr std::size_t kMaxLoadBytesPerTick = 64 << 20;
+constexpr std::size_t kMaxDecodedVariables = 100000;
+
+void Queue(Vm& vm, Vm::Load load) {
+    if (vm.loads.size() < kMaxPendingLoads) vm.loads.push_back(std::move(load));
+}
+
 // URL encoding as the reference player writes variables: everything but ASCII letters and
 // digits as %XX.
 std::string UrlEncode(std::string_view s) {
@@ -56,7 +66,9 @@ void DecodeVariables(Vm& vm, const Value& target, std::string_view text) {
     // A loaded file may end with a line break that is no part of the last value.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::size_t start = 0;
-    while (start <= text.size()) {
+    std::size_t count = 0;
+    while (start <= text.size() && count < kMaxDecodedVariables) {
+        ++count;
         std::size_t end = text.find('&', start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view pair = text.substr(start, end - start);
@@ -139,15 +151,15 @@ Value Nothing(Vm&, const Value&, std::vector<Value>&) {
 void StartDataLoad(Vm& vm, Object* target, std::string url) {
     vm.SetMember(Value(target), "loaded", Value(false));
     target->SetOwn("_bytesLoaded", Value(0), true).flags = kDontEnum;
-    vm.loads.push_back({std::move(url), [target](Vm& m, const std::optional<std::string>& data) {
-                            const Value v(target);
-                            if (data) {
-                                const auto size = static_cast<double>(data->size());
-                                target->SetOwn("_bytesLoaded", Value(size), true).flags = kDontEnum;
-                                target->SetOwn("_bytesTotal", Value(size), true).flags = kDontEnum;
-                            }
-                            m.CallMethod(v, "onData", {data ? Value(*data) : Value()});
-                        }});
+    Queue(vm, {std::move(url), [target](Vm& m, const std::optional<std::string>& data) {
+                   const Value v(target);
+                   if (data) {
+                       const auto size = static_cast<double>(data->size());
+                       target->SetOwn("_bytesLoaded", Value(size), true).flags = kDontEnum;
+                       target->SetOwn("_bytesTotal", Value(size), true).flags = kDontEnum;
+                   }
+                   m.CallMethod(v, "onData", {data ? Value(*data) : Value()});
+               }});
 }
 
 Value LoadGetBytesLoaded(Vm& vm, const Value& self, std::vector<Value>&) {
@@ -165,9 +177,11 @@ void Vm::RunLoads() {
     std::stable_partition(due.begin(), due.end(), [](const Load& l) { return l.read; });
     const auto steps = std::find_if(due.begin(), due.end(), [](const Load& l) { return !l.read; });
     std::reverse(steps, due.end());
+    std::size_t bytes = 0;
     for (Load& load : due) {
         std::optional<std::string> data;
-        if (load.read) data = host_.ReadLoadable(load.url);
+        if (load.read && bytes < kMaxLoadBytesPerTick) data = host_.ReadLoadable(load.url);
+        if (data) bytes += data->size();
         version_ = movieVersion_;
         try {
             load.done(*this, data);
@@ -219,45 +233,44 @@ void Broadcast(Vm& vm, Object* loader, const char* event, std::vector<Value> arg
 }
 
 void StartMovieLoad(Vm& vm, MovieTarget target, std::string url, Object* loader) {
-    vm.loads.push_back(
-        {url, [target, url, loader](Vm& m, const std::optional<std::string>& data) {
-             Host& host = m.GetHost();
-             if (url.empty()) {  // unloadMovie
-                 if (ClipId c = TargetClip(m, target, false)) host.UnloadMovie(c);
-                 return;
-             }
-             if (!data) {
-                 if (loader) {
-                     const ClipId c = TargetClip(m, target, false);
-                     if (c) host.NoteLoadedUrl(c, url);
-                     Broadcast(m, loader, "onLoadError",
-                               {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
-                 }
-                 return;
-             }
-             const ClipId clip = TargetClip(m, target, true);
-             if (!clip) return;
-             host.NoteLoadedUrl(clip, url);
-             const bool ok = host.LoadMovieInto(clip, *data, url);
-             ResetClipObject(m, clip);
-             Object* o = m.ClipObject(clip);
-             // Variables in the address's query reach the loaded movie.
-             const auto query = url.find('?');
-             if (o && query != std::string::npos)
-                 DecodeVariables(m, Value(o), std::string_view(url).substr(query + 1));
-             if (!loader || !o) return;
-             const Value size(ok ? static_cast<double>(data->size()) : 0.0);
-             Broadcast(m, loader, "onLoadStart", {Value(o)});
-             Broadcast(m, loader, "onLoadProgress", {Value(o), size, size});
-             Broadcast(m, loader, "onLoadComplete", {Value(o), Value(0)});
-             // onLoadInit follows the movie's first frame, on the next tick.
-             m.loads.push_back({std::string(),
-                                [clip, loader](Vm& m2, const std::optional<std::string>&) {
-                                    if (Object* c = m2.ClipObject(clip))
-                                        Broadcast(m2, loader, "onLoadInit", {Value(c)});
-                                },
-                                false});
-         }});
+    Queue(vm, {url, [target, url, loader](Vm& m, const std::optional<std::string>& data) {
+                   Host& host = m.GetHost();
+                   if (url.empty()) {  // unloadMovie
+                       if (ClipId c = TargetClip(m, target, false)) host.UnloadMovie(c);
+                       return;
+                   }
+                   if (!data) {
+                       if (loader) {
+                           const ClipId c = TargetClip(m, target, false);
+                           if (c) host.NoteLoadedUrl(c, url);
+                           Broadcast(m, loader, "onLoadError",
+                                     {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
+                       }
+                       return;
+                   }
+                   const ClipId clip = TargetClip(m, target, true);
+                   if (!clip) return;
+                   host.NoteLoadedUrl(clip, url);
+                   const bool ok = host.LoadMovieInto(clip, *data, url);
+                   ResetClipObject(m, clip);
+                   Object* o = m.ClipObject(clip);
+                   // Variables in the address's query reach the loaded movie.
+                   const auto query = url.find('?');
+                   if (o && query != std::string::npos)
+                       DecodeVariables(m, Value(o), std::string_view(url).substr(query + 1));
+                   if (!loader || !o) return;
+                   const Value size(ok ? static_cast<double>(data->size()) : 0.0);
+                   Broadcast(m, loader, "onLoadStart", {Value(o)});
+                   Broadcast(m, loader, "onLoadProgress", {Value(o), size, size});
+                   Broadcast(m, loader, "onLoadComplete", {Value(o), Value(0)});
+                   // onLoadInit follows the movie's first frame, on the next tick.
+                   Queue(m, {std::string(),
+                             [clip, loader](Vm& m2, const std::optional<std::string>&) {
+                                 if (Object* c = m2.ClipObject(clip))
+                                     Broadcast(m2, loader, "onLoadInit", {Value(c)});
+                             },
+                             false});
+               }});
 }
 
 // ---- MovieClip methods and MovieClipLoader ----
@@ -354,10 +367,10 @@ void Vm::GetUrl(ClipId base, const std::string& url, const std::string& target, 
 }
 
 void Vm::LoadVariables(ClipId target, const std::string& url) {
-    loads.push_back({url, [target](Vm& m, const std::optional<std::string>& data) {
-                         Object* o = m.GetHost().Alive(target) ? m.ClipObject(target) : nullptr;
-                         if (data && o) DecodeVariables(m, Value(o), *data);
-                     }});
+    Queue(*this, {url, [target](Vm& m, const std::optional<std::string>& data) {
+                      Object* o = m.GetHost().Alive(target) ? m.ClipObject(target) : nullptr;
+                      if (data && o) DecodeVariables(m, Value(o), *data);
+                  }});
 }
 
 void InstallLoadVars(Vm& vm) {
