@@ -411,6 +411,17 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     outside.Str("../child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
     Code level;
     level.GetUrl("child.swf", "_level3");
+    // loadMovieNum, then unloadMovieNum from the child's first frame
+    Code unloadLevel;
+    {
+        Code body;
+        body.Str("level3 ").Get("_level3").Op(0x47).Trace().GetUrl("", "_level3");
+        unloadLevel.GetUrl("child.swf", "_level3")
+            .Get("this")
+            .Str("onEnterFrame")
+            .Function({}, body)
+            .Op(kSetMember);
+    }
     const std::string abs = (t.Movie() / "child.swf").string();
     struct Case {
         const char* name;
@@ -421,6 +432,8 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
         {"into a clip", withClip(viaMethod), "child _level0.c _level0\n"},
         {"into a clip that locks _root", withClip(locked), "child _level0.c _level0.c\n"},
         {"into a level", level, "child _level3 _level3\n"},
+        {"a level goes when unloaded", unloadLevel,
+         "child _level3 _level3\nlevel3 _level3\nlevel3 undefined\n"},
         {"outside the folder", withClip(outside), ""},
         {"refused address reported as an error",
          withClip(loader({"onLoadError", "onLoadInit"}, abs, "c")),

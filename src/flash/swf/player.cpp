@@ -575,8 +575,16 @@ struct Player::Impl final : avm1::Host {
         ReplaceContent(*tl, std::move(m));
         return ok;
     }
+    // A clip stays, empty; a level above _level0 goes.
     void UnloadMovie(avm1::ClipId c) override {
-        if (TimelineState* tl = Live(c)) ReplaceContent(*tl, nullptr);
+        TimelineState* tl = Live(c);
+        if (!tl) return;
+        ReplaceContent(*tl, nullptr);
+        const int level = LevelOf(c);
+        if (level <= 0) return;
+        live.erase(c);
+        if (vm) vm->ForgetClip(c);
+        levels.erase(level);
     }
     avm1::ClipId Parent(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
