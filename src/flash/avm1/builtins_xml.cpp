@@ -66,11 +66,13 @@ void Detach(Object* child) {
 }
 
 // Moves child under parent at the index; refused when the child is the parent or one of its
-// ancestors (a cycle).
+// ancestors (a cycle), and below a parent so deep that the check would cost too much.
 void InsertChild(Object* parent, std::size_t at, Object* child) {
-    int guard = 0;
-    for (Object* a = parent; a && guard < 100000; a = a->xml->parent, ++guard)
-        if (a == child) return;
+    constexpr int kMaxCheckedDepth = 20000;
+    int depth = 0;
+    for (Object* a = parent; a; a = a->xml->parent) {
+        if (a == child || ++depth > kMaxCheckedDepth) return;
+    }
     Detach(child);
     XmlNodeData* p = parent->xml.get();
     at = std::min(at, p->children.size());
@@ -422,12 +424,12 @@ Value ParseXmlMethod(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value CreateElement(Vm& vm, const Value& self, std::vector<Value>& args) {
-    if (!NodeOf(self) || args.empty() || args[0].IsUndefined()) return {};
+    if (!DocumentOf(self) || args.empty() || args[0].IsUndefined()) return {};
     return Value(NewNode(vm, kXmlElementNode, vm.ToString(args[0])));
 }
 
 Value CreateTextNode(Vm& vm, const Value& self, std::vector<Value>& args) {
-    if (!NodeOf(self) || args.empty() || args[0].IsUndefined()) return {};
+    if (!DocumentOf(self) || args.empty() || args[0].IsUndefined()) return {};
     return Value(NewNode(vm, kXmlTextNode, vm.ToString(args[0])));
 }
 
