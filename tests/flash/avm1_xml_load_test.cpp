@@ -247,6 +247,10 @@ TEST(Avm1XmlScripts, TreesPrintWithEscapingAndRefuseCycles) {
     cases.push_back({"declarations lead the document",
                      NewXml("<?xml version='1.0'?><!DOCTYPE a><a></a>").Get("x").Trace(),
                      "<?xml version='1.0'?><!DOCTYPE a><a />\n"});
+    cases.push_back(
+        {"elements by id",
+         NewXml("<a id='k'><b id='m'/></a>").Get("x").Member("idMap").Member("m").Trace(),
+         "<b id=\"m\" />\n"});
     cases.push_back({"status of a damaged document",
                      NewXml("<a><b></a>").Get("x").Member("status").Trace().Get("x").Trace(),
                      "-9\n<a><b /></a>\n"});

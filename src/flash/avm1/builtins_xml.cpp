@@ -394,8 +394,10 @@ void ParseInto(Vm& vm, Object* doc, const std::string& text) {
     made.reserve(parsed.nodes.size());
     for (XmlParsedNode& p : parsed.nodes) {
         Object* node = NewNode(vm, p.type, std::move(p.value));
-        for (auto& [name, value] : p.attributes)
+        for (auto& [name, value] : p.attributes) {
+            if (name == "id") d->idMap->SetOwn(value, Value(node), true);
             node->xml->attributes->SetOwn(name, Value(std::move(value)), true);
+        }
         Object* parent = p.parent < 0 ? doc : made[static_cast<std::size_t>(p.parent)];
         parent->xml->children.push_back(node);
         node->xml->parent = parent;
@@ -407,6 +409,7 @@ void ParseInto(Vm& vm, Object* doc, const std::string& text) {
 void MakeDocument(Vm& vm, Object* o) {
     InitNode(vm, o, kXmlElementNode, std::nullopt);
     o->xml->document = true;
+    o->xml->idMap = vm.NewPlain();
 }
 
 Value XmlCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -444,6 +447,11 @@ Value SetStatus(Vm& vm, const Value& self, std::vector<Value>& args) {
     const double v = vm.ToNumber(args[0]);
     d->status = std::isfinite(v) ? ToInt32(v) : std::numeric_limits<std::int32_t>::min();
     return {};
+}
+
+Value GetIdMap(Vm&, const Value& self, std::vector<Value>&) {
+    XmlNodeData* d = DocumentOf(self);
+    return d ? Value(d->idMap) : Value();
 }
 
 Value GetXmlDecl(Vm&, const Value& self, std::vector<Value>&) {
@@ -540,6 +548,7 @@ void InstallXml(Vm& vm) {
     xp->SetOwn("constructor", Value(xmlCtor), true).flags = kDontEnum;
     xmlCtor->SetOwn("prototype", Value(xp), true).flags = kDontEnum;
     DefineAccessor(vm, xp, "docTypeDecl", GetDocTypeDecl, SetDocTypeDecl);
+    DefineAccessor(vm, xp, "idMap", GetIdMap, nullptr);
     DefineAccessor(vm, xp, "status", GetStatus, SetStatus);
     DefineAccessor(vm, xp, "xmlDecl", GetXmlDecl, SetXmlDecl);
     xp->SetOwn("contentType", Value("application/x-www-form-urlencoded"), true).flags = kDontEnum;
