@@ -329,6 +329,15 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
     t.Write(t.Movie() / "vars.txt", "a=hello%20there&b=2\n");
     t.Write(t.Movie() / "sub" / "doc.xml", "<r>hi</r>");
     t.Write(t.Root() / "outside.txt", "a=outside");
+    // UTF-16 with a byte order mark, either order: "a=\u00e9\U0001F600"
+    t.Write(t.Movie() / "le.txt", std::string("\xFF\xFE"
+                                              "a\0=\0\xE9\0\x3D\xD8\x00\xDE",
+                                              12));
+    t.Write(t.Movie() / "be.txt", std::string("\xFE\xFF"
+                                              "\0a\0=\0\xE9\xD8\x3D\xDE\x00",
+                                              12));
+    t.Write(t.Movie() / "bom8.txt", "\xEF\xBB\xBF"
+                                    "a=x");
 
     // v = new <cls>(); v.onLoad = function(ok) { trace(ok); trace(this.<field>) };
     // trace(v.load(url)); trace(v.loaded); trace("end of script")
@@ -352,6 +361,9 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
     const Case cases[] = {
         {"LoadVars", "vars.txt", "a", "true\nhello there\n"},
         {"XML", "sub/doc.xml", "firstChild", "true\n<r>hi</r>\n"},
+        {"LoadVars", "le.txt", "a", "true\n\xC3\xA9\xF0\x9F\x98\x80\n"},
+        {"LoadVars", "be.txt", "a", "true\n\xC3\xA9\xF0\x9F\x98\x80\n"},
+        {"LoadVars", "bom8.txt", "a", "true\nx\n"},
         {"LoadVars", "missing.txt", "a", "false\nundefined\n"},
         {"LoadVars", "../outside.txt", "a", "false\nundefined\n"},
         {"LoadVars", "http://example.com/vars.txt", "a", "false\nundefined\n"},

@@ -19,6 +19,30 @@ void Queue(Vm& vm, Vm::Load load) {
     if (vm.loads.size() < kMaxPendingLoads) vm.loads.push_back(std::move(load));
 }
 
+// Loaded text as the player reads it: a byte order mark picks UTF-16 (either order) or UTF-8
+// and is dropped; without one the bytes are UTF-8.
+std::string LoadedText(const std::string& bytes) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) return bytes.substr(3);
+    if (bytes.size() < 2 || !((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0xFF && b(1) == 0xFE)))
+        return bytes;
+    const bool big = b(0) == 0xFE;
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t unit = big ? (b(i) << 8 | b(i + 1)) : (b(i + 1) << 8 | b(i));
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            const std::uint32_t low = big ? (b(i + 2) << 8 | b(i + 3)) : (b(i + 3) << 8 | b(i + 2));
+            if (low >= 0xDC00 && low < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        out += Utf8FromCode(unit);
+    }
+    return out;
+}
+
 // URL encoding as the reference player writes variables: everything but ASCII letters and
 // digits as %XX.
 std::string UrlEncode(std::string_view s) {
@@ -158,7 +182,7 @@ void StartDataLoad(Vm& vm, Object* target, std::string url) {
                        target->SetOwn("_bytesLoaded", Value(size), true).flags = kDontEnum;
                        target->SetOwn("_bytesTotal", Value(size), true).flags = kDontEnum;
                    }
-                   m.CallMethod(v, "onData", {data ? Value(*data) : Value()});
+                   m.CallMethod(v, "onData", {data ? Value(LoadedText(*data)) : Value()});
                }});
 }
 
@@ -369,7 +393,7 @@ void Vm::GetUrl(ClipId base, const std::string& url, const std::string& target, 
 void Vm::LoadVariables(ClipId target, const std::string& url) {
     Queue(*this, {url, [target](Vm& m, const std::optional<std::string>& data) {
                       Object* o = m.GetHost().Alive(target) ? m.ClipObject(target) : nullptr;
-                      if (data && o) DecodeVariables(m, Value(o), *data);
+                      if (data && o) DecodeVariables(m, Value(o), LoadedText(*data));
                   }});
 }
 
