@@ -373,6 +373,17 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(PlayMovie(program(c.cls, c.url, c.field), t.Movie()), head + c.expected) << c.url;
     EXPECT_EQ(PlayMovie(program("LoadVars", abs, "a"), t.Movie()), head + "false\nundefined\n");
+    {
+        // createEmptyMovieClip("c", 1); c.onData = function() { trace("data " + this.a) };
+        // c.loadVariables("vars.txt")
+        Code body;
+        body.Str("data ").Get("this").Member("a").Op(0x47).Trace();
+        Code c;
+        c.Num(1).Str("c").Num(2).Get("this").Str("createEmptyMovieClip").Op(kCallMethod).Op(kPop);
+        c.Get("c").Str("onData").Function({}, body).Op(kSetMember);
+        c.Str("vars.txt").Num(1).Get("c").Str("loadVariables").Op(kCallMethod).Op(kPop);
+        EXPECT_EQ(PlayMovie(c, t.Movie(), 2), "data hello there\n");
+    }
     // Without a folder nothing loads.
     EXPECT_EQ(PlayMovie(program("LoadVars", "vars.txt", "a")), head + "false\nundefined\n");
 }

@@ -393,7 +393,9 @@ void Vm::GetUrl(ClipId base, const std::string& url, const std::string& target, 
 void Vm::LoadVariables(ClipId target, const std::string& url) {
     Queue(*this, {url, [target](Vm& m, const std::optional<std::string>& data) {
                       Object* o = m.GetHost().Alive(target) ? m.ClipObject(target) : nullptr;
-                      if (data && o) DecodeVariables(m, Value(o), LoadedText(*data));
+                      if (!data || !o) return;
+                      DecodeVariables(m, Value(o), LoadedText(*data));
+                      m.GetHost().DataArrived(target);
                   }});
 }
 

@@ -113,6 +113,8 @@ public:
         (void)url;
     }
     virtual void UnloadMovie(ClipId clip) { (void)clip; }
+    // Variables loaded into the clip arrived: its onClipEvent(data) and onData run.
+    virtual void DataArrived(ClipId clip) { (void)clip; }
 };
 
 }  // namespace fw::avm1

@@ -28,6 +28,7 @@ namespace {
 constexpr std::uint32_t kEventLoad = 0x0001;
 constexpr std::uint32_t kEventEnterFrame = 0x0002;
 constexpr std::uint32_t kEventUnload = 0x0004;
+constexpr std::uint32_t kEventData = 0x0100;
 constexpr std::uint32_t kEventInitialize = 0x0200;
 constexpr std::uint32_t kEventConstruct = 0x040000;
 // Queued blocks drained in one tick; a goto loop between frames ends there.
@@ -574,6 +575,9 @@ struct Player::Impl final : avm1::Host {
         const bool ok = m != nullptr;
         ReplaceContent(*tl, std::move(m));
         return ok;
+    }
+    void DataArrived(avm1::ClipId c) override {
+        if (TimelineState* tl = Live(c)) QueueEvents(*tl, kEventData, "onData", 2);
     }
     // A clip stays, empty; a level above _level0 goes.
     void UnloadMovie(avm1::ClipId c) override {
