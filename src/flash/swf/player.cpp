@@ -33,8 +33,9 @@ constexpr std::uint32_t kEventInitialize = 0x0200;
 constexpr std::uint32_t kEventConstruct = 0x040000;
 // Queued blocks drained in one tick; a goto loop between frames ends there.
 constexpr std::size_t kMaxQueuedPerTick = 100000;
-// Movies scripts may load over a player's life.
-constexpr std::size_t kMaxLoadedMovies = 256;
+// Different movies scripts may load over a player's life, and their bytes together.
+constexpr std::size_t kMaxLoadedMovies = 64;
+constexpr std::size_t kMaxLoadedBytes = 64 << 20;
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -92,9 +93,11 @@ struct Player::Impl final : avm1::Host {
     int unnamed = 0;  // instances placed without a name get "instanceN"
     bool runningUnload = false;
     std::filesystem::path folder;  // where the movie's files are; empty: loads fail
-    // Movies scripts loaded (kept while the player lives: timelines point into them) and the
-    // levels above _level0, which exist once something was loaded into them.
-    std::vector<std::shared_ptr<const Movie>> loadedMovies;
+    // Movies scripts loaded, with the file each came from (kept while the player lives:
+    // timelines point into them), and the levels above _level0, which exist once something was
+    // loaded into them.
+    std::vector<std::pair<std::string, std::shared_ptr<const Movie>>> movieFiles;
+    std::size_t loadedBytes = 0;
     struct LevelRoot {
         DisplayObject object;
         TimelineState state;
@@ -541,7 +544,6 @@ struct Player::Impl final : avm1::Host {
         tl.enterFirstFrame = m != nullptr;
         tl.timeline = m ? &m->root : &EmptyTimeline();
         tl.movie = m.get();
-        if (m) loadedMovies.push_back(std::move(m));
     }
     int ClipVersion(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
@@ -556,21 +558,29 @@ struct Player::Impl final : avm1::Host {
         return it == loadedUrls.end() ? std::string() : it->second;
     }
     void NoteLoadedUrl(avm1::ClipId c, const std::string& url) override {
-        if (Live(c) && clipUrls.size() < kMaxLoadedMovies) clipUrls[c] = url;
+        if (Live(c) && clipUrls.size() < kMaxQueuedPerTick) clipUrls[c] = url;
     }
     bool LoadMovieInto(avm1::ClipId c, const std::string& bytes, const std::string& url) override {
         TimelineState* tl = Live(c);
         if (!tl) return false;
         std::shared_ptr<const Movie> m;
-        if (loadedMovies.size() < kMaxLoadedMovies) {
+        // The same file loaded again shares the movie read the first time.
+        for (const auto& [file, known] : movieFiles)
+            if (file == bytes) m = known;
+        if (!m && movieFiles.size() < kMaxLoadedMovies &&
+            loadedBytes + bytes.size() <= kMaxLoadedBytes) {
             try {
                 const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
                 m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
             } catch (const std::exception&) {
                 m.reset();
             }
+            if (m && m->actionScript3) m.reset();
+            if (m) {
+                loadedBytes += bytes.size();
+                movieFiles.emplace_back(bytes, m);
+            }
         }
-        if (m && m->actionScript3) m.reset();
         if (m) loadedUrls[m.get()] = url;
         const bool ok = m != nullptr;
         ReplaceContent(*tl, std::move(m));
