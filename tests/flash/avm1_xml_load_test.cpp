@@ -432,6 +432,16 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     };
     Code viaMethod;
     viaMethod.Str("child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
+    // the same file into a second clip d as well
+    Code twice;
+    twice.Num(2).Str("d").Num(2).Get("this").Str("createEmptyMovieClip").Op(kCallMethod).Op(kPop);
+    twice.Then(viaMethod)
+        .Str("child.swf")
+        .Num(1)
+        .Get("d")
+        .Str("loadMovie")
+        .Op(kCallMethod)
+        .Op(kPop);
     Code locked;
     locked.Get("c").Str("_lockroot").Num(1).Op(kSetMember).Then(viaMethod);
     Code outside;
@@ -457,6 +467,8 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     };
     const Case cases[] = {
         {"into a clip", withClip(viaMethod), "child _level0.c _level0\n"},
+        {"one file into two clips", withClip(twice),
+         "child _level0.d _level0\nchild _level0.c _level0\n"},
         {"into a clip that locks _root", withClip(locked), "child _level0.c _level0.c\n"},
         {"into a level", level, "child _level3 _level3\n"},
         {"a level goes when unloaded", unloadLevel,
