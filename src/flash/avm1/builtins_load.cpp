@@ -368,7 +368,7 @@ Value LoaderGetProgress(Vm& vm, const Value&, std::vector<Value>& args) {
     Object* out = vm.NewPlain();
     const auto target = LoaderTarget(vm, Arg(args, 0));
     const ClipId c = target ? TargetClip(vm, *target, false) : 0;
-    const double total = c ? static_cast<double>(vm.GetHost().BytesTotal()) : 0.0;
+    const double total = c ? static_cast<double>(vm.GetHost().ClipBytesTotal(c)) : 0.0;
     out->SetOwn("bytesLoaded", Value(total), true);
     out->SetOwn("bytesTotal", Value(total), true);
     return Value(out);

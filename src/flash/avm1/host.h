@@ -97,6 +97,11 @@ public:
         (void)url;
         return false;
     }
+    // File length of the movie the clip belongs to.
+    virtual std::uint32_t ClipBytesTotal(ClipId clip) {
+        (void)clip;
+        return BytesTotal();
+    }
     // SWF version of the movie the clip belongs to (a loaded movie has its own).
     virtual int ClipVersion(ClipId clip) {
         (void)clip;

@@ -545,6 +545,10 @@ struct Player::Impl final : avm1::Host {
         tl.timeline = m ? &m->root : &EmptyTimeline();
         tl.movie = m.get();
     }
+    std::uint32_t ClipBytesTotal(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        return (tl ? MovieOf(*tl) : movie).declaredFileLength;
+    }
     int ClipVersion(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
         return tl && tl->movie ? tl->movie->version : movie.version;
