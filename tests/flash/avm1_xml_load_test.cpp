@@ -487,3 +487,28 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     };
     for (const Case& c : cases) EXPECT_EQ(PlayMovie(c.code, t.Movie(), 3), c.expected) << c.name;
 }
+
+TEST(Avm1Classes, AFrameInitActionRegistersTheClassOfItsOwnPlacements) {
+    // Sprite 1 exported as "Foo"; its DoInitAction registers a class for it and frame 1 places
+    // it: the placed clip is constructed by that class.
+    Code ctorBody;
+    ctorBody.Str("constructed").Trace();
+    Code init;
+    init.Function({}, ctorBody).Str("Foo").Num(2).Get("Object").Str("registerClass");
+    init.Op(kCallMethod).Op(kPop);
+    SwfWriter w(8);
+    TimelineWriter sprite;
+    sprite.ShowFrame();
+    w.DefineSprite(1, sprite);
+    w.RawTag(56, Bytes{1, 0, 1, 0, 'F', 'o', 'o', 0});
+    Bytes initTag{1, 0};
+    const Bytes block = init.Block();
+    initTag.insert(initTag.end(), block.begin(), block.end());
+    w.RawTag(59, initTag, true);
+    w.PlaceNew(1, 1);
+    w.ShowFrame();
+    fw::swf::Player p(std::make_shared<const fw::swf::Movie>(fw::swf::ReadMovie(w.FileBytes())));
+    std::string out;
+    for (const auto& line : p.TakeTrace()) out += line + "\n";
+    EXPECT_EQ(out, "constructed\n");
+}
