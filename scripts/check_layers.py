@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails when an #include under src/ goes against the layer table of docs/architecture.md.
 
-The table's rows are modules (paths under src/, a longer path being a module of its own inside
-a shorter one) in layer order; the "depends on" column names, in backquotes, the modules a row
+The table's rows are modules (paths under src/ of folders or single headers, a longer path being
+a module of its own inside a shorter one) in layer order; the "depends on" column names, in backquotes, the modules a row
 may include, and in plain words the outside libraries it uses. A module may include itself and
 everything its dependencies may include. Rows without Qt among their dependencies (directly or
 through others) may not include a Qt header. Every quoted include must name its module from src/.
@@ -15,7 +15,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 DOC = ROOT / "docs" / "architecture.md"
 SRC = ROOT / "src"
 
-ROW = re.compile(r"^\|\s*`([a-z0-9_/]+)`\s*\|.*\|([^|]*)\|\s*$")
+ROW = re.compile(r"^\|\s*`([a-z0-9_/.]+)`\s*\|.*\|([^|]*)\|\s*$")
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ANGLED = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 QT_HEADER = re.compile(r"^Qt|^Q[A-Z]")
@@ -35,7 +35,7 @@ def read_table():
             m = ROW.match(line)
             if m:
                 deps = m.group(2)
-                modules = re.findall(r"`([a-z0-9_/]+)`", deps)
+                modules = re.findall(r"`([a-z0-9_/.]+)`", deps)
                 words = re.sub(r"`[^`]*`", "", deps)
                 rows.append((m.group(1), modules, words))
     return rows

@@ -8,8 +8,29 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fw {
+
+namespace {
+// How much of a movie's sound a recording keeps: ten minutes of 44.1 kHz stereo are 100 MiB.
+constexpr long long kLongestMovieSoundMs = 10LL * 60 * 1000;
+}  // namespace
+
+void TForm1::FollowMovieSound() {
+    movieSound_.reset();
+    TShockwaveFlash& flash = *Panel1y;
+    const swf::Player* player = flash.GetPlayer();
+    if (!player) return;
+    movieSound_ = std::make_unique<sound::MovieSoundRecorder>(
+        *player, flash.TickIntervalMs(),
+        std::llround(static_cast<double>(player->Ticks()) * flash.TickIntervalMs()) +
+            kLongestMovieSoundMs);
+    flash.SetStepObserver([this](std::uint64_t ticks) {
+        const swf::Player* stepped = Panel1y->GetPlayer();
+        if (movieSound_ && stepped) movieSound_->Step(*stepped, ticks);
+    });
+}
 
 void TForm1::bsSkinButton4yClick() {
     TBitmapList& bitmaps = AviWriter1.Bitmaps();
@@ -27,6 +48,13 @@ void TForm1::bsSkinButton4yClick() {
     // may be empty while the user types) gives the capture timer's period, as at the ticks.
     AviWriter1.FrameTime = TextToInt(bsSkinSpinEdit1y->Text()).value_or(Timer1y->Interval());
     std::erase_if(bitmaps, [](const auto& bitmap) { return !bitmap; });
+    // Without a WAV file, the sound the movie made while it was recorded is the soundtrack, over
+    // as long as the video lasts.
+    std::vector<std::int16_t> movieSound;
+    if (AviWriter1.WavFileName().empty() && movieSound_)
+        movieSound = movieSound_->Render(
+            movieSound_->StartMs(), static_cast<long long>(bitmaps.size()) * AviWriter1.FrameTime);
+    AviWriter1.SetPcmSoundtrack(std::move(movieSound), 2, 44100);
 
     bsSkinSaveDialog1y.FileName.clear();
     if (bsSkinSaveDialog1y.Execute() && !bsSkinSaveDialog1y.FileName.isEmpty()) {

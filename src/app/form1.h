@@ -17,6 +17,7 @@
 #include "app/track_bar.h"
 #include "avi/avi_writer.h"
 #include "media/media_player.h"
+#include "sound/movie_sound_recorder.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -231,6 +232,9 @@ private:
         std::function<void()> release;
     };
     std::optional<RecordingClock> recordingClock_;
+    // The movie's own sound, followed from the start of a recording on the SWF to AVI page.
+    std::unique_ptr<sound::MovieSoundRecorder> movieSound_;
+    void FollowMovieSound();
 
     void BuildWindow();
     void BuildAviGifPage();

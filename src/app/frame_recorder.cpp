@@ -40,8 +40,9 @@ TForm1::RecorderPage TForm1::RecorderPageAt(int page) const {
 void TForm1::DiscardRecording() {
     if (GifImage) GifImage->Clear();
     GifImage = std::make_unique<TGIFImage>();
-    // A start on any page discards the recorded video as well.
+    // A start on any page discards the recorded video as well, and its sound.
     AviWriter1.Bitmaps().clear();
+    movieSound_.reset();
 }
 
 bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFirst) {

@@ -299,6 +299,7 @@ void TForm1::bsSkinButton3yClick() {
     SizeImage1(Panel1y);
     DriveSourceByRecording(2);
     RestartMovieForRecording(SwfPageAt(2));
+    FollowMovieSound();
 }
 
 void TForm1::bsSkinButton9yClick() {

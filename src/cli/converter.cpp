@@ -8,6 +8,7 @@
 #include "cli/output_size.h"
 #include "cli/work_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -19,6 +20,8 @@ namespace {
 // Timing no real source has: a damaged or hostile header, not a recording to make.
 constexpr double kLongestFrameMs = 3600.0 * 1000.0;
 constexpr long long kLongestRangeMs = 24LL * 3600 * 1000;
+// How long a movie's sound may go on being recorded past the movie's end.
+constexpr long long kLongestSoundTailMs = 10LL * 60 * 1000;
 
 long long ToMs(const SourcePoint& point, const FrameSource& source) {
     if (!point.isFrame) return point.value;
@@ -100,7 +103,10 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     // last frame shows for a frame delay past the range's end).
     const bool movieSound =
         options.outputKind == OutputKind::Avi && options.wav.empty() && options.movieSound;
-    if (movieSound) source->RecordSound(endMs + options.delayMs);
+    // Without a given end, the sound started in the range plays through once (a one-frame movie
+    // with a song): the recording goes on with the movie's picture until it has.
+    const long long soundTailMs = movieSound && !options.end ? kLongestSoundTailMs : 0;
+    if (movieSound) source->RecordSound(endMs + options.delayMs + soundTailMs);
 
     // A frame at the start, then one every frame delay of source time, while the source plays and
     // the range lasts; the frame the source halts on is recorded once.
@@ -113,8 +119,11 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
         sink->Append(*ImageToBitmap(source->Picture(size)), settings);
         lastFrameBytes = sink->HeldBytes() - before;
         ++summary.frames;
-        if (progress) progress(summary.frames, t, endMs);
-        if (!source->Playing() || t + options.delayMs >= endMs) break;
+        if (progress) progress(summary.frames, t, std::max(t, endMs));
+        if (!source->Playing() || t + options.delayMs >= endMs) {
+            const long long soundEnd = std::min(source->SoundEndMs(), endMs + soundTailMs);
+            if (soundTailMs == 0 || t + options.delayMs >= soundEnd) break;
+        }
         if (sink->HeldBytes() + lastFrameBytes > forFrames) {
             summary.cut = true;
             break;

@@ -3,7 +3,7 @@
 #include "cli/video_declaration.h"
 #include "flash/shockwave_flash.h"
 #include "media/media_player.h"
-#include "sound/sound_mixer.h"
+#include "sound/movie_sound_recorder.h"
 
 #include <QPainter>
 
@@ -69,27 +69,21 @@ public:
     void RecordSound(long long endMs) override {
         const swf::Player* player = flash_.GetPlayer();
         if (!player) return;
-        // The movie lives as long as the control, which outlives the mixer.
-        const std::shared_ptr<const swf::Movie> movie(std::shared_ptr<void>{}, &player->GetMovie());
-        mixer_ = std::make_unique<sound::SoundMixer>(movie, sound::MsToSamples(endMs));
-        // The sounds of the first frame, started by the loading, then those of every step.
-        mixer_->Step(sound::MsToSamples(player->Ticks() * flash_.TickIntervalMs()),
-                     player->SoundFrames());
+        sound_ =
+            std::make_unique<sound::MovieSoundRecorder>(*player, flash_.TickIntervalMs(), endMs);
         flash_.SetStepObserver([this](std::uint64_t ticks) {
-            mixer_->Step(sound::MsToSamples(static_cast<double>(ticks) * flash_.TickIntervalMs()),
-                         flash_.GetPlayer()->SoundFrames());
+            if (const swf::Player* p = flash_.GetPlayer()) sound_->Step(*p, ticks);
         });
     }
+    long long SoundEndMs() const override { return sound_ ? sound_->FirstPlaysEndMs() : 0; }
     std::vector<std::int16_t> RecordedSound(long long fromMs, long long ms) override {
-        if (!mixer_) return {};
-        mixer_->Finish();
-        if (mixer_->Silent()) return {};
-        return mixer_->Render(sound::MsToSamples(fromMs), sound::MsToSamples(ms));
+        if (!sound_) return {};
+        return sound_->Render(fromMs, ms);
     }
 
 private:
     TShockwaveFlash flash_;
-    std::unique_ptr<sound::SoundMixer> mixer_;
+    std::unique_ptr<sound::MovieSoundRecorder> sound_;
 };
 
 class AviSource final : public FrameSource {

@@ -39,6 +39,8 @@ public:
     // From now on follows the sound the source starts, keeping none from `endMs` of source time
     // on. A source without a sound of its own ignores this.
     virtual void RecordSound(long long endMs) { (void)endMs; }
+    // Where the followed sounds have played once through, in source time; 0 without any.
+    virtual long long SoundEndMs() const { return 0; }
     // The followed sound over [fromMs, fromMs + ms) of source time as 44.1 kHz stereo 16-bit
     // samples; empty when the source started no sound.
     virtual std::vector<std::int16_t> RecordedSound(long long fromMs, long long ms) {

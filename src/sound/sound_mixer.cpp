@@ -211,6 +211,14 @@ void SoundMixer::FinishRun(StreamRun& run) {
     run.samples.shrink_to_fit();
 }
 
+SampleTime SoundMixer::FirstPlaysEnd() const {
+    SampleTime end = 0;
+    for (const Voice& v : voices_) end = std::max(end, std::min(v.end, v.start + v.length));
+    for (const auto& run : runs_)
+        end = std::max(end, run->start + static_cast<SampleTime>(run->samples.size() / 2));
+    return end;
+}
+
 StereoPcm SoundMixer::Render(SampleTime from, SampleTime count) const {
     if (count <= 0) return {};
     std::vector<std::int32_t> mix(static_cast<std::size_t>(count) * 2, 0);

@@ -37,6 +37,9 @@ public:
     void Finish();
     // The mix of [from, from + count): interleaved stereo, silence where nothing plays.
     StereoPcm Render(SampleTime from, SampleTime count) const;
+    // Where the sounds started so far have played once through (a looping sound counts one
+    // play, a stopped one ends where it stopped) and the streams have ended; 0 when none.
+    SampleTime FirstPlaysEnd() const;
     // True while nothing was started.
     bool Silent() const { return voices_.empty() && runs_.empty(); }
     // Sounds that could not be decoded or started (bounded).

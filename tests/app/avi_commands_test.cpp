@@ -11,12 +11,18 @@
 #include "tests/app/avi_read_back.h"
 #include "tests/app/gif_read_back.h"
 #include "tests/app/swf_page_fixture.h"
+#include "tests/flash/support/swf_writer.h"
 #include "tests/media/video_fixtures.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace fw::test {
 namespace {
@@ -134,6 +140,55 @@ TEST_F(AviCommandsTest, AWavChosenOnceIsTheSoundtrackOfEverySave) {
         EXPECT_EQ(streams[0], QString("rawvideo,video,64,48,10/1,%1").arg(ticks));
         EXPECT_TRUE(streams[1].startsWith("pcm_s16le,audio")) << streams[1].toStdString();
     }
+}
+
+TEST_F(AviCommandsTest, WithoutAWavTheMoviesOwnSoundIsTheSoundtrack) {
+    // 6 frames at 10 fps; a click (a few loud samples) starts at frame 3.
+    swftest::SwfWriter w(8, {0, 2000, 0, 2000}, 10.0);
+    swf::Sound click;
+    click.id = 1;
+    click.format = {static_cast<std::uint8_t>(swf::SoundFormat::PcmLittleEndian), 3, true, false};
+    click.sampleCount = 400;
+    click.data.assign(800, 0);
+    for (int i = 0; i < 10; ++i) {
+        click.data[2 * i] = 0x20;
+        click.data[2 * i + 1] = 0x4E;  // 20000
+    }
+    w.DefineSound(click);
+    for (int f = 0; f < 6; ++f) {
+        if (f == 3) w.StartSound(1);
+        w.ShowFrame();
+    }
+    const SwfPageControls page = Page(2);
+    OpenMovie(page, WriteMovie(w, "click.swf"));
+    page.width->SetValue(40);
+    page.height->SetValue(30);
+    const int frames = RecordToTheEnd(page);
+    ASSERT_EQ(frames, 6);
+    dialogs->messages.clear();
+
+    const QString saved = dir.filePath("click.avi");
+    Save(saved);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, "AVI was successfully saved to " + saved);
+    const QStringList streams = ProbeStreams(saved);
+    ASSERT_EQ(streams.size(), 2) << streams.join(" | ").toStdString();
+    EXPECT_TRUE(streams[1].startsWith("pcm_s16le,audio")) << streams[1].toStdString();
+
+    // As ffmpeg decodes it: as long as the video, the click at the time of frame 3.
+    const QString raw = dir.filePath("click.raw");
+    ASSERT_TRUE(RunFfmpeg({"-i", saved, "-map", "0:a", "-ac", "2", "-ar", "44100", "-f", "s16le",
+                           "-c:a", "pcm_s16le", raw}));
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    EXPECT_NEAR(static_cast<double>(samples.size() / 2) / 44100.0, 0.6, 0.001);
+    const auto loud = std::find_if(samples.begin(), samples.end(),
+                                   [](std::int16_t v) { return std::abs(v) > 10000; });
+    ASSERT_NE(loud, samples.end());
+    EXPECT_NEAR(static_cast<double>((loud - samples.begin()) / 2) / 44100.0, 0.3, 0.001);
 }
 
 TEST_F(AviCommandsTest, AFailedSaveKeepsTheRecordingForTheNextTry) {

@@ -94,10 +94,8 @@ protected:
     QTemporaryDir dir;
     ScopedTmpdir tmpdir{dir};
 
-private:
     QString WriteMovie(const swftest::SwfWriter& writer, const QString& name);
 
-protected:
     ScopedScriptedDialogs dialogs;
     TForm1 form;
 };

@@ -132,6 +132,70 @@ TEST(MovieSound, TheMoviesSoundBecomesTheSoundtrackInStepWithTheFrames) {
     EXPECT_NEAR(FirstLoud(wav, 100), 0.0, 0.01);
 }
 
+// 3 frames at 10 fps; frame 1 starts a one-second tone that ends in a loud last 10 ms.
+Bytes LongSoundMovie(std::uint16_t loops) {
+    SwfWriter w(8, {0, 2000, 0, 2000}, 10.0);
+    swf::Sound tone;
+    tone.id = 1;
+    tone.format = {static_cast<std::uint8_t>(swf::SoundFormat::PcmLittleEndian), 3, true, false};
+    tone.sampleCount = 44100;
+    tone.data.assign(2 * 44100, 0);
+    for (std::size_t i = 44100 - 441; i < 44100; ++i) {
+        tone.data[2 * i] = 0x20;
+        tone.data[2 * i + 1] = 0x4E;  // 20000
+    }
+    w.DefineSound(tone);
+    swf::SoundInfo info;
+    info.loopCount = loops;
+    w.ShowFrame();
+    w.StartSound(1, info).ShowFrame();
+    w.ShowFrame();
+    return w.FileBytes();
+}
+
+// Time in seconds of the last sample frame louder than `level`, or -1.
+double LastLoud(const std::vector<std::int16_t>& s, int level) {
+    for (std::size_t i = s.size(); i-- > 0;)
+        if (std::abs(s[i]) > level) return static_cast<double>(i / 2) / 44100.0;
+    return -1;
+}
+
+TEST(MovieSound, ASoundThatOutlastsTheMovieIsRecordedOnceThrough) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Save(dir.filePath("once.swf"), LongSoundMovie(1));
+    Save(dir.filePath("looped.swf"), LongSoundMovie(50));
+    struct Case {
+        const char* movie;
+        QStringList options;
+        double video;     // seconds
+        double lastLoud;  // seconds into the AVI; -1: the sound's end is not in it
+    } cases[] = {
+        // The sound plays from 0.1 s to 1.1 s: the last picture is held until it has.
+        {"once.swf", {}, 1.1, 1.1 - 1.0 / 44100},
+        // A looping sound is followed through its first play only.
+        {"looped.swf", {}, 1.1, 1.1 - 1.0 / 44100},
+        // A given end is the end.
+        {"once.swf", {"--end", "300ms"}, 0.3, -1},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.movie).toStdString() + " " + c.options.join(' ').toStdString());
+        const QString out = dir.filePath(QString("tail%1.avi").arg(run++));
+        const CliResult result = RunConvert(QStringList{dir.filePath(c.movie), out} + c.options);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QStringList streams = StreamDurations(out);
+        ASSERT_EQ(streams.size(), 2) << streams.join(" | ").toStdString();
+        EXPECT_NEAR(DurationOf(streams, "video"), c.video, 0.001);
+        const std::vector<std::int16_t> samples = AudioOf(out, out + ".raw");
+        EXPECT_NEAR(Seconds(samples), c.video, 0.04);
+        if (c.lastLoud < 0)
+            EXPECT_LT(LastLoud(samples, 10000), 0.0);
+        else
+            EXPECT_NEAR(LastLoud(samples, 10000), c.lastLoud, 0.001);
+    }
+}
+
 TEST(MovieSound, SharedSoundMoviesCarryTheirSounds) {
     const QString shared = qEnvironmentVariable("FRAMEWELD_SHARED") + "/swf-sounds";
     if (!QDir(shared).exists()) GTEST_SKIP() << "the shared sound movies are not here";

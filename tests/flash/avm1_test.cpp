@@ -39,6 +39,10 @@ public:
         });
         return *this;
     }
+    Code& Null() {
+        Record(0x96, [](Bytes& p) { p.push_back(2); });
+        return *this;
+    }
     Code& Undef() {
         Record(0x96, [](Bytes& p) { p.push_back(3); });
         return *this;
@@ -74,6 +78,30 @@ public:
         bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
         return *this;
     }
+    Code& Reg(std::uint8_t r) {
+        Record(0x96, [&](Bytes& p) {
+            p.push_back(4);
+            p.push_back(r);
+        });
+        return *this;
+    }
+    // DefineFunction2 without parameters, with the given preload flags and register count.
+    Code& Function2(const std::string& name, std::uint16_t flags, std::uint8_t registers,
+                    const Code& body) {
+        Record(0x8E, [&](Bytes& p) {
+            p.insert(p.end(), name.begin(), name.end());
+            p.push_back(0);
+            p.push_back(0);
+            p.push_back(0);
+            p.push_back(registers);
+            p.push_back(static_cast<std::uint8_t>(flags & 0xFF));
+            p.push_back(static_cast<std::uint8_t>(flags >> 8));
+            p.push_back(static_cast<std::uint8_t>(body.bytes_.size() & 0xFF));
+            p.push_back(static_cast<std::uint8_t>(body.bytes_.size() >> 8));
+        });
+        bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
+        return *this;
+    }
     Code& Then(const Code& other) {
         bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
         return *this;
@@ -85,7 +113,7 @@ public:
         return b;
     }
 
-private:
+    // Any other record, its payload written by fill.
     template <class F>
     void Record(std::uint8_t code, F fill) {
         Bytes p;
@@ -95,6 +123,8 @@ private:
         bytes_.push_back(static_cast<std::uint8_t>(p.size() >> 8));
         bytes_.insert(bytes_.end(), p.begin(), p.end());
     }
+
+private:
     Bytes bytes_;
 };
 
@@ -141,6 +171,11 @@ TEST(Avm1Values, StringsBecomeNumbersByVersion) {
     EXPECT_EQ(fw::avm1::StringToNumber("0x10", 6), 16);
     EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("0x10", 5)));
     EXPECT_EQ(fw::avm1::StringToNumber("010", 6), 8);
+    // octal takes a sign but no leading space, and wraps at 32 bits before the sign applies
+    EXPECT_EQ(fw::avm1::StringToNumber("-010", 7), -8);
+    EXPECT_EQ(fw::avm1::StringToNumber(" 010", 7), 10);
+    EXPECT_EQ(fw::avm1::StringToNumber("037777777777", 7), -1);
+    EXPECT_EQ(fw::avm1::StringToNumber("-037777777777", 7), 1);
     EXPECT_EQ(fw::avm1::StringToNumber(" 1.5e2", 7), 150);
     EXPECT_TRUE(std::isnan(fw::avm1::StringToNumber("", 7)));
 }
@@ -205,8 +240,315 @@ TEST(Avm1Programs, TraceWhatSmallProgramsCompute) {
         {"string length member", Code().Str("hello").Str("length").Op(kGetMember).Trace(), "5\n"});
     cases.push_back({"uncaught throw ends only the block",
                      Code().Str("boom").Op(kThrow).Str("never").Trace(),
-                     "Uncaught exception, boom\n"});
+                     "Warning: Uncaught exception, boom\n"});
+    cases.push_back({"InitObject with a count past the stack gives undefined, pops nothing",
+                     Code().Str("a").Str("b").Num(3).Op(0x43).Trace().Trace().Trace(),
+                     "undefined\nb\na\n"});
+    {
+        Code c;
+        c.Function("f", {}, Code()).Str("f").Op(kGetVar).Str("prototype").Op(0x3A).Trace();
+        cases.push_back({"a function's prototype cannot be deleted", c, "false\n"});
+    }
+    cases.push_back({"a prototype loop stops the script",
+                     Code()
+                         .Str("a")
+                         .Num(0)
+                         .Op(0x43)
+                         .Op(kSetVar)
+                         .Str("a")
+                         .Op(kGetVar)
+                         .Str("__proto__")
+                         .Str("a")
+                         .Op(kGetVar)
+                         .Op(0x4F)
+                         .Str("a")
+                         .Op(kGetVar)
+                         .Str("foo")
+                         .Op(kGetMember)
+                         .Trace()
+                         .Str("never")
+                         .Trace(),
+                     ""});
+    {
+        // o = {__proto__: {d: 20}, b: 20}; with (o) { var b = 10; var d = 10; } trace(o.b, o.d, d)
+        Code body;
+        body.Str("b").Num(10).Op(0x3C).Str("d").Num(10).Op(0x3C);
+        Code c;
+        c.Str("o").Str("__proto__").Str("d").Num(20).Num(1).Op(0x43).Str("b").Num(20).Num(2);
+        c.Op(0x43).Op(kSetVar).Str("o").Op(kGetVar);
+        c.Record(0x94, [&](Bytes& p) {
+            p.push_back(static_cast<std::uint8_t>(body.Size()));
+            p.push_back(0);
+        });
+        c.Then(body);
+        for (const char* member : {"b", "d"})
+            c.Str("o").Op(kGetVar).Str(member).Op(kGetMember).Trace();
+        c.Str("d").Op(kGetVar).Trace();
+        cases.push_back(
+            {"DefineLocal in With: own properties only, else the timeline", c, "10\n20\n10\n"});
+    }
     for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, c.version), c.expected) << c.name;
+}
+
+// Objects whose valueOf traces a letter, so a program shows the order of conversions.
+Code NoisyObjects() {
+    Code c;
+    for (const char* letter : {"L", "R"}) {
+        Code body;
+        body.Str(letter).Trace().Num(1).Op(kReturn);
+        c.Str(std::string(1, static_cast<char>(letter[0] + 32)))
+            .Str("valueOf")
+            .Function("", {}, body)
+            .Num(1)
+            .Op(0x43)
+            .Op(kSetVar);
+    }
+    return c;
+}
+
+TEST(Avm1Programs, OperandsConvertInTheReferencePlayersOrder) {
+    struct Case {
+        std::uint8_t op;
+        const char* expected;
+    };
+    // The SWF4 arithmetic and Less convert the left operand first; Equals the right one.
+    const Case cases[] = {{0x0A, "L\nR\n2\n"}, {0x0B, "L\nR\n0\n"},     {0x0C, "L\nR\n1\n"},
+                          {0x0D, "L\nR\n1\n"}, {0x0F, "L\nR\nfalse\n"}, {0x0E, "R\nL\ntrue\n"}};
+    for (const Case& c : cases) {
+        Code code = NoisyObjects();
+        code.Str("l").Op(kGetVar).Str("r").Op(kGetVar).Op(c.op).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 6), c.expected) << "op " << int(c.op);
+    }
+}
+
+TEST(Avm1Programs, ObjectsAsPrimitives) {
+    struct Case {
+        const char* name;
+        Code code;
+        const char* expected;
+        std::uint8_t version = 6;
+    };
+    const Code l = Code().Str("l").Op(kGetVar);
+    const Code r = Code().Str("r").Op(kGetVar);
+    const Code empty = Code().Num(0).Op(0x43);  // {}: valueOf gives the object itself
+    const Code global = Code().Str("_global").Op(kGetVar);
+    const Case cases[] = {
+        {"both sides convert, left first", Code(l).Then(r).Op(kLess2).Trace(), "L\nR\nfalse\n"},
+        {"an object left makes it false before the right converts",
+         Code(empty).Then(r).Op(kLess2).Trace(), "false\n"},
+        {"an object right makes it false", Code(l).Then(empty).Op(kLess2).Trace(), "L\nfalse\n"},
+        {"_global has no valueOf: undefined, 0 before SWF7", Code(global).Num(1).Op(kLess2).Trace(),
+         "true\n"},
+        {"_global has no valueOf: undefined, NaN from SWF7", Code(global).Num(1).Op(kLess2).Trace(),
+         "undefined\n", 7},
+        {"_global equals null", Code(global).Then(Code().Null()).Op(0x49).Trace(), "true\n"},
+        {"{} does not equal null", Code(empty).Then(Code().Null()).Op(0x49).Trace(), "false\n"},
+        {"_global is bare", Code(global).Str("toString").Op(kGetMember).Trace(), "undefined\n"},
+        {"Function() gives a bare object", Code().Num(0).Str("Function").Op(kCallFunction).Trace(),
+         "[type Object]\n"},
+        {"Function(x) gives x", Code().Num(5).Num(1).Str("Function").Op(kCallFunction).Trace(),
+         "5\n"},
+    };
+    for (const Case& c : cases) {
+        Code code = NoisyObjects();
+        code.Then(c.code);
+        EXPECT_EQ(RunFrames({code}, 1, c.version), c.expected) << c.name;
+    }
+}
+
+TEST(Avm1Programs, WhatAMethodSeesAsThisAndSuper) {
+    struct Case {
+        const char* name;
+        std::uint16_t flags;
+        Code body;
+        const char* expected;
+    };
+    const Code traceThis = Code().Str("this").Op(kGetVar).Trace();
+    const Case cases[] = {
+        {"this is a variable", 0, traceThis, "[object Object]\n"},
+        {"a preloaded this is no variable: the timeline answers", 0x01, traceThis, "_level0\n"},
+        {"a suppressed this: the timeline answers", 0x02, traceThis, "_level0\n"},
+        {"the preloaded this", 0x01, Code().Reg(1).Trace(), "[object Object]\n"},
+        {"preloaded arguments are no variable", 0x04,
+         Code().Str("arguments").Op(kGetVar).Op(0x44).Trace(), "undefined\n"},
+        {"super of a method on the object itself starts past its prototype", 0,
+         Code().Str("super").Op(kGetVar).Str("toString").Op(kGetMember).Op(0x44).Trace(),
+         "undefined\n"},
+    };
+    for (const Case& c : cases) {
+        // o = {f: function}; o.f();
+        Code code;
+        code.Str("o").Str("f").Function2("", c.flags, 2, c.body).Num(1).Op(0x43).Op(kSetVar);
+        code.Num(0).Str("o").Op(kGetVar).Str("f").Op(kCallMethod).Op(0x17);
+        EXPECT_EQ(RunFrames({code}, 1, 7), c.expected) << c.name;
+    }
+}
+
+TEST(Avm1Programs, ConversionsDoNotAskResolve) {
+    // o = {__proto__: null, __resolve: function (n) { trace(n); }}; trace(o); trace(0 + o);
+    Code resolver;
+    resolver.Str("n").Op(kGetVar).Trace();
+    Code resolverFn;
+    resolverFn.Function("", {"n"}, resolver);
+    Code code;
+    code.Str("o").Str("__proto__").Null().Str("__resolve").Then(resolverFn).Num(2).Op(0x43);
+    code.Op(kSetVar).Str("o").Op(kGetVar).Trace();
+    code.Num(0).Str("o").Op(kGetVar).Op(kAdd2).Trace();
+    EXPECT_EQ(RunFrames({code}, 1, 7), "[type Object]\nNaN\n");
+}
+
+TEST(Avm1Programs, CallAndApplyWithoutThisRunOnTheGlobalObject) {
+    // function f() { return this; }  f.call(null) == _global, f.apply() == _global
+    Code body;
+    body.Str("this").Op(kGetVar).Op(kReturn);
+    for (const char* method : {"call", "apply"}) {
+        Code code;
+        code.Function("f", {}, body).Null().Num(1).Str("f").Op(kGetVar).Str(method);
+        code.Op(kCallMethod).Str("_global").Op(kGetVar).Op(0x66).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 7), "true\n") << method;
+    }
+}
+
+TEST(Avm1Globals, ParseIntAndParseFloatReadTextAsTheReferencePlayerDoes) {
+    struct Case {
+        const char* fn;
+        const char* text;
+        double radix;  // 0: no radix argument
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"parseInt", "077", 0, "63"},
+        {"parseInt", "  077", 0, "77"},  // no octal after leading space
+        {"parseInt", "-0100", 0, "-64"},
+        {"parseInt", "0x-100", 0, "-256"},  // the sign comes after the prefix
+        {"parseInt", " 0x100", 0, "0"},     // the prefix counts only at the start
+        {"parseInt", "0x100", 36, "1296"},
+        {"parseInt", "-0x100", 0, "NaN"},
+        {"parseInt", "100", 1, "NaN"},
+        {"parseFloat", ".1499999", 0, "0.1499999"},
+        {"parseFloat", "1.2345.678", 0, "1.2345678"},
+        {"parseFloat", "1.2345.6e50", 0, "1.23456"},
+        {"parseFloat", "1e4294967297", 0, "10"},
+        {"parseFloat", "10e-", 0, "10"},
+        {"parseFloat", "Infinity", 0, "NaN"},
+    };
+    for (const Case& c : cases) {
+        Code code;
+        if (c.radix != 0) code.Num(c.radix);
+        code.Str(c.text).Num(c.radix != 0 ? 2 : 1).Str(c.fn).Op(kCallFunction).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 8), std::string(c.expected) + "\n") << c.fn << " " << c.text;
+    }
+    // digit by digit, not correctly rounded: .1499999 is not the literal 0.1499999
+    Code code;
+    code.Str(".1499999").Num(1).Str("parseFloat").Op(kCallFunction).Num(0.14999990000000005);
+    code.Op(0x66).Trace();
+    EXPECT_EQ(RunFrames({code}, 1, 8), "true\n");
+}
+
+TEST(Avm1Programs, VirtualPropertiesAndBoxedStrings) {
+    struct Case {
+        const char* name;
+        Code code;
+        const char* expected;
+    };
+    Code ten;
+    ten.Num(10).Op(kReturn);
+    // a = [1, 2, 3]
+    const Code array = Code().Str("a").Num(3).Num(2).Num(1).Num(3).Op(kInitArray).Op(kSetVar);
+    auto addProperty = [&](const char* name, bool nullSetter) {
+        Code c;
+        if (nullSetter) c.Null();
+        c.Function("", {}, ten).Str(name).Num(nullSetter ? 3 : 2).Str("a").Op(kGetVar);
+        return c.Str("addProperty").Op(kCallMethod).Trace();
+    };
+    auto member = [](const char* name) { return Code().Str("a").Op(kGetVar).Str(name); };
+    // s = new String("abc")
+    const Code boxed = Code().Str("s").Str("abc").Num(1).Str("String").Op(0x40).Op(kSetVar);
+    const Code sLength = Code().Str("s").Op(kGetVar).Str("length").Op(kGetMember).Trace();
+    const Case cases[] = {
+        {"the setter must be given", Code(array).Then(addProperty("x", false)), "false\n"},
+        {"a null setter makes it read-only",
+         Code(array).Then(addProperty("x", true)).Then(member("x")).Op(kGetMember).Trace(),
+         "true\n10\n"},
+        {"a virtual length hides the array's; pop still sees the elements",
+         Code(array)
+             .Then(addProperty("length", true))
+             .Then(member("length"))
+             .Op(kGetMember)
+             .Trace()
+             .Num(0)
+             .Then(member("pop"))
+             .Op(kCallMethod)
+             .Trace(),
+         "true\n10\n3\n"},
+        {"a String object's length is its own, writable but not deletable",
+         Code(boxed)
+             .Then(sLength)
+             .Str("s")
+             .Op(kGetVar)
+             .Str("length")
+             .Op(0x3A)
+             .Trace()
+             .Then(sLength)
+             .Str("s")
+             .Op(kGetVar)
+             .Str("length")
+             .Str("x")
+             .Op(0x4F)
+             .Then(sLength),
+         "3\nfalse\n3\nx\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunFrames({c.code}, 1, 8), c.expected) << c.name;
+}
+
+TEST(Avm1Globals, MissingArgumentsDifferFromUndefinedOnes) {
+    struct Case {
+        const char* fn;
+        bool withUndefined;
+        const char* expected;
+    };
+    // SWF5: undefined converts to 0, a missing argument is NaN
+    const Case cases[] = {{"isNaN", false, "true"},        {"isNaN", true, "false"},
+                          {"isFinite", false, "false"},    {"isFinite", true, "true"},
+                          {"Boolean", false, "undefined"}, {"Boolean", true, "false"}};
+    for (const Case& c : cases) {
+        Code code;
+        if (c.withUndefined) code.Undef();
+        code.Num(c.withUndefined ? 1 : 0).Str(c.fn).Op(kCallFunction).Trace();
+        EXPECT_EQ(RunFrames({code}, 1, 5), std::string(c.expected) + "\n")
+            << c.fn << (c.withUndefined ? "(undefined)" : "()");
+    }
+}
+
+TEST(Avm1Programs, DottedPathsTryEachScopeUntilOneLeadsAllTheWay) {
+    // _global.a = {b: {c: {d: "global"}}}; a = {b: "timeline"};
+    Code setup;
+    setup.Str("_global").Op(kGetVar).Str("a").Str("b").Str("c").Str("d").Str("global");
+    setup.Num(1).Op(0x43).Num(1).Op(0x43).Num(1).Op(0x43).Op(0x4F);
+    setup.Str("a").Str("b").Str("timeline").Num(1).Op(0x43).Op(kSetVar);
+    auto get = [](const char* path) { return Code().Str(path).Op(kGetVar).Trace(); };
+    Code code = setup;
+    code.Then(get("a.b.c.d")).Then(get("a.b"));
+    // the timeline's a.b has no c: the assignment lands in _global's
+    code.Str("a.b.c.d").Str("changed").Op(kSetVar).Then(get("a.b.c.d")).Then(get("a.b"));
+    EXPECT_EQ(RunFrames({code}, 1, 8), "global\ntimeline\nchanged\ntimeline\n");
+}
+
+TEST(Avm1Programs, BroadcasterListenersMatchUndefinedAndNull) {
+    auto call = [](const char* method, Code args, int count) {
+        return args.Num(count).Str("b").Op(kGetVar).Str(method).Op(kCallMethod).Op(0x17);
+    };
+    Code code;
+    code.Str("b").Num(0).Op(0x43).Op(kSetVar);
+    code.Str("b").Op(kGetVar).Num(1).Str("AsBroadcaster").Op(kGetVar).Str("initialize");
+    code.Op(kCallMethod).Op(0x17);
+    code.Then(call("addListener", Code(), 0)).Then(call("addListener", Code().Null(), 1));
+    const Code listeners = Code().Str("b").Op(kGetVar).Str("_listeners").Op(kGetMember).Trace();
+    code.Then(listeners);  // null replaced undefined
+    code.Then(call("addListener", Code().Num(1), 1)).Then(call("addListener", Code().Null(), 1));
+    code.Then(listeners);  // added again: moved to the end
+    code.Then(call("removeListener", Code().Undef(), 1)).Then(listeners);
+    EXPECT_EQ(RunFrames({code}, 1, 8), "null\n1,null\n1\n");
 }
 
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {

@@ -14,6 +14,18 @@ void InstallStringNumberBoolean(Vm& vm);
 void InstallMath(Vm& vm);
 void InstallGlobals(Vm& vm);
 void InstallMovieClip(Vm& vm);
+// Date, flash.geom, flash.display, flash.filters, Stage, System and the other player classes.
+void InstallPlayerClasses(Vm& vm);
+void InstallText(Vm& vm);
+void InstallTextFormat(Vm& vm);
+
+// Text field objects: display properties (_x, _name, ...) and the path they print as.
+bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out);
+bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
+bool TextFieldPath(Vm& vm, Object* obj, std::string& out);
+ClipId TextFieldId(const Value& v);  // 0 when v is no placed text field
+// Focus leaves an object that was removed or hidden.
+void CheckFocus(Vm& vm);
 
 // Loads of XML and LoadVars: the file's text reaches target.onData on completion (undefined
 // when it failed); getBytesLoaded and getBytesTotal report the progress.

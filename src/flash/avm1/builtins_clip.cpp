@@ -79,7 +79,8 @@ Value NextFrame(Vm& vm, const Value& self, std::vector<Value>&) {
 Value PrevFrame(Vm& vm, const Value& self, std::vector<Value>&) {
     if (ClipId c = ThisClip(vm, self)) {
         vm.GetHost().SetPlaying(c, false);
-        if (vm.GetHost().CurrentFrame(c) > 0) vm.GetHost().Goto(c, vm.GetHost().CurrentFrame(c) - 1);
+        if (vm.GetHost().CurrentFrame(c) > 0)
+            vm.GetHost().Goto(c, vm.GetHost().CurrentFrame(c) - 1);
     }
     return {};
 }
@@ -139,7 +140,8 @@ Value GetNextHighestDepth(Vm& vm, const Value& self, std::vector<Value>&) {
     ClipId c = ThisClip(vm, self);
     if (!c) return {};
     int highest = -1;
-    for (ClipId k : vm.GetHost().Children(c)) highest = std::max(highest, vm.GetHost().Depth(k) - 16384);
+    for (ClipId k : vm.GetHost().Children(c))
+        highest = std::max(highest, vm.GetHost().Depth(k) - 16384);
     return Value(highest + 1);
 }
 
@@ -209,7 +211,7 @@ void InstallMovieClip(Vm& vm) {
 void Vm::InstallBuiltins() {
     objectProto = New(Kind::Plain, nullptr);
     functionProto = New(Kind::Plain, objectProto);
-    global_ = New(Kind::Plain, objectProto);
+    global_ = New(Kind::Plain, nullptr);  // bare: no toString, valueOf or other inherited names
     arrayProto = New(Kind::Plain, objectProto);
     stringProto = New(Kind::Plain, objectProto);
     numberProto = New(Kind::Plain, objectProto);
@@ -221,6 +223,8 @@ void Vm::InstallBuiltins() {
     InstallMath(*this);
     InstallGlobals(*this);
     InstallMovieClip(*this);
+    InstallPlayerClasses(*this);
+    InstallText(*this);
     InstallLoadVars(*this);
     InstallXml(*this);
 }

@@ -1,5 +1,7 @@
 // Math and the global functions: parsing, escaping, timers and ASSetPropFlags.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "flash/avm1/builtins.h"
@@ -10,13 +12,22 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Math functions of one argument; in SWF6 and below a missing argument gives NaN.
+// Every Math function converts its first two arguments, in order, whatever it uses: the
+// valueOf calls of a third argument never run. A missing argument is NaN.
+struct MathArgs {
+    double a = kNaN;
+    double b = kNaN;
+};
+MathArgs ConvertMathArgs(Vm& vm, const std::vector<Value>& args) {
+    MathArgs m;
+    if (!args.empty()) m.a = vm.ToNumber(args[0]);
+    if (args.size() > 1) m.b = vm.ToNumber(args[1]);
+    return m;
+}
+
 template <double (*F)(double)>
 Value Math1(Vm& vm, const Value&, std::vector<Value>& args) {
-    if (args.empty()) return Value(kNaN);
-    const double x = vm.ToNumber(args[0]);
-    for (std::size_t i = 1; i < args.size(); ++i) vm.ToNumber(args[i]);  // valueOf runs for all
-    return Value(F(x));
+    return Value(F(ConvertMathArgs(vm, args).a));
 }
 
 double Round(double x) {
@@ -60,24 +71,22 @@ double Tan(double x) {
 }
 
 Value Atan2(Vm& vm, const Value&, std::vector<Value>& args) {
-    if (args.size() < 2) return Value(kNaN);
-    return Value(std::atan2(vm.ToNumber(args[0]), vm.ToNumber(args[1])));
+    const MathArgs m = ConvertMathArgs(vm, args);
+    return Value(std::atan2(m.a, m.b));
 }
 
 Value Pow(Vm& vm, const Value&, std::vector<Value>& args) {
-    if (args.size() < 2) return Value(kNaN);
-    return Value(std::pow(vm.ToNumber(args[0]), vm.ToNumber(args[1])));
+    const MathArgs m = ConvertMathArgs(vm, args);
+    return Value(std::pow(m.a, m.b));
 }
 
 Value MinMax(Vm& vm, std::vector<Value>& args, bool max) {
     if (args.empty())
         return Value(max ? -std::numeric_limits<double>::infinity()
                          : std::numeric_limits<double>::infinity());
-    const double a = vm.ToNumber(args[0]);
-    if (args.size() < 2) return Value(kNaN);
-    const double b = vm.ToNumber(args[1]);
-    if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
-    return Value(max ? (a > b ? a : b) : (a < b ? a : b));
+    const MathArgs m = ConvertMathArgs(vm, args);
+    if (std::isnan(m.a) || std::isnan(m.b)) return Value(kNaN);
+    return Value(max ? (m.a > m.b ? m.a : m.b) : (m.a < m.b ? m.a : m.b));
 }
 
 Value Min(Vm& vm, const Value&, std::vector<Value>& args) {
@@ -86,84 +95,118 @@ Value Min(Vm& vm, const Value&, std::vector<Value>& args) {
 Value Max(Vm& vm, const Value&, std::vector<Value>& args) {
     return MinMax(vm, args, true);
 }
-Value MathRandom(Vm& vm, const Value&, std::vector<Value>&) {
+Value MathRandom(Vm& vm, const Value&, std::vector<Value>& args) {
+    ConvertMathArgs(vm, args);
     return Value(vm.Random());
 }
 
+// Digits of s from `at` in the radix; stops at the first other character, or with strict
+// gives NaN there. NaN when there is no digit.
+double RadixDigits(const std::string& s, std::size_t at, int radix, bool strict) {
+    double v = 0;
+    std::size_t digits = 0;
+    for (; at < s.size(); ++at, ++digits) {
+        const char c = s[at];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                             : 99;
+        if (d >= radix) {
+            if (strict) return kNaN;
+            break;
+        }
+        v = v * radix + d;
+    }
+    return digits ? v : kNaN;
+}
+
+// parseInt as the reference player reads it: a "0x" prefix counts only at the very start (a
+// sign may follow it); octal only for a string of octal digits with no leading space; a given
+// radix, even undefined, must be 2..36.
 Value ParseInt(Vm& vm, const Value&, std::vector<Value>& args) {
     if (args.empty()) return {};
-    const std::string s = vm.ToString(Arg(args, 0));
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
-    bool negative = false;
+    const std::string s = vm.ToString(args[0]);
     int radix = 0;
-    if (args.size() > 1 && !args[1].IsUndefined()) {
+    if (args.size() > 1) {
         radix = ToInt32(vm.ToNumber(args[1]));
         if (radix < 2 || radix > 36) return Value(kNaN);
     }
-    std::size_t j = i;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) negative = s[j++] == '-';
-    if (radix == 0 || radix == 16) {
-        if (j + 1 < s.size() && s[j] == '0' && (s[j + 1] == 'x' || s[j + 1] == 'X')) {
-            j += 2;
-            radix = 16;
+    auto isX = [&](std::size_t k) { return k < s.size() && (s[k] == 'x' || s[k] == 'X'); };
+    auto isSpace = [&](std::size_t k) {
+        return k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\n' || s[k] == '\r');
+    };
+    std::size_t i = 0;
+    bool negative = false;
+    if (s.size() >= 2 && s[0] == '0' && isX(1)) {
+        i = 2;
+        if (!radix) radix = 16;
+        while (isSpace(i)) ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    } else if (s.size() >= 3 && (s[0] == '+' || s[0] == '-') && s[1] == '0' && isX(2)) {
+        // a sign before "0x": the sign is dropped and the rest must be all digits
+        return Value(RadixDigits(s, 1, radix ? radix : 10, true));
+    } else {
+        while (isSpace(i)) ++i;
+        const bool spaced = i > 0;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+        if (!radix) {
+            radix = 10;
+            if (!spaced && i + 1 < s.size() && s[i] == '0' &&
+                s.find_first_not_of("01234567", i) == std::string::npos)
+                radix = 8;
         }
     }
-    if (radix == 0) {
-        radix = 10;
-        if (j + 1 < s.size() && s[j] == '0') {
-            bool octal = true;
-            for (std::size_t k = j + 1; k < s.size(); ++k)
-                if (s[k] < '0' || s[k] > '7') octal = false;
-            if (octal) radix = 8;
-        }
-    }
-    double v = 0;
-    std::size_t digits = 0;
-    for (; j < s.size(); ++j) {
-        const char c = s[j];
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'z' ? c - 'a' + 10
-                : c >= 'A' && c <= 'Z' ? c - 'A' + 10
-                                       : 99;
-        if (d >= radix) break;
-        v = v * radix + d;
-        ++digits;
-    }
-    if (!digits) return Value(kNaN);
+    const double v = RadixDigits(s, i, radix, false);
     return Value(negative ? -v : v);
 }
 
+// parseFloat builds the number digit by digit as the reference player does (its results
+// differ from a correctly rounded parse in the last bit). A second '.' is passed over, but
+// then no exponent follows; the exponent wraps as a 32-bit integer.
 Value ParseFloat(Vm& vm, const Value&, std::vector<Value>& args) {
     if (args.empty()) return {};
     const std::string s = vm.ToString(Arg(args, 0));
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
-    std::size_t j = i;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    std::size_t j = 0;
+    while (j < s.size() && (s[j] == ' ' || s[j] == '\t' || s[j] == '\n' || s[j] == '\r')) ++j;
+    bool negative = false;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) negative = s[j++] == '-';
+    auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    double v = 0;
     std::size_t digits = 0;
-    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++digits;
-    if (j < s.size() && s[j] == '.') {
+    for (; digit(j); ++j, ++digits) v = v * 10 + (s[j] - '0');
+    int dots = 0;
+    double scale = 1;
+    while (j < s.size() && s[j] == '.' && dots < 2) {
+        ++dots;
         ++j;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++digits;
+        for (; digit(j); ++j, ++digits) {
+            scale /= 10;
+            v += (s[j] - '0') * scale;
+        }
     }
     if (!digits) return Value(kNaN);
-    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+    if (dots < 2 && j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
         std::size_t k = j + 1;
-        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-        std::size_t e = 0;
-        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k, ++e;
-        if (e) j = k;
+        bool expNegative = false;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) expNegative = s[k++] == '-';
+        std::uint32_t e = 0;
+        bool any = false;
+        for (; digit(k); ++k, any = true) e = e * 10 + static_cast<std::uint32_t>(s[k] - '0');
+        if (any) {
+            const auto exponent = static_cast<std::int32_t>(e);
+            v *= std::pow(10.0, expNegative ? -static_cast<double>(exponent) : exponent);
+        }
     }
-    return Value(std::strtod(s.substr(i, j - i).c_str(), nullptr));
+    return Value(negative ? -v : v);
 }
 
+// A missing argument is NaN here, where an undefined one converts by the version.
 Value IsNaN(Vm& vm, const Value&, std::vector<Value>& args) {
-    return Value(std::isnan(vm.ToNumber(Arg(args, 0))));
+    return Value(args.empty() || std::isnan(vm.ToNumber(args[0])));
 }
 
 Value IsFinite(Vm& vm, const Value&, std::vector<Value>& args) {
-    return Value(std::isfinite(vm.ToNumber(Arg(args, 0))));
+    return Value(!args.empty() && std::isfinite(vm.ToNumber(args[0])));
 }
 
 Value Escape(Vm& vm, const Value&, std::vector<Value>& args) {
@@ -279,6 +322,26 @@ Value Noop(Vm&, const Value&, std::vector<Value>&) {
     return {};
 }
 
+// ASnative(200, n): the Math table by index; an index past its end still converts its
+// arguments and gives NaN.
+Value MathNaN(Vm& vm, const Value&, std::vector<Value>& args) {
+    ConvertMathArgs(vm, args);
+    return Value(kNaN);
+}
+
+constexpr NativeFn kMathTable[] = {
+    Math1<Abs>,   Min,         Max,         Math1<Sin>,  Math1<Cos>,   Atan2,
+    Math1<Tan>,   Math1<Exp>,  Math1<Log>,  Math1<Sqrt>, Math1<Round>, MathRandom,
+    Math1<Floor>, Math1<Ceil>, Math1<Atan>, Math1<Asin>, Math1<Acos>,  Pow};
+
+Value AsNative(Vm& vm, const Value&, std::vector<Value>& args) {
+    const double table = vm.ToNumber(Arg(args, 0));
+    const double index = vm.ToNumber(Arg(args, 1));
+    if (table != 200 || !(index >= 0)) return {};
+    const auto i = static_cast<std::size_t>(std::min(index, 1e6));
+    return Value(vm.NewFunction(i < std::size(kMathTable) ? kMathTable[i] : MathNaN));
+}
+
 }  // namespace
 
 void InstallMath(Vm& vm) {
@@ -323,6 +386,7 @@ void InstallGlobals(Vm& vm) {
     DefineNative(vm, g, "setTimeout", SetTimeout);
     DefineNative(vm, g, "clearTimeout", ClearTimer);
     DefineNative(vm, g, "ASSetPropFlags", SetPropFlags);
+    DefineNative(vm, g, "ASnative", AsNative);
     DefineNative(vm, g, "updateAfterEvent", Noop);
     g->SetOwn("NaN", Value(kNaN), true).flags = kDontEnum;
     g->SetOwn("Infinity", Value(std::numeric_limits<double>::infinity()), true).flags = kDontEnum;

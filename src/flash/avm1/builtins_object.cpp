@@ -73,8 +73,8 @@ Value AddProperty(Vm& vm, const Value& self, std::vector<Value>& args) {
     Value setterV = Arg(args, 2);
     if (name.empty() || !getter || getter->kind != Kind::Function) return Value(false);
     Object* setter = setterV.AsObject();
-    if (!setterV.IsNull() && !setterV.IsUndefined() && (!setter || setter->kind != Kind::Function))
-        return Value(false);
+    // the setter must be given: a function, or null for a read-only property
+    if (!setterV.IsNull() && (!setter || setter->kind != Kind::Function)) return Value(false);
     Property& p = o->SetOwn(name, Value(), vm.CaseSensitive());
     p.getter = getter;
     p.setter = setter;
@@ -112,11 +112,12 @@ Value RegisterClass(Vm& vm, const Value&, std::vector<Value>& args) {
     return Value(true);
 }
 
-Value FunctionCall(Vm& vm, const Value& self, std::vector<Value>& args) {
+// call and apply with a null or undefined `this` run the function on the global object.
+Value FunctionProtoCall(Vm& vm, const Value& self, std::vector<Value>& args) {
     Value thisV = Arg(args, 0);
     std::vector<Value> rest;
     if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
-    return vm.Call(self, thisV.IsNullish() ? Value() : thisV, std::move(rest));
+    return vm.Call(self, thisV.IsNullish() ? Value(vm.Global()) : thisV, std::move(rest));
 }
 
 Value FunctionApply(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -127,7 +128,13 @@ Value FunctionApply(Vm& vm, const Value& self, std::vector<Value>& args) {
         for (int i = 0; i < static_cast<int>(std::min(n, 65536.0)); ++i)
             rest.push_back(vm.GetMember(Value(a), std::to_string(i)));
     }
-    return vm.Call(self, thisV.IsNullish() ? Value() : thisV, std::move(rest));
+    return vm.Call(self, thisV.IsNullish() ? Value(vm.Global()) : thisV, std::move(rest));
+}
+
+// Function(x) called plainly hands back its argument; without one, a bare object.
+Value FunctionCall(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (!args.empty()) return args[0];
+    return Value(vm.New(Kind::Plain, nullptr));
 }
 
 Value FunctionCtor(Vm& vm, const Value&, std::vector<Value>& args) {
@@ -147,38 +154,52 @@ Value ErrorToString(Vm& vm, const Value& self, std::vector<Value>&) {
 }
 
 // AsBroadcaster
+// Listeners match when they are the same value; undefined and null match each other.
+bool SameListener(const Value& a, const Value& b) {
+    if (a.IsNullish() || b.IsNullish()) return a.IsNullish() && b.IsNullish();
+    if (a.IsObject() || b.IsObject()) return a.AsObject() == b.AsObject();
+    if (a.IsString() && b.IsString()) return a.AsString() == b.AsString();
+    if (a.IsNumber() && b.IsNumber()) return a.AsNumber() == b.AsNumber();
+    if (a.IsBool() && b.IsBool()) return a.AsBool() == b.AsBool();
+    return false;
+}
+
 Value BroadcastMessage(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (args.empty()) return {};
     Value listeners = vm.GetMember(self, "_listeners");
     Object* l = listeners.AsObject();
     if (!l || l->kind != Kind::Array) return {};
-    const std::string name = vm.ToString(Arg(args, 0));
-    std::vector<Value> rest;
-    if (args.size() > 1) rest.assign(args.begin() + 1, args.end());
+    const std::string name = vm.ToString(args[0]);
+    std::vector<Value> rest(args.begin() + 1, args.end());
     std::vector<Value> copy = l->elements;
-    for (const Value& target : copy) vm.CallMethod(target, name, rest);
-    return Value(!copy.empty());
-}
-
-Value AddListener(Vm& vm, const Value& self, std::vector<Value>& args) {
-    Object* l = vm.GetMember(self, "_listeners").AsObject();
-    if (!l || l->kind != Kind::Array) return Value(false);
-    Value item = Arg(args, 0);
-    for (const Value& v : l->elements)
-        if (v.IsObject() && v.AsObject() == item.AsObject()) return Value(true);
-    l->elements.push_back(item);
-    return Value(true);
+    for (const Value& target : copy) {
+        if (name.empty())  // an empty name calls the listener itself
+            vm.Call(target, target, rest);
+        else
+            vm.CallMethod(target, name, rest);
+    }
+    return copy.empty() ? Value() : Value(true);
 }
 
 Value RemoveListener(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* l = vm.GetMember(self, "_listeners").AsObject();
     if (!l || l->kind != Kind::Array) return Value(false);
-    Value item = Arg(args, 0);
+    const Value item = Arg(args, 0);
     for (auto it = l->elements.begin(); it != l->elements.end(); ++it)
-        if (it->IsObject() && it->AsObject() == item.AsObject()) {
+        if (SameListener(*it, item)) {
             l->elements.erase(it);
             return Value(true);
         }
     return Value(false);
+}
+
+// A listener added again moves to the end.
+Value AddListener(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* l = vm.GetMember(self, "_listeners").AsObject();
+    if (!l || l->kind != Kind::Array) return Value(false);
+    RemoveListener(vm, self, args);
+    l->elements.push_back(Arg(args, 0));
+    return Value(true);
 }
 
 Value BroadcasterInitialize(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -215,9 +236,9 @@ void InstallObjectAndFunction(Vm& vm) {
     vm.objectCtor = objectCtor;
 
     Object* fp = vm.functionProto;
-    DefineNative(vm, fp, "call", FunctionCall);
+    DefineNative(vm, fp, "call", FunctionProtoCall);
     DefineNative(vm, fp, "apply", FunctionApply);
-    Object* functionCtor = vm.NewFunction(FunctionCtor, FunctionCtor);
+    Object* functionCtor = vm.NewFunction(FunctionCall, FunctionCtor);
     functionCtor->SetOwn("prototype", Value(fp), true).flags = kDontEnum;
     fp->SetOwn("constructor", Value(functionCtor), true).flags = kDontEnum;
     if (vm.Version() >= 6) g->SetOwn("Function", Value(functionCtor), true).flags = kDontEnum;

@@ -14,24 +14,40 @@ std::string ThisString(Vm& vm, const Value& self) {
     return vm.ToString(self);
 }
 
+// The wrappers called as super() from a subclass turn the new plain object into a boxed
+// value; called as functions (where `this` is a scope object) they only convert.
+bool IsConstructing(Vm& vm, Object* self) {
+    return self && self->kind == Kind::Plain && self != vm.Global();
+}
+
 double IntArg(Vm& vm, const Value& v) {
     const double d = vm.ToNumber(v);
     return std::isnan(d) ? 0 : static_cast<double>(ToInt32(d));
 }
 
+// A constructed String carries its length as an own hidden property that scripts may
+// overwrite but not delete.
+void SetStringLength(Vm& vm, Object* o, const std::string& s) {
+    o->SetOwn("length", Value(static_cast<double>(Utf8Length(s))), vm.CaseSensitive()).flags =
+        kDontEnum | kDontDelete;
+}
+
 Value StringCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     const std::string s = args.empty() ? std::string() : vm.ToString(args[0]);
     Object* o = self.AsObject();
-    if (o && o->kind == Kind::Plain) {
+    if (IsConstructing(vm, o)) {
         o->kind = Kind::String;
         o->primitive = Value(s);
+        SetStringLength(vm, o, s);
         return {};
     }
     return Value(s);
 }
 
 Value StringConstruct(Vm& vm, const Value&, std::vector<Value>& args) {
-    Object* o = vm.ToObject(Value(args.empty() ? std::string() : vm.ToString(args[0])));
+    const std::string s = args.empty() ? std::string() : vm.ToString(args[0]);
+    Object* o = vm.ToObject(Value(s));
+    SetStringLength(vm, o, s);
     return Value(o);
 }
 
@@ -202,7 +218,7 @@ Value FromCharCode(Vm& vm, const Value&, std::vector<Value>& args) {
 Value NumberCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     const double d = args.empty() ? 0.0 : vm.ToNumber(args[0]);
     Object* o = self.AsObject();
-    if (o && o->kind == Kind::Plain) {
+    if (IsConstructing(vm, o)) {
         o->kind = Kind::Number;
         o->primitive = Value(d);
         return {};
@@ -234,11 +250,12 @@ Value PrimValueOf(Vm&, const Value& self, std::vector<Value>&) {
 Value BooleanCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     const bool b = !args.empty() && vm.ToBoolean(args[0]);
     Object* o = self.AsObject();
-    if (o && o->kind == Kind::Plain) {
+    if (IsConstructing(vm, o)) {
         o->kind = Kind::Boolean;
         o->primitive = Value(b);
         return {};
     }
+    if (args.empty()) return {};  // Boolean() called plainly with nothing gives undefined
     return Value(b);
 }
 

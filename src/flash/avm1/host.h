@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "flash/swf/font.h"
+
 namespace fw::avm1 {
 
 using ClipId = std::uint64_t;
@@ -38,6 +40,11 @@ enum ClipProp : int {
     kPropCount = 22,
 };
 
+// An affine map in pixels: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -46,7 +53,7 @@ public:
     virtual bool Alive(ClipId clip) = 0;
     // Named child instance with a script object (sprites), or 0.
     virtual ClipId Child(ClipId clip, std::string_view name, bool caseSensitive) = 0;
-    // Named sprite children, lowest depth first.
+    // Named sprite and text field children, lowest depth first.
     virtual std::vector<ClipId> Children(ClipId clip) = 0;
     virtual std::string Name(ClipId clip) = 0;
     virtual void SetName(ClipId clip, std::string name) = 0;
@@ -74,8 +81,35 @@ public:
     virtual double TimeMs() = 0;  // the movie's clock
     virtual std::uint32_t BytesTotal() = 0;
     virtual int SwfVersion() = 0;
+    // The stage in pixels (the movie's frame size).
+    virtual double StageWidth() { return 550; }
+    virtual double StageHeight() { return 400; }
+    // The clip's content bounds in the coordinates of `space`, in pixels: xMin, yMin, xMax,
+    // yMax; false when it draws nothing.
+    virtual bool Bounds(ClipId, ClipId, double (&)[4]) { return false; }
+    // From the clip's coordinates to the stage's, in pixels.
+    virtual Affine ToStage(ClipId) { return {}; }
+    // Blend mode (the PlaceObject3 numbers) and bitmap caching of a clip.
+    virtual int BlendMode(ClipId) { return 0; }
+    virtual void SetBlendMode(ClipId, int) {}
+    virtual bool CacheAsBitmap(ClipId) { return false; }
+    virtual void SetCacheAsBitmap(ClipId, bool) {}
+    // The movie asks for network access instead of local files (FileAttributes).
+    virtual bool UsesNetwork() { return false; }
     // Linkage name exported for a sprite (registerClass).
     virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
+
+    // Text fields (edit text instances) have ids like clips but are no clips: Alive is false
+    // for them, while Parent, Name, SetName, Depth, Remove, GetNumber and SetNumber take them.
+    virtual ClipId TextChild(ClipId, std::string_view, bool) { return 0; }
+    // The field's settings as placed; nullptr when the id names no live field.
+    virtual const swf::EditText* TextDefinition(ClipId) { return nullptr; }
+    // What the field shows from now on.
+    virtual void SetTextDefinition(ClipId, const swf::EditText&) {}
+    virtual ClipId CreateText(ClipId, const std::string&, int, const swf::EditText&) { return 0; }
+    virtual const swf::Font* FontById(std::uint16_t) { return nullptr; }
+    // An embedded font by name (ASCII case ignored), preferring the given style.
+    virtual const swf::Font* FontByName(std::string_view, bool, bool) { return nullptr; }
     // Contents of a file a script loads (XML.load, LoadVars, loadVariables), or none when the
     // address names nothing the player may read: without a network only a relative file beside
     // the movie is read.

@@ -42,6 +42,11 @@ enum class Kind : std::uint8_t {
     Super,
 };
 
+// State of a built-in class kept out of the script's sight (bitmap pixels, transforms).
+struct NativeData {
+    virtual ~NativeData() = default;
+};
+
 // Native functions get the machine, `this` and the arguments.
 using NativeFn = Value (*)(Vm& vm, const Value& self, std::vector<Value>& args);
 
@@ -80,6 +85,7 @@ public:
     Value superThis;                         // Super: `this` of the method
     std::vector<Object*> interfaces;         // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
+    std::shared_ptr<NativeData> data;                       // built-in classes' own state
     std::shared_ptr<XmlNodeData> xml;                       // XML and XMLNode instances
 
     // Own properties, in creation order.

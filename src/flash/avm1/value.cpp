@@ -76,16 +76,15 @@ double StringToNumber(std::string_view s, int version) {
         }
         return static_cast<double>(static_cast<std::int32_t>(v));
     }
-    if (version >= 6 && i < s.size() && s[i] == '0' && i + 1 < s.size()) {
-        bool octal = true;
-        for (std::size_t j = i + 1; j < s.size(); ++j)
-            if (s[j] < '0' || s[j] > '7') octal = false;
-        if (octal) {
-            std::uint32_t v = 0;
-            for (std::size_t j = i + 1; j < s.size(); ++j)
-                v = v * 8 + static_cast<std::uint32_t>(s[j] - '0');
-            return static_cast<double>(static_cast<std::int32_t>(v));
-        }
+    // octal: a leading 0 and octal digits only, with a sign but no space before it
+    const std::size_t o = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (version >= 6 && o + 1 < s.size() && s[o] == '0' &&
+        s.find_first_not_of("01234567", o) == std::string_view::npos) {
+        std::uint32_t v = 0;
+        for (std::size_t j = o + 1; j < s.size(); ++j)
+            v = v * 8 + static_cast<std::uint32_t>(s[j] - '0');
+        const double d = static_cast<std::int32_t>(v);
+        return s[0] == '-' ? -d : d;
     }
     const std::size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;

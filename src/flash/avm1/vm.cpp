@@ -1,10 +1,13 @@
 // The action interpreter: decoding of action records, the scope chain, calls, With and Try.
 #include "flash/avm1/vm.h"
 
+#include "flash/avm1/builtins.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace fw::avm1 {
 
@@ -112,7 +115,7 @@ Object* Vm::NewFunction(NativeFn fn, NativeFn construct) {
     f->nativeConstruct = construct;
     Object* proto = NewPlain();
     proto->SetOwn("constructor", Value(f), true).flags = kDontEnum;
-    f->SetOwn("prototype", Value(proto), true).flags = kDontEnum;
+    f->SetOwn("prototype", Value(proto), true).flags = kDontEnum | kDontDelete;
     return f;
 }
 
@@ -168,8 +171,17 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
+    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
-    Value r = CallMethod(v, "toString", {});
+    Value r;
+    try {
+        r = CallConversion(v, "toString");
+    } catch (const ScriptThrow& t) {
+        // a throwing toString still prints; the throw surfaces after the running action
+        pendingThrow_ = t.value;
+        hasPendingThrow_ = true;
+        r = Value();
+    }
     if (r.IsString()) return r.AsString();
     if (r.IsObject() || r.IsUndefined())
         return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
@@ -182,10 +194,9 @@ double Vm::ToNumber(const Value& v) {
     if (v.IsBool()) return v.AsBool() ? 1 : 0;
     if (v.IsString()) return StringToNumber(v.AsString(), version_);
     Object* o = v.AsObject();
-    if (version_ <= 4) return 0;
-    if (o->kind == Kind::Clip) return kNaN;
-    Value p = CallMethod(v, "valueOf", {});
-    if (p.IsObject()) return kNaN;
+    if (o->kind == Kind::Clip) return version_ <= 4 ? 0 : kNaN;
+    Value p = CallConversion(v, "valueOf");
+    if (p.IsObject()) return version_ <= 4 ? 0 : kNaN;
     return ToNumber(p);
 }
 
@@ -206,11 +217,22 @@ Value Vm::ToPrimitive(const Value& v, bool preferString) {
     if (!o) return v;
     if (o->kind == Kind::Clip) return v;
     if (preferString || (o->kind == Kind::Date && version_ >= 6)) {
-        Value r = CallMethod(v, "toString", {});
+        Value r = CallConversion(v, "toString");
         if (!r.IsObject()) return r;
     }
-    Value r = CallMethod(v, "valueOf", {});
+    Value r = CallConversion(v, "valueOf");
     return r;
+}
+
+// Conversions look valueOf and toString up without asking __resolve.
+Value Vm::CallConversion(const Value& v, std::string_view name) {
+    Object* o = v.AsObject();
+    if (!o || o->kind == Kind::Clip || o->kind == Kind::Super) return CallMethod(v, name, {});
+    Property* p = nullptr;
+    Object* holder = FindProperty(o, name, &p);
+    if (!holder) return {};
+    const Value fn = p->getter ? Call(Value(p->getter), v, {}) : p->value;
+    return Call(fn, v, {}, holder);
 }
 
 Object* Vm::ToObject(const Value& v) {
@@ -251,7 +273,9 @@ bool Vm::HiddenByVersion(std::uint32_t flags) const {
 Object* Vm::FindProperty(Object* obj, std::string_view name, Property** prop) {
     const bool cs = CaseSensitive();
     int guard = 0;
-    for (Object* o = obj; o && guard < 256; o = o->proto, ++guard) {
+    for (Object* o = obj; o; o = o->proto) {
+        // a prototype chain this long loops: the reference player stops the script
+        if (++guard > 256) throw ScriptAbort{"prototype chain too long"};
         if (Property* p = o->FindOwn(name, cs); p && !HiddenByVersion(p->flags)) {
             if (prop) *prop = p;
             return o;
@@ -308,6 +332,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     }
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
+        if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -342,13 +367,15 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         return p->value;
     }
     if (NamesEqual(name, "__proto__", cs)) {
-        if (obj->FindOwn("__proto__", cs) == nullptr) return Value(obj->proto);
+        if (obj->FindOwn("__proto__", cs) == nullptr)
+            return obj->proto ? Value(obj->proto) : Value();
     }
     if (obj->kind == Kind::Clip) {
         bool found = false;
         Value v = ClipGet(obj, name, found);
         if (found) return v;
-    } else if (obj->kind == Kind::Array) {
+    } else if (obj->kind == Kind::Array && !obj->FindOwn(name, cs)) {
+        // an own property (addProperty on "length" or an index) hides the array's own answer
         if (NamesEqual(name, "length", cs)) return Value(static_cast<double>(obj->elements.size()));
         if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
             const double d = StringToNumber(name, 7);
@@ -357,7 +384,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
                     return obj->elements[static_cast<std::size_t>(d)];
             }
         }
-    } else if (obj->kind == Kind::String && NamesEqual(name, "length", cs)) {
+    } else if (obj->kind == Kind::String && NamesEqual(name, "length", cs) &&
+               !obj->FindOwn(name, cs)) {
         return Value(static_cast<double>(Utf8Length(ToString(obj->primitive))));
     } else if (obj->kind == Kind::Super) {
         Property* p = nullptr;
@@ -367,6 +395,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return Call(Value(p->getter), obj->superThis, {});
         return p->value;
     }
+    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -422,6 +451,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
+    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
@@ -577,6 +607,7 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
             host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
         else if (!std::isnan(d))
             host_.SetNumber(clip, index, d != 0 ? 1 : 0);
+        CheckFocus(*this);
         return;
     }
     if (v.IsNullish()) return;
@@ -721,6 +752,42 @@ Value Vm::ResolvePathValue(Context& c, std::string_view path, bool& ok) {
     return Value(ClipObject(clip));
 }
 
+// A dotted path like a.b.c with plain names (no slashes, colons or "..").
+bool Vm::IsScopePath(std::string_view name) const {
+    return version_ >= 5 && name.find('.') != name.npos && name.front() != '.' &&
+           name.back() != '.' && name.find_first_of(":/") == name.npos &&
+           name.find("..") == name.npos;
+}
+
+// A dotted path is tried from each scope that has its first name, innermost first, until
+// one leads all the way to a defined value.
+Value Vm::ScopePath(Context& c, std::string_view name, bool& found) {
+    found = false;
+    const std::size_t dot = name.find('.');
+    const std::string_view first = name.substr(0, dot);
+    for (std::size_t i = c.scope.size(); i-- > 0;) {
+        Object* o = c.scope[i];
+        if (!o || !HasProperty(o, first)) continue;
+        Value v = GetMember(Value(o), first);
+        std::string_view rest = name.substr(dot + 1);
+        bool whole = false;
+        while (!v.IsNullish()) {
+            const std::size_t next = rest.find('.');
+            v = GetMember(v, rest.substr(0, next));
+            if (next == std::string_view::npos) {
+                whole = true;
+                break;
+            }
+            rest = rest.substr(next + 1);
+        }
+        if (whole && !v.IsUndefined()) {
+            found = true;
+            return v;
+        }
+    }
+    return {};
+}
+
 Value Vm::GetVariable(Context& c, std::string_view name) {
     const bool cs = CaseSensitive();
     // a path: split at the last ':' or '.'
@@ -730,6 +797,11 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
             cut = i;
             break;
         }
+    }
+    if (cut != std::string_view::npos && IsScopePath(name)) {
+        bool found = false;
+        Value v = ScopePath(c, name, found);
+        if (found) return v;
     }
     if (cut != std::string_view::npos && cut > 0 &&
         !(name[cut] == '.' && (name[cut - 1] == '.' || name == ".."))) {
@@ -742,7 +814,15 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
         ClipId clip = ResolveTarget(c.targetValid ? c.target : host_.Root(), name);
         return clip ? Value(ClipObject(clip)) : Value();
     }
-    if (name == "this" || (!cs && NamesEqual(name, "this", false))) return c.self;
+    if (name == "this" || (!cs && NamesEqual(name, "this", false))) {
+        if (!c.isFunction) return c.self;
+        // a function that suppressed its `this` sees an enclosing one, else the timeline
+        for (std::size_t i = c.scope.size(); i-- > 0;)
+            if (Object* o = c.scope[i]; o && o->kind == Kind::Activation)
+                if (const Property* p = o->FindOwn("this", true)) return p->value;
+        Object* tl = c.timelineScope < c.scope.size() ? c.scope[c.timelineScope] : nullptr;
+        return tl ? Value(tl) : c.self;
+    }
     for (std::size_t i = c.scope.size(); i-- > 0;) {
         Object* o = c.scope[i];
         if (!o) continue;
@@ -761,6 +841,11 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
 void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
     if (name == "this" && version_ >= 5) {  // replaces `this` for the rest of the block
         c.self = v;
+        for (std::size_t i = c.scope.size(); i-- > 0;)
+            if (Object* o = c.scope[i]; o && o->kind == Kind::Activation) {
+                if (Property* p = o->FindOwn("this", true)) p->value = v;
+                break;
+            }
         return;
     }
     std::size_t cut = std::string_view::npos;
@@ -768,6 +853,16 @@ void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
         if (name[i] == ':' || (name[i] == '.' && version_ >= 5)) {
             cut = i;
             break;
+        }
+    }
+    if (cut != std::string_view::npos && name[cut] == '.' && IsScopePath(name)) {
+        const std::string_view parent = name.substr(0, cut);
+        bool found = false;
+        Value base =
+            parent.find('.') == parent.npos ? GetVariable(c, parent) : ScopePath(c, parent, found);
+        if (base.IsObject()) {
+            SetMember(base, name.substr(cut + 1), v);
+            return;
         }
     }
     if (cut != std::string_view::npos && cut > 0) {
@@ -899,7 +994,9 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     Object* superObj = nullptr;
     auto makeSuper = [&]() -> Object* {
         if (superObj) return superObj;
-        Object* home = holder;
+        // a method found on `this` itself looks up from this.__proto__.__proto__, as one found
+        // on this.__proto__ does
+        Object* home = holder && holder == self.AsObject() ? holder->proto : holder;
         Object* sp = nullptr;
         if (home)
             sp = home->proto;
@@ -928,10 +1025,10 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
             if (parent) preload(Value(ClipObject(parent)));
         }
         if (fl & 0x0100) preload(Value(global_));
-        if (!(fl & 0x0002)) activation->SetOwn("this", self, true);
-        if (!(fl & 0x0008) || (fl & 0x0004))
-            if (!(fl & 0x0004)) activation->SetOwn("arguments", Value(argsObj), true);
-        if (!(fl & 0x0020) && !(fl & 0x0010)) activation->SetOwn("super", Value(makeSuper()), true);
+        // what goes to a register or is suppressed is no variable
+        if (!(fl & 0x0003)) activation->SetOwn("this", self, true);
+        if (!(fl & 0x000C)) activation->SetOwn("arguments", Value(argsObj), true);
+        if (!(fl & 0x0030)) activation->SetOwn("super", Value(makeSuper()), true);
     } else {
         activation->SetOwn("this", self, true);
         activation->SetOwn("arguments", Value(argsObj), true);
@@ -959,6 +1056,11 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
 
 bool Vm::EqualsLoose(const Value& a, const Value& b) {
     if (a.IsNullish() && b.IsNullish()) return true;
+    // an object without valueOf (a bare one, _global) becomes undefined and equals null
+    if (a.IsObject() != b.IsObject() && (a.IsNullish() || b.IsNullish())) {
+        const Value p = ToPrimitive(a.IsObject() ? a : b);
+        return p.IsNullish();
+    }
     if (a.IsNullish() || b.IsNullish()) return false;
     if (a.IsNumber() && b.IsNumber()) {
         const double x = a.AsNumber(), y = b.AsNumber();
@@ -996,7 +1098,17 @@ bool Vm::EqualsLoose(const Value& a, const Value& b) {
 }
 
 Value Vm::Compare(const Value& a0, const Value& b0) {
-    Value a = ToPrimitive(a0), b = ToPrimitive(b0);
+    // Each side becomes a primitive through valueOf, the left first. A side that stays an
+    // object makes the answer false at once; a clip has no number and gives undefined.
+    auto primitive = [&](const Value& v) -> Value {
+        Object* o = v.AsObject();
+        if (o && o->kind == Kind::Clip) return Value(kNaN);
+        return o ? CallConversion(v, "valueOf") : v;
+    };
+    const Value a = primitive(a0);
+    if (a.IsObject()) return Value(false);
+    const Value b = primitive(b0);
+    if (b.IsObject()) return Value(false);
     if (a.IsString() && b.IsString()) return Value(a.AsString() < b.AsString());
     const double x = ToNumber(a), y = ToNumber(b);
     if (std::isnan(x) || std::isnan(y)) return {};
@@ -1006,8 +1118,9 @@ Value Vm::Compare(const Value& a0, const Value& b0) {
 Value Vm::Add2(const Value& a0, const Value& b0) {
     Value a = ToPrimitive(a0), b = ToPrimitive(b0);
     if (a.IsString() || b.IsString() || a.IsObject() || b.IsObject()) {
-        std::string s = ToString(a);
-        s += ToString(b);
+        // a side that stays an object prints as itself (the original, not what valueOf gave)
+        std::string s = ToString(a.IsObject() ? a0 : a);
+        s += ToString(b.IsObject() ? b0 : b);
         CheckString(s.size());
         return Value(std::move(s));
     }
@@ -1015,6 +1128,11 @@ Value Vm::Add2(const Value& a0, const Value& b0) {
 }
 
 // ---- entry points ----
+
+// The reference player logs a throw nothing caught as a warning in the trace output.
+void Vm::ReportUncaught(const Value& v) {
+    host_.Trace("Warning: Uncaught exception, " + ToString(v));
+}
 
 void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     if (disabled_ || !code || !host_.Alive(clip)) return;
@@ -1031,7 +1149,7 @@ void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     try {
         Execute(c, 0, code->size());
     } catch (const ScriptThrow& t) {
-        host_.Trace("Uncaught exception, " + ToString(t.value));
+        ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
     pool_ = c.pool;
 }
@@ -1039,8 +1157,12 @@ void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
 bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
     Object* o = ClipObject(clip);
     if (!o) return false;
-    Value fn = GetMember(Value(o), name);
-    return fn.IsObject() && fn.AsObject()->kind == Kind::Function;
+    try {
+        Value fn = GetMember(Value(o), name);
+        return fn.IsObject() && fn.AsObject()->kind == Kind::Function;
+    } catch (const ScriptThrow&) {
+    } catch (const ScriptAbort&) {}
+    return false;
 }
 
 void Vm::CallClipMethod(ClipId clip, std::string_view name) {
@@ -1053,7 +1175,7 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
         Value fn = GetMember(Value(o), name, &holder);
         if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) Call(fn, Value(o), {}, holder);
     } catch (const ScriptThrow& t) {
-        host_.Trace("Uncaught exception, " + ToString(t.value));
+        ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
 }
 
@@ -1067,12 +1189,14 @@ void Vm::ConstructClip(ClipId clip, Object* ctor) {
         o->SetOwn("__constructor__", Value(ctor), true).flags = kDontEnum;
         Call(Value(ctor), Value(o), {});
     } catch (const ScriptThrow& t) {
-        host_.Trace("Uncaught exception, " + ToString(t.value));
+        ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
 }
 
 void Vm::EndTick() {
     stack_.clear();
+    hasPendingThrow_ = false;
+    pendingThrow_ = Value();
     for (Value& r : globalRegisters_) r = Value();
     actions_ = 0;
     stringBytes_ = 0;
@@ -1097,7 +1221,7 @@ void Vm::RunTimers(double nowMs) {
                 else
                     CallMethod(t.fn, t.method, t.args);
             } catch (const ScriptThrow& e) {
-                host_.Trace("Uncaught exception, " + ToString(e.value));
+                ReportUncaught(e.value);
             } catch (const ScriptAbort&) {}
             ran = true;
         }
@@ -1189,8 +1313,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x0B:
         case 0x0C:
         case 0x0D: {
-            const double a = ToNumber(pop());
+            // the left operand (pushed first) converts first: its valueOf runs first
+            const Value av = pop();
             const double bb = ToNumber(pop());
+            const double a = ToNumber(av);
             if (code == 0x0A)
                 pushv(Value(bb + a));
             else if (code == 0x0B)
@@ -1203,15 +1329,16 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 pushv(Value(bb / a));
             break;
         }
-        case 0x0E: {
+        case 0x0E: {  // Equals: unlike the others, the right operand converts first
             const double a = ToNumber(pop());
             const double bb = ToNumber(pop());
             pushv(Value(bb == a));
             break;
         }
         case 0x0F: {
-            const double a = ToNumber(pop());
+            const Value av = pop();
             const double bb = ToNumber(pop());
+            const double a = ToNumber(av);
             pushv(Value(bb < a));
             break;
         }
@@ -1340,6 +1467,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             ClipId s = 0;
             if (src.IsObject() && src.AsObject()->kind == Kind::Clip)
                 s = src.AsObject()->clip;
+            else if (ClipId field = TextFieldId(src))
+                s = field;
             else
                 s = ResolveTarget(targetClip() ? targetClip() : c.base, ToString(src));
             if (s && depth >= 0 && depth <= 2130706428)
@@ -1449,8 +1578,21 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                     local = c.scope[i];
                     break;
                 }
-            if (local)
+            if (local) {
                 local->SetOwn(name, v, CaseSensitive());
+                break;
+            }
+            // outside functions: a With object takes it only as its own property, never
+            // through its prototype; else the timeline does
+            Object* holder = nullptr;
+            for (std::size_t i = c.scope.size(); i-- > c.timelineScope + 1;)
+                if (c.scope[i] && c.scope[i]->FindOwn(name, CaseSensitive())) {
+                    holder = c.scope[i];
+                    break;
+                }
+            if (!holder && c.timelineScope < c.scope.size()) holder = c.scope[c.timelineScope];
+            if (holder)
+                SetMember(Value(holder), name, v);
             else
                 SetVariable(c, name, v);
             break;
@@ -1525,11 +1667,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x43: {  // InitObject
             const double n = ToNumber(pop());
+            // a count the stack cannot hold gives undefined and leaves the stack alone
+            if (std::isnan(n) || n < 0 || n * 2 > static_cast<double>(stack_.size())) {
+                pushv(Value());
+                break;
+            }
             Object* o = NewPlain();
-            const std::size_t count =
-                std::isnan(n) || n < 0
-                    ? 0
-                    : std::min(static_cast<std::size_t>(std::min(n, 1e6)), stack_.size() / 2 + 1);
+            const auto count = static_cast<std::size_t>(n);
             actions_ += count;
             std::vector<std::pair<std::string, Value>> kv;
             for (std::size_t i = 0; i < count; ++i) {
@@ -2004,6 +2148,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             break;  // unknown codes are skipped by their length
         }
         pc = next;
+        if (hasPendingThrow_) {
+            hasPendingThrow_ = false;
+            throw ScriptThrow{std::exchange(pendingThrow_, Value())};
+        }
         if (!host_.Alive(c.base) && !c.isFunction) return Flow::Normal;
     }
     return Flow::Normal;

@@ -77,6 +77,7 @@ public:
     Object* NewArray(std::vector<Value> elements = {});
     Object* NewFunction(NativeFn fn, NativeFn construct = nullptr);
     Object* ClipObject(ClipId clip);
+    Object* TextFieldObject(ClipId field);  // nullptr when the id names no live text field
     Object* Global() { return global_; }
 
     std::string ToString(const Value& v);
@@ -157,6 +158,8 @@ private:
     Value GetVariable(Context& c, std::string_view name);
     void SetVariable(Context& c, std::string_view name, const Value& v);
     Value ResolvePathValue(Context& c, std::string_view path, bool& ok);
+    bool IsScopePath(std::string_view name) const;
+    Value ScopePath(Context& c, std::string_view name, bool& found);
     Object* FindProperty(Object* obj, std::string_view name, Property** prop);
     Value ClipGet(Object* clipObj, std::string_view name, bool& found);
     bool ClipSet(Object* clipObj, std::string_view name, const Value& v);
@@ -169,6 +172,8 @@ private:
     bool EqualsLoose(const Value& a, const Value& b);
     Value Compare(const Value& a, const Value& b);  // a < b: true, false or undefined
     Value Add2(const Value& a, const Value& b);
+    void ReportUncaught(const Value& v);
+    Value CallConversion(const Value& v, std::string_view name);
 
     Host& host_;
     int movieVersion_;
@@ -186,6 +191,8 @@ private:
     int nesting_ = 0;
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
+    Value pendingThrow_;
+    bool hasPendingThrow_ = false;
     friend struct Builtins;
 };
 

@@ -34,6 +34,7 @@ struct Movie {
     Rgba backgroundColor{255, 255, 255, 255};  // first SetBackgroundColor, white without one
     bool hasBackgroundColor = false;
     bool actionScript3 = false;  // FileAttributes: DoAction contents must be ignored
+    bool useNetwork = false;     // FileAttributes: a local file may reach the network
     Timeline root;
     std::unordered_map<std::uint16_t, Character> dictionary;  // first definition of an id wins
     // ExportAssets: linkage name -> character id (attachMovie, registerClass).

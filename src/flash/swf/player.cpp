@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flash/avm1/vm.h"
+#include "flash/swf/display_bounds.h"
 #include "flash/swf/local_files.h"
 #include "flash/swf/reader.h"
 
@@ -178,7 +179,8 @@ struct Player::Impl final : avm1::Host {
     void Instantiate(TimelineState& parent, DisplayObject& obj) {
         if (!obj.character || parent.nesting + 1 > kMaxNesting) return;
         if (obj.name.empty() && (std::holds_alternative<Sprite>(*obj.character) ||
-                                 std::holds_alternative<Button>(*obj.character)))
+                                 std::holds_alternative<Button>(*obj.character) ||
+                                 std::holds_alternative<EditText>(*obj.character)))
             obj.name = "instance" + std::to_string(++unnamed);
         if (const auto* sprite = std::get_if<Sprite>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
@@ -194,6 +196,11 @@ struct Player::Impl final : avm1::Host {
             QueueEvents(tl, kEventConstruct, nullptr, 1);
             QueueEvents(tl, kEventLoad, "onLoad", 2);
             EnterFrame(tl, 0, true);
+        } else if (std::holds_alternative<EditText>(*obj.character)) {
+            // A state without a timeline gives the field an id for scripts.
+            obj.state = std::make_unique<TimelineState>();
+            obj.state->object = &obj;
+            RegisterState(*obj.state, parent.serial, parent.nesting + 1);
         } else if (const auto* button = std::get_if<Button>(obj.character)) {
             obj.state = std::make_unique<TimelineState>();
             obj.state->object = &obj;
@@ -508,6 +515,18 @@ struct Player::Impl final : avm1::Host {
         return tl && tl->timeline && (!tl->removed || runningUnload) ? tl : nullptr;
     }
 
+    TimelineState* LiveField(avm1::ClipId c) {
+        TimelineState* tl = Find(c);
+        return tl && !tl->timeline && (!tl->removed || runningUnload) && tl->object &&
+                       tl->object->As<EditText>()
+                   ? tl
+                   : nullptr;
+    }
+    TimelineState* LiveAny(avm1::ClipId c) {
+        TimelineState* tl = Live(c);
+        return tl ? tl : LiveField(c);
+    }
+
     avm1::ClipId Root() override { return root.serial; }
     avm1::ClipId Level(int n, bool create) override {
         if (n == 0) return root.serial;
@@ -622,23 +641,24 @@ struct Player::Impl final : avm1::Host {
         std::vector<avm1::ClipId> out;
         if (TimelineState* tl = Live(c))
             for (auto& [depth, child] : tl->displayList)
-                if (child.state && child.state->timeline && !child.name.empty())
+                if (child.state && (child.state->timeline || LiveField(child.state->serial)) &&
+                    !child.name.empty())
                     out.push_back(child.state->serial);
         return out;
     }
     std::string Name(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl) return {};
         if (tl->object) return tl->object->name;
         return tl == &root ? std::string() : RemovedName(c);
     }
     static std::string RemovedName(avm1::ClipId) { return {}; }
     void SetName(avm1::ClipId c, std::string name) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (tl && tl->object) tl->object->name = std::move(name);
     }
     double GetNumber(avm1::ClipId c, int index) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl) return std::nan("");
         static const DisplayObject none;
         const DisplayObject& o = tl->object ? *tl->object : none;
@@ -664,14 +684,17 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropRotation:
             return std::atan2(m.rotateSkew0, m.scaleX) * 180.0 / std::numbers::pi;
         case avm1::kPropWidth:
-        case avm1::kPropHeight:
-            return 0;
+        case avm1::kPropHeight: {
+            const BoundsBox b = ContentBounds(o, m);
+            if (b.empty) return 0;
+            return (index == avm1::kPropWidth ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
+        }
         default:
             return std::nan("");
         }
     }
     void SetNumber(avm1::ClipId c, int index, double v) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl || !tl->object || !std::isfinite(v)) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
@@ -711,6 +734,20 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropVisible:
             o.visible = v != 0;
             break;
+        case avm1::kPropWidth:
+        case avm1::kPropHeight: {
+            // scales the clip so that its bounds in the parent take the size
+            const bool w = index == avm1::kPropWidth;
+            const BoundsBox b = ContentBounds(o, m);
+            const double now = (w ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
+            if (b.empty || now <= 0 || v < 0) break;
+            const double factor = v / now;
+            if (w)
+                rebuild(xs * factor, ys, rot);
+            else
+                rebuild(xs, ys * factor, rot);
+            break;
+        }
         default:
             break;
         }
@@ -737,7 +774,7 @@ struct Player::Impl final : avm1::Host {
         return tl && tl->timeline ? tl->timeline->FindLabel(label) : -1;
     }
     int Depth(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         return tl && tl->object ? tl->object->depth : 0;
     }
     // A new sprite instance at a file depth of a parent, replacing what is there.
@@ -789,11 +826,14 @@ struct Player::Impl final : avm1::Host {
         return CreateAt(parent, nullptr, 0, name, depth, nullptr);
     }
     avm1::ClipId Duplicate(avm1::ClipId source, const std::string& name, int depth) override {
-        TimelineState* src = Live(source);
+        TimelineState* src = LiveAny(source);
         if (!src || !src->object || !src->parentSerial) return 0;
         const DisplayObject copy = CopyOf(*src->object);
-        return CreateAt(src->parentSerial, src->object->character, src->object->characterId, name,
-                        depth, &copy);
+        // A text field's copy starts from its definition, not from what scripts made of it.
+        const Character* ch = src->ownCharacter ? movie.FindCharacter(src->object->characterId)
+                                                : src->object->character;
+        if (!ch && !src->timeline) return 0;
+        return CreateAt(src->parentSerial, ch, src->object->characterId, name, depth, &copy);
     }
     static DisplayObject CopyOf(const DisplayObject& o) {
         DisplayObject c;
@@ -804,7 +844,7 @@ struct Player::Impl final : avm1::Host {
         return c;
     }
     bool Remove(avm1::ClipId c) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = LiveAny(c);
         if (!tl || !tl->object) return false;
         TimelineState* parent = Find(tl->parentSerial);
         if (!parent) return false;
@@ -865,6 +905,128 @@ struct Player::Impl final : avm1::Host {
     }
     std::uint32_t BytesTotal() override { return movie.declaredFileLength; }
     int SwfVersion() override { return movie.version; }
+    bool UsesNetwork() override { return movie.useNetwork; }
+    Matrix StageMatrix(avm1::ClipId c) {
+        Matrix m;
+        int guard = 0;
+        for (TimelineState* tl = Live(c); tl && guard < 256; tl = Find(tl->parentSerial), ++guard) {
+            if (tl->object) m = Matrix::Compose(tl->object->matrix, m);
+            if (!tl->parentSerial) break;
+        }
+        return m;
+    }
+    avm1::Affine ToStage(avm1::ClipId c) override {
+        const Matrix m = StageMatrix(c);
+        return {m.scaleX, m.rotateSkew0, m.rotateSkew1, m.scaleY, m.translateX / 20.0,
+                m.translateY / 20.0};
+    }
+    bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return false;
+        BoundsBox b;
+        if (space == c) {
+            b = ContentBounds(*tl->object, Matrix{});
+        } else {
+            // as the reference player does: the box on the stage, then that box's corners in
+            // the target's coordinates
+            const BoundsBox onStage = ContentBounds(*tl->object, StageMatrix(c));
+            if (onStage.empty) return false;
+            const Matrix back = Inverse(StageMatrix(space));
+            for (double x : {onStage.xMin, onStage.xMax})
+                for (double y : {onStage.yMin, onStage.yMax}) {
+                    double ox = 0, oy = 0;
+                    back.Map(std::round(x), std::round(y), ox, oy);
+                    b.Add(ox, oy);
+                }
+        }
+        if (b.empty) return false;
+        // the player keeps bounds in whole twips
+        box[0] = std::round(b.xMin) / 20.0;
+        box[1] = std::round(b.yMin) / 20.0;
+        box[2] = std::round(b.xMax) / 20.0;
+        box[3] = std::round(b.yMax) / 20.0;
+        return true;
+    }
+    int BlendMode(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->object ? tl->object->blendMode : 0;
+    }
+    void SetBlendMode(avm1::ClipId c, int mode) override {
+        TimelineState* tl = Live(c);
+        if (tl && tl->object) tl->object->blendMode = static_cast<std::uint8_t>(mode);
+    }
+    bool CacheAsBitmap(avm1::ClipId c) override {
+        TimelineState* tl = Live(c);
+        return tl && tl->object && tl->object->cacheAsBitmap;
+    }
+    void SetCacheAsBitmap(avm1::ClipId c, bool on) override {
+        TimelineState* tl = Live(c);
+        if (tl && tl->object) tl->object->cacheAsBitmap = on;
+    }
+    double StageWidth() override { return movie.frameSize.Width() / 20.0; }
+    double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    avm1::ClipId TextChild(avm1::ClipId c, std::string_view name, bool cs) override {
+        TimelineState* tl = Live(c);
+        if (!tl || tl->removed) return 0;
+        for (auto& [depth, child] : tl->displayList)
+            if (child.state && LiveField(child.state->serial) &&
+                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
+                return child.state->serial;
+        return 0;
+    }
+    const EditText* TextDefinition(avm1::ClipId c) override {
+        TimelineState* tl = LiveField(c);
+        return tl ? tl->object->As<EditText>() : nullptr;
+    }
+    void SetTextDefinition(avm1::ClipId c, const EditText& def) override {
+        TimelineState* tl = LiveField(c);
+        if (!tl) return;
+        if (tl->ownCharacter)
+            *tl->ownCharacter = def;
+        else
+            tl->ownCharacter = std::make_unique<Character>(def);
+        tl->object->character = tl->ownCharacter.get();
+    }
+    avm1::ClipId CreateText(avm1::ClipId parent, const std::string& name, int depth,
+                            const EditText& def) override {
+        TimelineState* tl = Live(parent);
+        if (!tl || tl->removed || depth < 0 || depth > 0xFFFF || instances >= kMaxInstances)
+            return 0;
+        auto key = static_cast<std::uint16_t>(depth);
+        if (auto it = tl->displayList.find(key); it != tl->displayList.end()) Erase(*tl, it);
+        DisplayObject& obj = tl->displayList[key];
+        ++instances;
+        obj.depth = key;
+        obj.name = name;
+        obj.state = std::make_unique<TimelineState>();
+        obj.state->object = &obj;
+        obj.state->scriptCreated = true;
+        obj.state->ownCharacter = std::make_unique<Character>(def);
+        obj.character = obj.state->ownCharacter.get();
+        RegisterState(*obj.state, tl->serial, tl->nesting + 1);
+        return obj.state->serial;
+    }
+    const Font* FontById(std::uint16_t id) override {
+        const Character* ch = movie.FindCharacter(id);
+        return ch ? std::get_if<Font>(ch) : nullptr;
+    }
+    const Font* FontByName(std::string_view name, bool bold, bool italic) override {
+        const Font* best = nullptr;
+        std::uint16_t bestId = 0;
+        int bestScore = -1;
+        for (const auto& [id, ch] : movie.dictionary) {
+            const Font* font = std::get_if<Font>(&ch);
+            if (!font || font->glyphs.empty() || !EqualsIgnoringAsciiCase(font->name, name))
+                continue;
+            const int score = (font->bold == bold) + (font->italic == italic) + font->hasLayout;
+            if (score > bestScore || (score == bestScore && id < bestId)) {
+                best = font;
+                bestId = id;
+                bestScore = score;
+            }
+        }
+        return best;
+    }
     std::optional<std::string> ReadLoadable(std::string_view url) override {
         return ReadBesideMovie(folder, url);
     }

@@ -39,6 +39,8 @@ struct TimelineState {
     DisplayObject* object = nullptr;
     bool removed = false;
     bool scriptCreated = false;
+    // A text field's own copy of its definition once a script changed what it shows (or made it).
+    std::unique_ptr<Character> ownCharacter;
 
     // A movie a script loaded into this timeline: its dictionary serves this timeline and all
     // below it (nullptr: the player's own movie). Its first frame is entered on the next tick.
@@ -104,6 +106,7 @@ public:
     Player& operator=(Player&&) noexcept;
 
     const Movie& GetMovie() const { return *movie_; }
+    std::shared_ptr<const Movie> SharedMovie() const { return movie_; }
     int FrameCount() const;    // frames of the main timeline (at least 1)
     double FrameRate() const;  // frames per second as stored (may be 0)
     Rect StageRect() const;

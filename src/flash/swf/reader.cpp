@@ -236,9 +236,13 @@ private:
             break;
         }
         case tag::FileAttributes:
-            if (r.Remaining() >= 1 && (r.U8() & 0x08)) {
-                ctx_.actionScript3 = true;
-                movie_.actionScript3 = true;
+            if (r.Remaining() >= 1) {
+                const std::uint8_t flags = r.U8();
+                movie_.useNetwork = (flags & 0x01) != 0;
+                if (flags & 0x08) {
+                    ctx_.actionScript3 = true;
+                    movie_.actionScript3 = true;
+                }
             }
             break;
         default:

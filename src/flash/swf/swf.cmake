@@ -17,6 +17,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/morph.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_bounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/object.cpp
@@ -24,8 +25,18 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_global.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_clip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_date.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_html.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/text_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_xml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/xml_parser.cpp

@@ -1,0 +1,176 @@
+// MovieClip methods and properties about geometry and drawing state: getBounds, getRect,
+// localToGlobal, globalToLocal, hitTest, blendMode, cacheAsBitmap, useHandCursor.
+#include <cmath>
+
+#include "flash/avm1/builtins_class.h"
+
+namespace fw::avm1 {
+
+namespace {
+
+ClipId ThisClip(Vm& vm, const Value& self) {
+    Object* o = self.AsObject();
+    if (!o || o->kind != Kind::Clip || !vm.GetHost().Alive(o->clip)) return 0;
+    return o->clip;
+}
+
+// The target space argument of getBounds: a clip or a path to one; none means the clip itself.
+ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
+    ok = true;
+    if (args.empty()) return self;
+    const Value& v = args[0];
+    if (Object* o = v.AsObject(); o && o->kind == Kind::Clip)
+        return vm.GetHost().Alive(o->clip) ? o->clip : (ok = false, 0);
+    if (v.IsString()) {
+        const ClipId c = vm.ResolveTarget(self, v.AsString());
+        ok = c != 0;
+        return c;
+    }
+    ok = false;
+    return 0;
+}
+
+Value BoundsObject(Vm& vm, ClipId clip, ClipId space) {
+    double box[4] = {};
+    if (!vm.GetHost().Bounds(clip, space, box)) {
+        // an empty clip answers with the reference player's "no bounds" value
+        for (double& d : box) d = 6710886.35;
+    }
+    Object* r = vm.NewPlain();
+    // created in the order that for..in lists them
+    r->SetOwn("yMax", Value(box[3]), true);
+    r->SetOwn("yMin", Value(box[1]), true);
+    r->SetOwn("xMax", Value(box[2]), true);
+    r->SetOwn("xMin", Value(box[0]), true);
+    return Value(r);
+}
+
+Value GetBounds(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    if (!c) return {};
+    bool ok = false;
+    const ClipId space = SpaceArg(vm, c, args, ok);
+    if (!ok) return {};
+    return BoundsObject(vm, c, space);
+}
+
+double Twips(double v) {
+    return std::round(v * 20) / 20;
+}
+
+// Points go through the stage matrices in twips, as the player keeps them.
+void MapPoint(Vm& vm, const Value& point, const Affine& m) {
+    Object* p = point.AsObject();
+    if (!p) return;
+    const double x = vm.ToNumber(vm.GetMember(point, "x"));
+    const double y = vm.ToNumber(vm.GetMember(point, "y"));
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    vm.SetMember(point, "x", Value(Twips(m.a * x + m.c * y + m.tx)));
+    vm.SetMember(point, "y", Value(Twips(m.b * x + m.d * y + m.ty)));
+}
+
+Affine Invert(const Affine& m) {
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det)) return {};
+    Affine r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = -(r.a * m.tx + r.c * m.ty);
+    r.ty = -(r.b * m.tx + r.d * m.ty);
+    return r;
+}
+
+Value LocalToGlobal(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (ClipId c = ThisClip(vm, self)) MapPoint(vm, Arg(args, 0), vm.GetHost().ToStage(c));
+    return {};
+}
+
+Value GlobalToLocal(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (ClipId c = ThisClip(vm, self)) MapPoint(vm, Arg(args, 0), Invert(vm.GetHost().ToStage(c)));
+    return {};
+}
+
+// hitTest(x, y, shapeFlag) tests a stage point against the clip's bounds; hitTest(target)
+// tests two clips' stage bounds for overlap.
+Value HitTest(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    if (!c) return {};
+    Host& host = vm.GetHost();
+    const ClipId stage = host.Root();
+    double box[4] = {};
+    if (args.size() >= 2) {
+        const double x = vm.ToNumber(args[0]);
+        const double y = vm.ToNumber(args[1]);
+        if (!host.Bounds(c, stage, box)) return Value(false);
+        return Value(x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3]);
+    }
+    if (args.empty()) return Value(false);
+    bool ok = false;
+    const ClipId other = SpaceArg(vm, c, args, ok);
+    if (!ok || !other) return Value(false);
+    double ob[4] = {};
+    if (!host.Bounds(c, stage, box) || !host.Bounds(other, stage, ob)) return Value(false);
+    return Value(box[0] <= ob[2] && ob[0] <= box[2] && box[1] <= ob[3] && ob[1] <= box[3]);
+}
+
+const char* const kBlendModes[] = {"normal",  "normal", "layer",      "multiply", "screen",
+                                   "lighten", "darken", "difference", "add",      "subtract",
+                                   "invert",  "alpha",  "erase",      "overlay",  "hardlight"};
+constexpr int kBlendModeCount = 15;
+
+Value GetBlendMode(Vm& vm, const Value& self, std::vector<Value>&) {
+    const ClipId c = ThisClip(vm, self);
+    if (!c) return {};
+    const int mode = vm.GetHost().BlendMode(c);
+    return Value(mode >= 0 && mode < kBlendModeCount ? kBlendModes[mode] : "normal");
+}
+
+Value SetBlendMode(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    if (!c) return {};
+    const Value v = Arg(args, 0);
+    int mode = -1;
+    if (v.IsNullish()) {
+        mode = 1;
+    } else if (v.IsNumber()) {
+        // numbers name the modes by their file codes, taken as a byte
+        const double d = v.AsNumber();
+        if (std::isfinite(d)) mode = static_cast<int>(ToUint32(d) & 0xff);
+        if (mode < 1 || mode >= kBlendModeCount) mode = -1;
+    } else if (v.IsString()) {
+        for (int i = 1; i < kBlendModeCount; ++i)
+            if (v.AsString() == kBlendModes[i]) mode = i;
+    }
+    if (mode >= 0) vm.GetHost().SetBlendMode(c, mode);
+    return {};
+}
+
+Value GetCacheAsBitmap(Vm& vm, const Value& self, std::vector<Value>&) {
+    const ClipId c = ThisClip(vm, self);
+    if (!c) return {};
+    return Value(vm.GetHost().CacheAsBitmap(c));
+}
+
+Value SetCacheAsBitmap(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (ClipId c = ThisClip(vm, self)) vm.GetHost().SetCacheAsBitmap(c, vm.ToBoolean(Arg(args, 0)));
+    return {};
+}
+
+}  // namespace
+
+void InstallClipDisplay(Vm& vm) {
+    Object* mp = vm.clipProto;
+    DefineNative(vm, mp, "getBounds", GetBounds);
+    DefineNative(vm, mp, "getRect", GetBounds);
+    DefineNative(vm, mp, "localToGlobal", LocalToGlobal);
+    DefineNative(vm, mp, "globalToLocal", GlobalToLocal);
+    DefineNative(vm, mp, "hitTest", HitTest);
+    DefineAccessor(vm, mp, "blendMode", GetBlendMode, SetBlendMode);
+    DefineAccessor(vm, mp, "cacheAsBitmap", GetCacheAsBitmap, SetCacheAsBitmap);
+    mp->SetOwn("useHandCursor", Value(true), true).flags = kDontEnum;
+    mp->SetOwn("enabled", Value(true), true).flags = kDontEnum;
+}
+
+}  // namespace fw::avm1

@@ -1,0 +1,383 @@
+// System, Stage, Mouse, Key, ExternalInterface and Sound as a converter without input devices,
+// browser or audio mixer sees them: the objects answer with the player's defaults.
+#include <array>
+#include <cmath>
+
+#include "flash/avm1/builtins_class.h"
+
+namespace fw::avm1 {
+
+namespace {
+
+Value Nothing(Vm&, const Value&, std::vector<Value>&) {
+    return {};
+}
+Value False(Vm&, const Value&, std::vector<Value>&) {
+    return Value(false);
+}
+Value Zero(Vm&, const Value&, std::vector<Value>&) {
+    return Value(0);
+}
+
+void MakeBroadcaster(Vm& vm, Object* obj) {
+    vm.CallMethod(vm.GetMember(Value(vm.Global()), "AsBroadcaster"), "initialize", {Value(obj)});
+}
+
+void Constant(Object* obj, std::string_view name, Value v) {
+    obj->SetOwn(name, std::move(v), true).flags = kDontEnum | kDontDelete | kReadOnly;
+}
+
+// ---- System ----
+
+Value SandboxType(Vm& vm, const Value&, std::vector<Value>&) {
+    // a converter plays files from disk
+    return Value(vm.GetHost().UsesNetwork() ? "localWithNetwork" : "localWithFile");
+}
+
+void InstallSystem(Vm& vm) {
+    Object* system = vm.NewPlain();
+    vm.Global()->SetOwn("System", Value(system), true).flags = kDontEnum;
+    system->SetOwn("useCodepage", Value(false), true);
+    system->SetOwn("exactSettings", Value(true), true);
+    DefineNative(vm, system, "setClipboard", Nothing);
+    DefineNative(vm, system, "showSettings", Nothing);
+
+    Object* security = vm.NewPlain();
+    system->SetOwn("security", Value(security), true).flags = kDontEnum;
+    DefineNative(vm, security, "allowDomain", Nothing);
+    DefineNative(vm, security, "allowInsecureDomain", Nothing);
+    DefineNative(vm, security, "loadPolicyFile", Nothing);
+    DefineAccessor(vm, security, "sandboxType", SandboxType, nullptr);
+
+    Object* caps = vm.NewPlain();
+    system->SetOwn("capabilities", Value(caps), true).flags = kDontEnum;
+    const std::pair<const char*, Value> values[] = {
+        {"avHardwareDisable", Value(true)},
+        {"hasAccessibility", Value(false)},
+        {"hasAudio", Value(true)},
+        {"hasAudioEncoder", Value(false)},
+        {"hasEmbeddedVideo", Value(true)},
+        {"hasMP3", Value(true)},
+        {"hasPrinting", Value(false)},
+        {"hasScreenBroadcast", Value(false)},
+        {"hasScreenPlayback", Value(false)},
+        {"hasStreamingAudio", Value(true)},
+        {"hasStreamingVideo", Value(false)},
+        {"hasVideoEncoder", Value(false)},
+        {"isDebugger", Value(false)},
+        {"language", Value("en")},
+        {"localFileReadDisable", Value(false)},
+        {"manufacturer", Value("Macromedia Linux")},
+        {"os", Value("Linux")},
+        {"pixelAspectRatio", Value(1)},
+        {"playerType", Value("StandAlone")},
+        {"screenColor", Value("color")},
+        {"screenDPI", Value(72)},
+        {"screenResolutionX", Value(1024)},
+        {"screenResolutionY", Value(768)},
+        {"version", Value("LNX 10,0,0,0")},
+    };
+    for (const auto& [name, v] : values) caps->SetOwn(name, v, true);
+}
+
+// ---- Stage ----
+
+struct StageData : NativeData {
+    std::string scaleMode = "showAll";
+    int align = 0;  // bits L T R B
+    bool fullScreen = false;
+};
+
+StageData* StageOf(Vm& vm) {
+    Object* stage = vm.Global()->FindOwn("Stage", true)
+                        ? vm.Global()->FindOwn("Stage", true)->value.AsObject()
+                        : nullptr;
+    if (!stage) return nullptr;
+    if (!stage->data) stage->data = std::make_shared<StageData>();
+    return dynamic_cast<StageData*>(stage->data.get());
+}
+
+Value StageWidth(Vm& vm, const Value&, std::vector<Value>&) {
+    return Value(vm.GetHost().StageWidth());
+}
+Value StageHeight(Vm& vm, const Value&, std::vector<Value>&) {
+    return Value(vm.GetHost().StageHeight());
+}
+
+Value GetScaleMode(Vm& vm, const Value&, std::vector<Value>&) {
+    StageData* s = StageOf(vm);
+    return s ? Value(s->scaleMode) : Value();
+}
+
+Value SetScaleMode(Vm& vm, const Value&, std::vector<Value>& args) {
+    StageData* s = StageOf(vm);
+    if (!s) return {};
+    const std::string want = AsciiLower(vm.ToString(Arg(args, 0)));
+    s->scaleMode = "showAll";  // anything unknown means the default
+    for (const char* mode : {"exactFit", "noBorder", "noScale"})
+        if (want == AsciiLower(mode)) s->scaleMode = mode;
+    return {};
+}
+
+Value GetAlign(Vm& vm, const Value&, std::vector<Value>&) {
+    StageData* s = StageOf(vm);
+    if (!s) return {};
+    std::string out;
+    const char letters[] = {'L', 'T', 'R', 'B'};
+    for (int i = 0; i < 4; ++i)
+        if (s->align & (1 << i)) out += letters[i];
+    return Value(out);
+}
+
+Value SetAlign(Vm& vm, const Value&, std::vector<Value>& args) {
+    StageData* s = StageOf(vm);
+    if (!s) return {};
+    s->align = 0;
+    for (char ch : vm.ToString(Arg(args, 0))) {
+        switch (ch | 0x20) {
+        case 'l':
+            s->align |= 1;
+            break;
+        case 't':
+            s->align |= 2;
+            break;
+        case 'r':
+            s->align |= 4;
+            break;
+        case 'b':
+            s->align |= 8;
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+Value GetDisplayState(Vm& vm, const Value&, std::vector<Value>&) {
+    StageData* s = StageOf(vm);
+    if (!s) return {};
+    return Value(s->fullScreen ? "fullScreen" : "normal");
+}
+
+Value SetDisplayState(Vm& vm, const Value& self, std::vector<Value>& args) {
+    StageData* s = StageOf(vm);
+    if (!s) return {};
+    const std::string want = AsciiLower(vm.ToString(Arg(args, 0)));
+    bool full = s->fullScreen;
+    if (want == "fullscreen") full = true;
+    if (want == "normal") full = false;
+    if (full == s->fullScreen) return {};
+    s->fullScreen = full;
+    vm.CallMethod(self, "broadcastMessage", {Value("onFullScreen"), Value(full)});
+    return {};
+}
+
+void InstallStage(Vm& vm) {
+    Object* stage = vm.NewPlain();
+    vm.Global()->SetOwn("Stage", Value(stage), true).flags = kDontEnum;
+    MakeBroadcaster(vm, stage);
+    DefineAccessor(vm, stage, "width", StageWidth, nullptr);
+    DefineAccessor(vm, stage, "height", StageHeight, nullptr);
+    DefineAccessor(vm, stage, "scaleMode", GetScaleMode, SetScaleMode);
+    DefineAccessor(vm, stage, "align", GetAlign, SetAlign);
+    DefineAccessor(vm, stage, "displayState", GetDisplayState, SetDisplayState);
+    stage->SetOwn("showMenu", Value(true), true).flags = kDontEnum;
+}
+
+// ---- Mouse and Key: no input reaches a converter ----
+
+void InstallInput(Vm& vm) {
+    Object* mouse = vm.NewPlain();
+    vm.Global()->SetOwn("Mouse", Value(mouse), true).flags = kDontEnum;
+    MakeBroadcaster(vm, mouse);
+    DefineNative(vm, mouse, "show", Zero);
+    DefineNative(vm, mouse, "hide", Zero);
+
+    Object* key = vm.NewPlain();
+    vm.Global()->SetOwn("Key", Value(key), true).flags = kDontEnum;
+    MakeBroadcaster(vm, key);
+    const std::pair<const char*, int> codes[] = {
+        {"ALT", 18},    {"BACKSPACE", 8}, {"CAPSLOCK", 20}, {"CONTROL", 17}, {"DELETEKEY", 46},
+        {"DOWN", 40},   {"END", 35},      {"ENTER", 13},    {"ESCAPE", 27},  {"HOME", 36},
+        {"INSERT", 45}, {"LEFT", 37},     {"PGDN", 34},     {"PGUP", 33},    {"RIGHT", 39},
+        {"SHIFT", 16},  {"SPACE", 32},    {"TAB", 9},       {"UP", 38},
+    };
+    for (const auto& [name, code] : codes) Constant(key, name, Value(code));
+    DefineNative(vm, key, "isDown", False);
+    DefineNative(vm, key, "isToggled", False);
+    DefineNative(vm, key, "getCode", Zero);
+    DefineNative(vm, key, "getAscii", Zero);
+    DefineNative(vm, key, "isAccessible", False);
+}
+
+// ---- ExternalInterface: no container to talk to ----
+
+Value EscapeXml(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.empty()) return Value(Null{});
+    const std::string s = vm.ToString(args[0]);
+    if (s.empty()) return Value(Null{});
+    std::string out;
+    for (char ch : s) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return Value(out);
+}
+
+Value UnescapeXml(Vm& vm, const Value&, std::vector<Value>& args) {
+    if (args.empty()) return Value(Null{});
+    const std::string s = vm.ToString(args[0]);
+    if (s.empty()) return Value(Null{});
+    static const std::array<std::pair<std::string_view, char>, 5> entities = {{
+        {"&amp;", '&'},
+        {"&quot;", '"'},
+        {"&apos;", '\''},
+        {"&lt;", '<'},
+        {"&gt;", '>'},
+    }};
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        bool done = false;
+        if (s[i] == '&')
+            for (const auto& [name, ch] : entities)
+                if (std::string_view(s).substr(i, name.size()) == name) {
+                    out += ch;
+                    i += name.size();
+                    done = true;
+                    break;
+                }
+        if (!done) out += s[i++];
+    }
+    return Value(out);
+}
+
+Value NullResult(Vm&, const Value&, std::vector<Value>&) {
+    return Value(Null{});
+}
+
+void InstallExternalInterface(Vm& vm) {
+    Object* external = FlashPackage(vm, "external");
+    const ClassParts c = DefineClass(vm, external, "ExternalInterface", Nothing);
+    c.ctor->SetOwn("available", Value(false), true).flags = kDontEnum;
+    DefineNative(vm, c.ctor, "addCallback", False);
+    DefineNative(vm, c.ctor, "call", NullResult);
+    DefineNative(vm, c.ctor, "_escapeXML", EscapeXml);
+    DefineNative(vm, c.ctor, "_unescapeXML", UnescapeXml);
+}
+
+// ---- Sound: the properties only; playing sounds is the mixer's job ----
+
+struct SoundData : NativeData {
+    double volume = 100;
+    double pan = 0;
+    double ll = 100, lr = 0, rr = 100, rl = 0;
+};
+
+SoundData* SoundOf(const Value& self) {
+    Object* o = self.AsObject();
+    if (!o) return nullptr;
+    if (!o->data) o->data = std::make_shared<SoundData>();
+    return dynamic_cast<SoundData*>(o->data.get());
+}
+
+double SoundNumber(Vm& vm, const Value& v) {
+    const double d = vm.ToNumber(v);
+    return std::isfinite(d) ? std::trunc(d) : 0;
+}
+
+Value SoundCtor(Vm&, const Value& self, std::vector<Value>&) {
+    SoundOf(self);
+    return {};
+}
+Value GetVolume(Vm&, const Value& self, std::vector<Value>&) {
+    SoundData* s = SoundOf(self);
+    return s ? Value(s->volume) : Value();
+}
+Value SetVolume(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (SoundData* s = SoundOf(self)) s->volume = SoundNumber(vm, Arg(args, 0));
+    return {};
+}
+Value GetPan(Vm&, const Value& self, std::vector<Value>&) {
+    SoundData* s = SoundOf(self);
+    return s ? Value(s->pan) : Value();
+}
+Value SetPan(Vm& vm, const Value& self, std::vector<Value>& args) {
+    SoundData* s = SoundOf(self);
+    if (!s) return {};
+    s->pan = SoundNumber(vm, Arg(args, 0));
+    // pan is the transform's balance: one side keeps full level, the other drops
+    s->ll = s->pan > 0 ? 100 - s->pan : 100;
+    s->rr = s->pan < 0 ? 100 + s->pan : 100;
+    s->lr = s->rl = 0;
+    return {};
+}
+Value GetTransform(Vm& vm, const Value& self, std::vector<Value>&) {
+    SoundData* s = SoundOf(self);
+    if (!s) return {};
+    Object* t = vm.NewPlain();
+    t->SetOwn("rl", Value(s->rl), true);
+    t->SetOwn("rr", Value(s->rr), true);
+    t->SetOwn("lr", Value(s->lr), true);
+    t->SetOwn("ll", Value(s->ll), true);
+    return Value(t);
+}
+Value SetTransform(Vm& vm, const Value& self, std::vector<Value>& args) {
+    SoundData* s = SoundOf(self);
+    const Value t = Arg(args, 0);
+    if (!s || !t.IsObject()) return {};
+    auto field = [&](const char* name, double& out) {
+        Object* holder = nullptr;
+        const Value v = vm.GetMember(t, name, &holder);
+        if (!v.IsUndefined() || holder) out = SoundNumber(vm, v);
+    };
+    field("ll", s->ll);
+    field("lr", s->lr);
+    field("rr", s->rr);
+    field("rl", s->rl);
+    return {};
+}
+
+void InstallSound(Vm& vm) {
+    const ClassParts c = DefineClass(vm, vm.Global(), "Sound", SoundCtor);
+    Object* p = c.proto;
+    DefineNative(vm, p, "getVolume", GetVolume);
+    DefineNative(vm, p, "setVolume", SetVolume);
+    DefineNative(vm, p, "getPan", GetPan);
+    DefineNative(vm, p, "setPan", SetPan);
+    DefineNative(vm, p, "getTransform", GetTransform);
+    DefineNative(vm, p, "setTransform", SetTransform);
+    for (const char* name : {"attachSound", "start", "stop", "loadSound"})
+        DefineNative(vm, p, name, Nothing);
+    DefineNative(vm, p, "getBytesLoaded", Nothing);
+    DefineNative(vm, p, "getBytesTotal", Nothing);
+}
+
+}  // namespace
+
+void InstallSystemClasses(Vm& vm) {
+    InstallSystem(vm);
+    InstallStage(vm);
+    InstallInput(vm);
+    InstallExternalInterface(vm);
+    InstallSound(vm);
+}
+
+}  // namespace fw::avm1
