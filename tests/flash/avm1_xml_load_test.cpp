@@ -247,6 +247,10 @@ TEST(Avm1XmlScripts, TreesPrintWithEscapingAndRefuseCycles) {
     cases.push_back({"declarations lead the document",
                      NewXml("<?xml version='1.0'?><!DOCTYPE a><a></a>").Get("x").Trace(),
                      "<?xml version='1.0'?><!DOCTYPE a><a />\n"});
+    cases.push_back(
+        {"elements by id",
+         NewXml("<a id='k'><b id='m'/></a>").Get("x").Member("idMap").Member("m").Trace(),
+         "<b id=\"m\" />\n"});
     cases.push_back({"status of a damaged document",
                      NewXml("<a><b></a>").Get("x").Member("status").Trace().Get("x").Trace(),
                      "-9\n<a><b /></a>\n"});
@@ -325,6 +329,15 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
     t.Write(t.Movie() / "vars.txt", "a=hello%20there&b=2\n");
     t.Write(t.Movie() / "sub" / "doc.xml", "<r>hi</r>");
     t.Write(t.Root() / "outside.txt", "a=outside");
+    // UTF-16 with a byte order mark, either order: "a=\u00e9\U0001F600"
+    t.Write(t.Movie() / "le.txt", std::string("\xFF\xFE"
+                                              "a\0=\0\xE9\0\x3D\xD8\x00\xDE",
+                                              12));
+    t.Write(t.Movie() / "be.txt", std::string("\xFE\xFF"
+                                              "\0a\0=\0\xE9\xD8\x3D\xDE\x00",
+                                              12));
+    t.Write(t.Movie() / "bom8.txt", "\xEF\xBB\xBF"
+                                    "a=x");
 
     // v = new <cls>(); v.onLoad = function(ok) { trace(ok); trace(this.<field>) };
     // trace(v.load(url)); trace(v.loaded); trace("end of script")
@@ -348,6 +361,9 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
     const Case cases[] = {
         {"LoadVars", "vars.txt", "a", "true\nhello there\n"},
         {"XML", "sub/doc.xml", "firstChild", "true\n<r>hi</r>\n"},
+        {"LoadVars", "le.txt", "a", "true\n\xC3\xA9\xF0\x9F\x98\x80\n"},
+        {"LoadVars", "be.txt", "a", "true\n\xC3\xA9\xF0\x9F\x98\x80\n"},
+        {"LoadVars", "bom8.txt", "a", "true\nx\n"},
         {"LoadVars", "missing.txt", "a", "false\nundefined\n"},
         {"LoadVars", "../outside.txt", "a", "false\nundefined\n"},
         {"LoadVars", "http://example.com/vars.txt", "a", "false\nundefined\n"},
@@ -357,6 +373,17 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(PlayMovie(program(c.cls, c.url, c.field), t.Movie()), head + c.expected) << c.url;
     EXPECT_EQ(PlayMovie(program("LoadVars", abs, "a"), t.Movie()), head + "false\nundefined\n");
+    {
+        // createEmptyMovieClip("c", 1); c.onData = function() { trace("data " + this.a) };
+        // c.loadVariables("vars.txt")
+        Code body;
+        body.Str("data ").Get("this").Member("a").Op(0x47).Trace();
+        Code c;
+        c.Num(1).Str("c").Num(2).Get("this").Str("createEmptyMovieClip").Op(kCallMethod).Op(kPop);
+        c.Get("c").Str("onData").Function({}, body).Op(kSetMember);
+        c.Str("vars.txt").Num(1).Get("c").Str("loadVariables").Op(kCallMethod).Op(kPop);
+        EXPECT_EQ(PlayMovie(c, t.Movie(), 2), "data hello there\n");
+    }
     // Without a folder nothing loads.
     EXPECT_EQ(PlayMovie(program("LoadVars", "vars.txt", "a")), head + "false\nundefined\n");
 }
@@ -364,9 +391,9 @@ TEST(Avm1Loads, ArriveAfterTheScriptAndFailQuietlyWhenRefused) {
 TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     TempFolder t;
     {
-        // The child says where it landed when its first frame runs.
+        // The child says where it landed and what its _root is when its first frame runs.
         Code child;
-        child.Str("child ").Get("this").Op(0x47).Trace();
+        child.Str("child ").Get("this").Op(0x47).Str(" ").Op(0x47).Get("_root").Op(0x47).Trace();
         SwfWriter w(8);
         w.RawTag(12, child.Block(), true);
         w.ShowFrame();
@@ -405,10 +432,33 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     };
     Code viaMethod;
     viaMethod.Str("child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
+    // the same file into a second clip d as well
+    Code twice;
+    twice.Num(2).Str("d").Num(2).Get("this").Str("createEmptyMovieClip").Op(kCallMethod).Op(kPop);
+    twice.Then(viaMethod)
+        .Str("child.swf")
+        .Num(1)
+        .Get("d")
+        .Str("loadMovie")
+        .Op(kCallMethod)
+        .Op(kPop);
+    Code locked;
+    locked.Get("c").Str("_lockroot").Num(1).Op(kSetMember).Then(viaMethod);
     Code outside;
     outside.Str("../child.swf").Num(1).Get("c").Str("loadMovie").Op(kCallMethod).Op(kPop);
     Code level;
     level.GetUrl("child.swf", "_level3");
+    // loadMovieNum, then unloadMovieNum from the child's first frame
+    Code unloadLevel;
+    {
+        Code body;
+        body.Str("level3 ").Get("_level3").Op(0x47).Trace().GetUrl("", "_level3");
+        unloadLevel.GetUrl("child.swf", "_level3")
+            .Get("this")
+            .Str("onEnterFrame")
+            .Function({}, body)
+            .Op(kSetMember);
+    }
     const std::string abs = (t.Movie() / "child.swf").string();
     struct Case {
         const char* name;
@@ -416,19 +466,49 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
         std::string expected;
     };
     const Case cases[] = {
-        {"into a clip", withClip(viaMethod), "child _level0.c\n"},
-        {"into a level", level, "child _level3\n"},
+        {"into a clip", withClip(viaMethod), "child _level0.c _level0\n"},
+        {"one file into two clips", withClip(twice),
+         "child _level0.d _level0\nchild _level0.c _level0\n"},
+        {"into a clip that locks _root", withClip(locked), "child _level0.c _level0.c\n"},
+        {"into a level", level, "child _level3 _level3\n"},
+        {"a level goes when unloaded", unloadLevel,
+         "child _level3 _level3\nlevel3 _level3\nlevel3 undefined\n"},
         {"outside the folder", withClip(outside), ""},
         {"refused address reported as an error",
          withClip(loader({"onLoadError", "onLoadInit"}, abs, "c")),
          "onLoadError _level0.c URLNotFound\n"},
         {"loader events",
          withClip(loader({"onLoadStart", "onLoadComplete", "onLoadInit"}, "child.swf", "c")),
-         "onLoadStart _level0.c undefined\nonLoadComplete _level0.c 0\nchild _level0.c\n"
+         "onLoadStart _level0.c undefined\nonLoadComplete _level0.c 0\nchild _level0.c _level0\n"
          "onLoadInit _level0.c undefined\n"},
         {"damaged movie empties the clip",
          withClip(loader({"onLoadError", "onLoadComplete", "onLoadInit"}, "bad.swf", "c")),
          "onLoadComplete _level0.c 0\nonLoadInit _level0.c undefined\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(PlayMovie(c.code, t.Movie(), 3), c.expected) << c.name;
+}
+
+TEST(Avm1Classes, AFrameInitActionRegistersTheClassOfItsOwnPlacements) {
+    // Sprite 1 exported as "Foo"; its DoInitAction registers a class for it and frame 1 places
+    // it: the placed clip is constructed by that class.
+    Code ctorBody;
+    ctorBody.Str("constructed").Trace();
+    Code init;
+    init.Function({}, ctorBody).Str("Foo").Num(2).Get("Object").Str("registerClass");
+    init.Op(kCallMethod).Op(kPop);
+    SwfWriter w(8);
+    TimelineWriter sprite;
+    sprite.ShowFrame();
+    w.DefineSprite(1, sprite);
+    w.RawTag(56, Bytes{1, 0, 1, 0, 'F', 'o', 'o', 0});
+    Bytes initTag{1, 0};
+    const Bytes block = init.Block();
+    initTag.insert(initTag.end(), block.begin(), block.end());
+    w.RawTag(59, initTag, true);
+    w.PlaceNew(1, 1);
+    w.ShowFrame();
+    fw::swf::Player p(std::make_shared<const fw::swf::Movie>(fw::swf::ReadMovie(w.FileBytes())));
+    std::string out;
+    for (const auto& line : p.TakeTrace()) out += line + "\n";
+    EXPECT_EQ(out, "constructed\n");
 }

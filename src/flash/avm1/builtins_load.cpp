@@ -9,6 +9,40 @@ namespace fw::avm1 {
 
 namespace {
 
+// Bounds on what scripts may ask for: loads waiting at once, bytes read in one tick (later
+// loads of that tick fail) and variables one decode sets.
+constexpr std::size_t kMaxPendingLoads = 4096;
+constexpr std::size_t kMaxLoadBytesPerTick = 64 << 20;
+constexpr std::size_t kMaxDecodedVariables = 100000;
+
+void Queue(Vm& vm, Vm::Load load) {
+    if (vm.loads.size() < kMaxPendingLoads) vm.loads.push_back(std::move(load));
+}
+
+// Loaded text as the player reads it: a byte order mark picks UTF-16 (either order) or UTF-8
+// and is dropped; without one the bytes are UTF-8.
+std::string LoadedText(const std::string& bytes) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) return bytes.substr(3);
+    if (bytes.size() < 2 || !((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0xFF && b(1) == 0xFE)))
+        return bytes;
+    const bool big = b(0) == 0xFE;
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t unit = big ? (b(i) << 8 | b(i + 1)) : (b(i + 1) << 8 | b(i));
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            const std::uint32_t low = big ? (b(i + 2) << 8 | b(i + 3)) : (b(i + 3) << 8 | b(i + 2));
+            if (low >= 0xDC00 && low < 0xE000) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        out += Utf8FromCode(unit);
+    }
+    return out;
+}
+
 // URL encoding as the reference player writes variables: everything but ASCII letters and
 // digits as %XX.
 std::string UrlEncode(std::string_view s) {
@@ -56,7 +90,9 @@ void DecodeVariables(Vm& vm, const Value& target, std::string_view text) {
     // A loaded file may end with a line break that is no part of the last value.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::size_t start = 0;
-    while (start <= text.size()) {
+    std::size_t count = 0;
+    while (start <= text.size() && count < kMaxDecodedVariables) {
+        ++count;
         std::size_t end = text.find('&', start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view pair = text.substr(start, end - start);
@@ -139,15 +175,15 @@ Value Nothing(Vm&, const Value&, std::vector<Value>&) {
 void StartDataLoad(Vm& vm, Object* target, std::string url) {
     vm.SetMember(Value(target), "loaded", Value(false));
     target->SetOwn("_bytesLoaded", Value(0), true).flags = kDontEnum;
-    vm.loads.push_back({std::move(url), [target](Vm& m, const std::optional<std::string>& data) {
-                            const Value v(target);
-                            if (data) {
-                                const auto size = static_cast<double>(data->size());
-                                target->SetOwn("_bytesLoaded", Value(size), true).flags = kDontEnum;
-                                target->SetOwn("_bytesTotal", Value(size), true).flags = kDontEnum;
-                            }
-                            m.CallMethod(v, "onData", {data ? Value(*data) : Value()});
-                        }});
+    Queue(vm, {std::move(url), [target](Vm& m, const std::optional<std::string>& data) {
+                   const Value v(target);
+                   if (data) {
+                       const auto size = static_cast<double>(data->size());
+                       target->SetOwn("_bytesLoaded", Value(size), true).flags = kDontEnum;
+                       target->SetOwn("_bytesTotal", Value(size), true).flags = kDontEnum;
+                   }
+                   m.CallMethod(v, "onData", {data ? Value(LoadedText(*data)) : Value()});
+               }});
 }
 
 Value LoadGetBytesLoaded(Vm& vm, const Value& self, std::vector<Value>&) {
@@ -165,9 +201,11 @@ void Vm::RunLoads() {
     std::stable_partition(due.begin(), due.end(), [](const Load& l) { return l.read; });
     const auto steps = std::find_if(due.begin(), due.end(), [](const Load& l) { return !l.read; });
     std::reverse(steps, due.end());
+    std::size_t bytes = 0;
     for (Load& load : due) {
         std::optional<std::string> data;
-        if (load.read) data = host_.ReadLoadable(load.url);
+        if (load.read && bytes < kMaxLoadBytesPerTick) data = host_.ReadLoadable(load.url);
+        if (data) bytes += data->size();
         version_ = movieVersion_;
         try {
             load.done(*this, data);
@@ -211,57 +249,52 @@ void ResetClipObject(Vm& vm, ClipId clip) {
     o->proto = vm.clipProto;
 }
 
-// listeners of a MovieClipLoader (itself among them) get the event.
+// Events go out through the loader's broadcastMessage (scripts may replace it), which calls
+// them on its listeners, the loader itself among them.
 void Broadcast(Vm& vm, Object* loader, const char* event, std::vector<Value> args) {
-    Object* listeners = vm.GetMember(Value(loader), "_listeners").AsObject();
-    if (!listeners) return;
-    const std::vector<Value> copy = listeners->elements;
-    for (const Value& l : copy) {
-        Value fn = vm.GetMember(l, event);
-        if (fn.IsObject() && fn.AsObject()->IsCallable()) vm.Call(fn, l, args);
-    }
+    args.insert(args.begin(), Value(event));
+    vm.CallMethod(Value(loader), "broadcastMessage", std::move(args));
 }
 
 void StartMovieLoad(Vm& vm, MovieTarget target, std::string url, Object* loader) {
-    vm.loads.push_back(
-        {url, [target, url, loader](Vm& m, const std::optional<std::string>& data) {
-             Host& host = m.GetHost();
-             if (url.empty()) {  // unloadMovie
-                 if (ClipId c = TargetClip(m, target, false)) host.UnloadMovie(c);
-                 return;
-             }
-             if (!data) {
-                 if (loader) {
-                     const ClipId c = TargetClip(m, target, false);
-                     if (c) host.NoteLoadedUrl(c, url);
-                     Broadcast(m, loader, "onLoadError",
-                               {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
-                 }
-                 return;
-             }
-             const ClipId clip = TargetClip(m, target, true);
-             if (!clip) return;
-             host.NoteLoadedUrl(clip, url);
-             const bool ok = host.LoadMovieInto(clip, *data, url);
-             ResetClipObject(m, clip);
-             Object* o = m.ClipObject(clip);
-             // Variables in the address's query reach the loaded movie.
-             const auto query = url.find('?');
-             if (o && query != std::string::npos)
-                 DecodeVariables(m, Value(o), std::string_view(url).substr(query + 1));
-             if (!loader || !o) return;
-             const Value size(ok ? static_cast<double>(data->size()) : 0.0);
-             Broadcast(m, loader, "onLoadStart", {Value(o)});
-             Broadcast(m, loader, "onLoadProgress", {Value(o), size, size});
-             Broadcast(m, loader, "onLoadComplete", {Value(o), Value(0)});
-             // onLoadInit follows the movie's first frame, on the next tick.
-             m.loads.push_back({std::string(),
-                                [clip, loader](Vm& m2, const std::optional<std::string>&) {
-                                    if (Object* c = m2.ClipObject(clip))
-                                        Broadcast(m2, loader, "onLoadInit", {Value(c)});
-                                },
-                                false});
-         }});
+    Queue(vm, {url, [target, url, loader](Vm& m, const std::optional<std::string>& data) {
+                   Host& host = m.GetHost();
+                   if (url.empty()) {  // unloadMovie
+                       if (ClipId c = TargetClip(m, target, false)) host.UnloadMovie(c);
+                       return;
+                   }
+                   if (!data) {
+                       if (loader) {
+                           const ClipId c = TargetClip(m, target, false);
+                           if (c) host.NoteLoadedUrl(c, url);
+                           Broadcast(m, loader, "onLoadError",
+                                     {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
+                       }
+                       return;
+                   }
+                   const ClipId clip = TargetClip(m, target, true);
+                   if (!clip) return;
+                   host.NoteLoadedUrl(clip, url);
+                   const bool ok = host.LoadMovieInto(clip, *data, url);
+                   ResetClipObject(m, clip);
+                   Object* o = m.ClipObject(clip);
+                   // Variables in the address's query reach the loaded movie.
+                   const auto query = url.find('?');
+                   if (o && query != std::string::npos)
+                       DecodeVariables(m, Value(o), std::string_view(url).substr(query + 1));
+                   if (!loader || !o) return;
+                   const Value size(ok ? static_cast<double>(data->size()) : 0.0);
+                   Broadcast(m, loader, "onLoadStart", {Value(o)});
+                   Broadcast(m, loader, "onLoadProgress", {Value(o), size, size});
+                   Broadcast(m, loader, "onLoadComplete", {Value(o), Value(0)});
+                   // onLoadInit follows the movie's first frame, on the next tick.
+                   Queue(m, {std::string(),
+                             [clip, loader](Vm& m2, const std::optional<std::string>&) {
+                                 if (Object* c = m2.ClipObject(clip))
+                                     Broadcast(m2, loader, "onLoadInit", {Value(c)});
+                             },
+                             false});
+               }});
 }
 
 // ---- MovieClip methods and MovieClipLoader ----
@@ -335,7 +368,7 @@ Value LoaderGetProgress(Vm& vm, const Value&, std::vector<Value>& args) {
     Object* out = vm.NewPlain();
     const auto target = LoaderTarget(vm, Arg(args, 0));
     const ClipId c = target ? TargetClip(vm, *target, false) : 0;
-    const double total = c ? static_cast<double>(vm.GetHost().BytesTotal()) : 0.0;
+    const double total = c ? static_cast<double>(vm.GetHost().ClipBytesTotal(c)) : 0.0;
     out->SetOwn("bytesLoaded", Value(total), true);
     out->SetOwn("bytesTotal", Value(total), true);
     return Value(out);
@@ -358,10 +391,12 @@ void Vm::GetUrl(ClipId base, const std::string& url, const std::string& target, 
 }
 
 void Vm::LoadVariables(ClipId target, const std::string& url) {
-    loads.push_back({url, [target](Vm& m, const std::optional<std::string>& data) {
-                         Object* o = m.GetHost().Alive(target) ? m.ClipObject(target) : nullptr;
-                         if (data && o) DecodeVariables(m, Value(o), *data);
-                     }});
+    Queue(*this, {url, [target](Vm& m, const std::optional<std::string>& data) {
+                      Object* o = m.GetHost().Alive(target) ? m.ClipObject(target) : nullptr;
+                      if (!data || !o) return;
+                      DecodeVariables(m, Value(o), LoadedText(*data));
+                      m.GetHost().DataArrived(target);
+                  }});
 }
 
 void InstallLoadVars(Vm& vm) {

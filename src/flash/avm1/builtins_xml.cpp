@@ -66,11 +66,13 @@ void Detach(Object* child) {
 }
 
 // Moves child under parent at the index; refused when the child is the parent or one of its
-// ancestors (a cycle).
+// ancestors (a cycle), and below a parent so deep that the check would cost too much.
 void InsertChild(Object* parent, std::size_t at, Object* child) {
-    int guard = 0;
-    for (Object* a = parent; a && guard < 100000; a = a->xml->parent, ++guard)
-        if (a == child) return;
+    constexpr int kMaxCheckedDepth = 20000;
+    int depth = 0;
+    for (Object* a = parent; a; a = a->xml->parent) {
+        if (a == child || ++depth > kMaxCheckedDepth) return;
+    }
     Detach(child);
     XmlNodeData* p = parent->xml.get();
     at = std::min(at, p->children.size());
@@ -392,8 +394,10 @@ void ParseInto(Vm& vm, Object* doc, const std::string& text) {
     made.reserve(parsed.nodes.size());
     for (XmlParsedNode& p : parsed.nodes) {
         Object* node = NewNode(vm, p.type, std::move(p.value));
-        for (auto& [name, value] : p.attributes)
+        for (auto& [name, value] : p.attributes) {
+            if (name == "id") d->idMap->SetOwn(value, Value(node), true);
             node->xml->attributes->SetOwn(name, Value(std::move(value)), true);
+        }
         Object* parent = p.parent < 0 ? doc : made[static_cast<std::size_t>(p.parent)];
         parent->xml->children.push_back(node);
         node->xml->parent = parent;
@@ -405,6 +409,7 @@ void ParseInto(Vm& vm, Object* doc, const std::string& text) {
 void MakeDocument(Vm& vm, Object* o) {
     InitNode(vm, o, kXmlElementNode, std::nullopt);
     o->xml->document = true;
+    o->xml->idMap = vm.NewPlain();
 }
 
 Value XmlCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -422,12 +427,12 @@ Value ParseXmlMethod(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value CreateElement(Vm& vm, const Value& self, std::vector<Value>& args) {
-    if (!NodeOf(self) || args.empty() || args[0].IsUndefined()) return {};
+    if (!DocumentOf(self) || args.empty() || args[0].IsUndefined()) return {};
     return Value(NewNode(vm, kXmlElementNode, vm.ToString(args[0])));
 }
 
 Value CreateTextNode(Vm& vm, const Value& self, std::vector<Value>& args) {
-    if (!NodeOf(self) || args.empty() || args[0].IsUndefined()) return {};
+    if (!DocumentOf(self) || args.empty() || args[0].IsUndefined()) return {};
     return Value(NewNode(vm, kXmlTextNode, vm.ToString(args[0])));
 }
 
@@ -442,6 +447,11 @@ Value SetStatus(Vm& vm, const Value& self, std::vector<Value>& args) {
     const double v = vm.ToNumber(args[0]);
     d->status = std::isfinite(v) ? ToInt32(v) : std::numeric_limits<std::int32_t>::min();
     return {};
+}
+
+Value GetIdMap(Vm&, const Value& self, std::vector<Value>&) {
+    XmlNodeData* d = DocumentOf(self);
+    return d ? Value(d->idMap) : Value();
 }
 
 Value GetXmlDecl(Vm&, const Value& self, std::vector<Value>&) {
@@ -538,6 +548,7 @@ void InstallXml(Vm& vm) {
     xp->SetOwn("constructor", Value(xmlCtor), true).flags = kDontEnum;
     xmlCtor->SetOwn("prototype", Value(xp), true).flags = kDontEnum;
     DefineAccessor(vm, xp, "docTypeDecl", GetDocTypeDecl, SetDocTypeDecl);
+    DefineAccessor(vm, xp, "idMap", GetIdMap, nullptr);
     DefineAccessor(vm, xp, "status", GetStatus, SetStatus);
     DefineAccessor(vm, xp, "xmlDecl", GetXmlDecl, SetXmlDecl);
     xp->SetOwn("contentType", Value("application/x-www-form-urlencoded"), true).flags = kDontEnum;

@@ -147,6 +147,11 @@ public:
         (void)url;
         return false;
     }
+    // File length of the movie the clip belongs to.
+    virtual std::uint32_t ClipBytesTotal(ClipId clip) {
+        (void)clip;
+        return BytesTotal();
+    }
     // SWF version of the movie the clip belongs to (a loaded movie has its own).
     virtual int ClipVersion(ClipId clip) {
         (void)clip;
@@ -163,6 +168,8 @@ public:
         (void)url;
     }
     virtual void UnloadMovie(ClipId clip) { (void)clip; }
+    // Variables loaded into the clip arrived: its onClipEvent(data) and onData run.
+    virtual void DataArrived(ClipId clip) { (void)clip; }
 };
 
 }  // namespace fw::avm1

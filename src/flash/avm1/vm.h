@@ -139,9 +139,9 @@ public:
     std::vector<Timer> timers;
     int nextTimerId = 1;
 
-    // Data loads started by scripts (XML, LoadVars, loadVariables). Each completes after the
+    // Loads started by scripts (XML, LoadVars, loadVariables, movies). Each completes after the
     // scripts of the tick that started it: RunLoads reads the file through the host and hands
-    // its text (none when the load failed) to `done`.
+    // its bytes (none when the load failed) to `done`.
     struct Load {
         std::string url;
         std::function<void(Vm&, const std::optional<std::string>&)> done;

@@ -23,6 +23,7 @@ struct XmlNodeData {
     int status = 0;
     std::optional<std::string> xmlDecl;
     std::optional<std::string> docTypeDecl;
+    Object* idMap = nullptr;  // parsed elements by their id attribute
 };
 
 }  // namespace fw::avm1

@@ -29,12 +29,14 @@ namespace {
 constexpr std::uint32_t kEventLoad = 0x0001;
 constexpr std::uint32_t kEventEnterFrame = 0x0002;
 constexpr std::uint32_t kEventUnload = 0x0004;
+constexpr std::uint32_t kEventData = 0x0100;
 constexpr std::uint32_t kEventInitialize = 0x0200;
 constexpr std::uint32_t kEventConstruct = 0x040000;
 // Queued blocks drained in one tick; a goto loop between frames ends there.
 constexpr std::size_t kMaxQueuedPerTick = 100000;
-// Movies scripts may load over a player's life.
-constexpr std::size_t kMaxLoadedMovies = 256;
+// Different movies scripts may load over a player's life, and their bytes together.
+constexpr std::size_t kMaxLoadedMovies = 64;
+constexpr std::size_t kMaxLoadedBytes = 64 << 20;
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -76,12 +78,15 @@ struct Player::Impl final : avm1::Host {
         const char* method = nullptr;  // a method of the clip (onLoad, onEnterFrame, ...)
         avm1::Object* ctor = nullptr;  // or a registered class to construct
         bool unload = false;           // runs even though its clip was removed
+        bool construct = false;        // or the class registered for the clip's character
     };
     std::deque<Queued> queues[3];                         // initialize, construct, everything else
     std::deque<std::uint64_t> execList;                   // newest clip first, the root last
     std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
     std::unordered_set<const Frame*> initDone;
-    std::unordered_map<std::uint16_t, avm1::Object*> classes;  // registerClass by character id
+    // registerClass by the exporting movie (nullptr: the player's own) and character id
+    std::map<std::pair<const Movie*, std::uint16_t>, avm1::Object*> classes;
+    std::uint64_t running = 0;  // the clip whose queued script runs
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
@@ -90,9 +95,11 @@ struct Player::Impl final : avm1::Host {
     int unnamed = 0;  // instances placed without a name get "instanceN"
     bool runningUnload = false;
     std::filesystem::path folder;  // where the movie's files are; empty: loads fail
-    // Movies scripts loaded (kept while the player lives: timelines point into them) and the
-    // levels above _level0, which exist once something was loaded into them.
-    std::vector<std::shared_ptr<const Movie>> loadedMovies;
+    // Movies scripts loaded, with the file each came from (kept while the player lives:
+    // timelines point into them), and the levels above _level0, which exist once something was
+    // loaded into them.
+    std::vector<std::pair<std::string, std::shared_ptr<const Movie>>> movieFiles;
+    std::size_t loadedBytes = 0;
     struct LevelRoot {
         DisplayObject object;
         TimelineState state;
@@ -119,6 +126,16 @@ struct Player::Impl final : avm1::Host {
     }
 
     const Movie& MovieOf(const TimelineState& tl) const { return tl.movie ? *tl.movie : movie; }
+    // The timeline that shows the root of tl's movie: the root, or the clip it was loaded into.
+    TimelineState& MovieRootOf(TimelineState& tl) {
+        TimelineState* at = &tl;
+        while (at->movie) {
+            TimelineState* parent = Find(at->parentSerial);
+            if (!parent || parent->movie != tl.movie) return *at;
+            at = parent;
+        }
+        return root;
+    }
 
     TimelineState* Find(std::uint64_t serial) {
         auto it = live.find(serial);
@@ -174,11 +191,9 @@ struct Player::Impl final : avm1::Host {
             RegisterState(*obj.state, parent.serial, parent.nesting + 1);
             TimelineState& tl = *obj.state;
             QueueEvents(tl, kEventInitialize, nullptr, 0);
-            if (vm) {
-                auto cls = classes.find(obj.characterId);
-                if (cls != classes.end())
-                    queues[1].push_back({tl.serial, nullptr, nullptr, cls->second, false});
-            }
+            // The class is looked up when the clip is constructed: the frame's init actions
+            // that register it run first.
+            if (vm) queues[1].push_back({tl.serial, nullptr, nullptr, nullptr, false, true});
             QueueEvents(tl, kEventConstruct, nullptr, 1);
             QueueEvents(tl, kEventLoad, "onLoad", 2);
             EnterFrame(tl, 0, true);
@@ -322,7 +337,7 @@ struct Player::Impl final : avm1::Host {
         // DoInitAction blocks run once, before everything else of their frame.
         if (!f->initActions.empty() && initDone.insert(f).second)
             for (const Frame::InitAction& init : f->initActions)
-                queues[0].push_back({root.serial, init.code, nullptr, nullptr, false});
+                queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
         for (const ActionCode& code : f->actionCode) queues[2].push_back({tl.serial, code});
     }
 
@@ -393,6 +408,7 @@ struct Player::Impl final : avm1::Host {
     void AdvanceOne(TimelineState& tl, bool isRoot, bool loop) {
         if (tl.enterFirstFrame) {  // a loaded movie starts
             tl.enterFirstFrame = false;
+            QueueEvents(tl, kEventLoad, nullptr, 2);  // onClipEvent(load) fires again
             EnterFrame(tl, 0, true);
             return;
         }
@@ -448,10 +464,16 @@ struct Player::Impl final : avm1::Host {
             bool& flag;
             ~Reset() { flag = false; }
         } reset{runningUnload};
+        running = q.target;
         if (q.code) {
             vm->RunBlock(q.code, q.target);
         } else if (q.ctor) {
             vm->ConstructClip(q.target, q.ctor);
+        } else if (q.construct) {
+            const TimelineState* tl = Find(q.target);
+            if (!tl || !tl->object) return;
+            auto cls = classes.find({tl->movie, tl->object->characterId});
+            if (cls != classes.end()) vm->ConstructClip(q.target, cls->second);
         } else if (q.method) {
             vm->CallClipMethod(q.target, q.method);
         }
@@ -555,7 +577,10 @@ struct Player::Impl final : avm1::Host {
         tl.enterFirstFrame = m != nullptr;
         tl.timeline = m ? &m->root : &EmptyTimeline();
         tl.movie = m.get();
-        if (m) loadedMovies.push_back(std::move(m));
+    }
+    std::uint32_t ClipBytesTotal(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        return (tl ? MovieOf(*tl) : movie).declaredFileLength;
     }
     int ClipVersion(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
@@ -570,28 +595,47 @@ struct Player::Impl final : avm1::Host {
         return it == loadedUrls.end() ? std::string() : it->second;
     }
     void NoteLoadedUrl(avm1::ClipId c, const std::string& url) override {
-        if (Live(c) && clipUrls.size() < kMaxLoadedMovies) clipUrls[c] = url;
+        if (Live(c) && clipUrls.size() < kMaxQueuedPerTick) clipUrls[c] = url;
     }
     bool LoadMovieInto(avm1::ClipId c, const std::string& bytes, const std::string& url) override {
         TimelineState* tl = Live(c);
         if (!tl) return false;
         std::shared_ptr<const Movie> m;
-        if (loadedMovies.size() < kMaxLoadedMovies) {
+        // The same file loaded again shares the movie read the first time.
+        for (const auto& [file, known] : movieFiles)
+            if (file == bytes) m = known;
+        if (!m && movieFiles.size() < kMaxLoadedMovies &&
+            loadedBytes + bytes.size() <= kMaxLoadedBytes) {
             try {
                 const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
                 m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
             } catch (const std::exception&) {
                 m.reset();
             }
+            if (m && m->actionScript3) m.reset();
+            if (m) {
+                loadedBytes += bytes.size();
+                movieFiles.emplace_back(bytes, m);
+            }
         }
-        if (m && m->actionScript3) m.reset();
         if (m) loadedUrls[m.get()] = url;
         const bool ok = m != nullptr;
         ReplaceContent(*tl, std::move(m));
         return ok;
     }
+    void DataArrived(avm1::ClipId c) override {
+        if (TimelineState* tl = Live(c)) QueueEvents(*tl, kEventData, "onData", 2);
+    }
+    // A clip stays, empty; a level above _level0 goes.
     void UnloadMovie(avm1::ClipId c) override {
-        if (TimelineState* tl = Live(c)) ReplaceContent(*tl, nullptr);
+        TimelineState* tl = Live(c);
+        if (!tl) return;
+        ReplaceContent(*tl, nullptr);
+        const int level = LevelOf(c);
+        if (level <= 0) return;
+        live.erase(c);
+        if (vm) vm->ForgetClip(c);
+        levels.erase(level);
     }
     avm1::ClipId Parent(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
@@ -1110,13 +1154,16 @@ struct Player::Impl final : avm1::Host {
     std::optional<std::string> ReadLoadable(std::string_view url) override {
         return ReadBesideMovie(folder, url);
     }
+    // The linkage names of the movie whose script runs.
     void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
-        for (const auto& [exported, id] : movie.exports)
+        const TimelineState* tl = Find(running);
+        const Movie* owner = tl ? tl->movie : nullptr;
+        for (const auto& [exported, id] : (owner ? *owner : movie).exports)
             if (EqualsIgnoringAsciiCase(exported, linkage)) {
                 if (ctor)
-                    classes[id] = ctor;
+                    classes[{owner, id}] = ctor;
                 else
-                    classes.erase(id);
+                    classes.erase({owner, id});
             }
     }
 };
