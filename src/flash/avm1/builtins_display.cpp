@@ -33,11 +33,12 @@ ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
 }
 
 Value BoundsObject(Vm& vm, ClipId clip, ClipId space) {
+    if (vm.MovieVersion() >= 8 || vm.Version() >= 8) vm.singlePrecisionNoBounds = true;
     double box[4] = {};
     if (!vm.GetHost().Bounds(clip, space, box)) {
-        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF
-        // twips, which passes through single precision on its way to another clip's space
-        for (double& d : box) d = space == clip ? 6710886.35 : 6710886.4;
+        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF twips,
+        // or that value after single precision
+        for (double& d : box) d = vm.singlePrecisionNoBounds ? 6710886.4 : 6710886.35;
     }
     Object* r = vm.NewPlain();
     // created in the order that for..in lists them

@@ -76,6 +76,10 @@ public:
     // ---- used by the built-ins ----
     Host& GetHost() { return host_; }
     int Version() const { return version_; }
+    int MovieVersion() const { return movieVersion_; }
+    // An empty clip's bounds come out in single precision: the main movie is SWF 8 or later, or
+    // SWF 8 code has asked a clip for its bounds since (a state the player never resets).
+    bool singlePrecisionNoBounds = false;
     bool CaseSensitive() const { return version_ >= 7; }
     Object* New(Kind kind = Kind::Plain, Object* proto = nullptr);
     Object* NewPlain();
