@@ -22,5 +22,7 @@ bash scripts/check-package.sh build
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DFRAMEWELD_CORE_ONLY=ON -DFRAMEWELD_SANITIZE=ON -DFRAMEWELD_FUZZ=ON -DFRAMEWELD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# Sanitizer frames are large: the script machine's deepest nesting needs more than the usual
+# 8 MiB of main-thread stack there.
+(cd build-asan && ulimit -s 65536 && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest -j "$jobs" --output-on-failure --timeout 600)

@@ -29,9 +29,21 @@ inline constexpr std::size_t kMaxObjects = 500000;
 inline constexpr std::size_t kMaxStringBytesPerTick = 256 << 20;
 // Nesting of With, Try and calls inside one another.
 inline constexpr int kMaxExecuteNesting = 600;
-// Native stack the machine may use below its entry point: deep recursion stops here first in
-// builds with large frames (sanitizers), before the thread's stack runs out.
+// Native stack the machine may use below its entry point: deep recursion stops here first,
+// before the thread's stack runs out. Sanitizer builds have frames several times larger; their
+// test runs (and fuzzing sessions) give the main thread a stack to match (ulimit -s 65536).
+#if defined(__SANITIZE_ADDRESS__)
+#define FW_AVM1_LARGE_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FW_AVM1_LARGE_FRAMES 1
+#endif
+#endif
+#ifdef FW_AVM1_LARGE_FRAMES
+inline constexpr std::size_t kMaxNativeStackBytes = 48 << 20;
+#else
 inline constexpr std::size_t kMaxNativeStackBytes = 4 << 20;
+#endif
 inline constexpr std::size_t kMaxStringBytes = 16 << 20;
 // Getters, setters and watch() callbacks of one property running inside one another.
 inline constexpr int kMaxAccessorDepth = 65;
