@@ -7,6 +7,9 @@ namespace fw::avm1 {
 // Defines a hidden native method on obj.
 Object* DefineNative(Vm& vm, Object* obj, std::string_view name, NativeFn fn);
 Value Arg(const std::vector<Value>& args, std::size_t i);
+// URL encoding as the reference player writes it (escape(), variables of loads): everything but
+// ASCII letters and digits as %XX.
+std::string UrlEncode(std::string_view s);
 
 void InstallObjectAndFunction(Vm& vm);
 void InstallArray(Vm& vm);

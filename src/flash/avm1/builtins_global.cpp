@@ -210,18 +210,7 @@ Value IsFinite(Vm& vm, const Value&, std::vector<Value>& args) {
 }
 
 Value Escape(Vm& vm, const Value&, std::vector<Value>& args) {
-    const std::string s = vm.ToString(Arg(args, 0));
-    std::string out;
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : s) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+    std::string out = UrlEncode(vm.ToString(Arg(args, 0)));
     vm.CheckString(out.size());
     return Value(std::move(out));
 }

@@ -7,6 +7,24 @@
 
 namespace fw::avm1 {
 
+// URL encoding as the reference player writes variables: everything but ASCII letters and
+// digits as %XX.
+std::string UrlEncode(std::string_view s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // Bounds on what scripts may ask for: loads waiting at once, bytes read in one tick (later
@@ -39,24 +57,6 @@ std::string LoadedText(const std::string& bytes) {
             }
         }
         out += Utf8FromCode(unit);
-    }
-    return out;
-}
-
-// URL encoding as the reference player writes variables: everything but ASCII letters and
-// digits as %XX.
-std::string UrlEncode(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
     }
     return out;
 }

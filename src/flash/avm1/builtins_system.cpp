@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/xml_parser.h"
 
 namespace fw::avm1 {
 
@@ -217,29 +218,7 @@ Value EscapeXml(Vm& vm, const Value&, std::vector<Value>& args) {
     if (args.empty()) return Value(Null{});
     const std::string s = vm.ToString(args[0]);
     if (s.empty()) return Value(Null{});
-    std::string out;
-    for (char ch : s) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return Value(out);
+    return Value(XmlEscape(s));
 }
 
 Value UnescapeXml(Vm& vm, const Value&, std::vector<Value>& args) {
