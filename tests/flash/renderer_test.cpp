@@ -1,5 +1,5 @@
 // Pixels of display lists drawn by the renderer: fills, gradients, bitmaps, colour transforms,
-// sprites, masks, strokes, text and the fitting of the stage.
+// sprites, masks, strokes, text, quality and the fitting of the stage.
 #include <gtest/gtest.h>
 
 #include "tests/flash/render_test_support.h"
@@ -215,6 +215,45 @@ TEST(Renderer, StrokesThinnerThanAPixelStayVisible) {
         const bool wide = width == 60;
         EXPECT_EQ(qGray(image.pixel(11, 20)) < 128, wide);  // 3 px wide covers x 9..12
     }
+}
+
+TEST(Renderer, LowQualityDrawsEdgesWithoutAntialiasing) {
+    // A rectangle whose sides fall on pixel middles: smoothed, those columns blend red and
+    // white; at low quality every pixel is one or the other.
+    auto movie = StageMovie(40, 40, {RectShape(1, 205, 205, 390, 390, {Solid(255, 0, 0)})});
+    swf::DisplayList list;
+    Place(list, *movie, 1, 1);
+    auto blendedPixels = [](const QImage& image) {
+        int blended = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (p != qRgb(255, 0, 0) && p != qRgb(255, 255, 255)) ++blended;
+            }
+        return blended;
+    };
+    MovieRenderer renderer(movie);
+    auto draw = [&] {
+        QImage image(40, 40, QImage::Format_RGB32);
+        QPainter painter(&image);
+        renderer.Render(painter, list, image.size());
+        painter.end();
+        return image;
+    };
+    EXPECT_GT(blendedPixels(draw()), 40);
+    renderer.SetQuality(RenderQuality::Low);
+    EXPECT_EQ(blendedPixels(draw()), 0);
+    renderer.SetQuality(RenderQuality::Best);
+    EXPECT_GT(blendedPixels(draw()), 40);
+}
+
+TEST(Renderer, QualityNamesParseInAnyCase) {
+    EXPECT_EQ(ParseRenderQuality("LOW"), RenderQuality::Low);
+    EXPECT_EQ(ParseRenderQuality("Medium"), RenderQuality::Medium);
+    EXPECT_EQ(ParseRenderQuality("high"), RenderQuality::High);
+    EXPECT_EQ(ParseRenderQuality("BEST"), RenderQuality::Best);
+    EXPECT_EQ(ParseRenderQuality("autohigh"), std::nullopt);
+    EXPECT_EQ(ParseRenderQuality(""), std::nullopt);
 }
 
 TEST(Renderer, StaticTextDrawsGlyphsScaledByTextHeight) {
