@@ -116,6 +116,21 @@ TEST(Renderer, GradientsSpanTheGradientSquareMappedByTheirMatrix) {
         {"no stops is black",
          Gradient(swf::FillType::LinearGradient, {}, toStage),
          {{50, 50, Qt::black}}},
+        // Records are laid out in file order, each at least once: blue, whose ratio was passed,
+        // takes the last entry, so the pad beyond the square is blue; green never shows.
+        {"ratios going back at the end",
+         Gradient(swf::FillType::LinearGradient,
+                  {{254, {255, 0, 0, 255}}, {0, {0, 0, 255, 255}}, {0, {0, 255, 0, 255}}}, half),
+         {{5, 50, QColor(255, 0, 0)}, {50, 50, QColor(255, 0, 0)}, {95, 50, QColor(0, 0, 255)}}},
+        // Cyan after green at 128 blends toward blue from its own ratio, 50.
+        {"a ratio going back in the middle",
+         Gradient(swf::FillType::LinearGradient,
+                  {{0, {255, 0, 0, 255}},
+                   {128, {0, 255, 0, 255}},
+                   {50, {0, 255, 255, 255}},
+                   {255, {0, 0, 255, 255}}},
+                  toStage),
+         {{25, 50, QColor(127, 128, 0)}, {78, 50, QColor(0, 76, 255)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
