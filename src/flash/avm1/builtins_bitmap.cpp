@@ -1,6 +1,6 @@
 // flash.display.BitmapData as pure data: pixels kept premultiplied as the reference player keeps
 // them (so colours under low alpha lose precision the same way), with the pixel, fill, copy,
-// colour transform, merge, threshold and scroll operations. Nothing here draws into the
+// colour transform, merge, noise, threshold and scroll operations. Nothing here draws into the
 // renderer.
 #include <algorithm>
 #include <cmath>
@@ -277,6 +277,43 @@ Value ColorTransformPixels(Vm& vm, const Value& self, std::vector<Value>& args) 
     return Value(kFailed);
 }
 
+// noise(seed, low = 0, high = 255, channels = 7, grayScale = false): each channel drawn from the
+// reference player's generator (Park-Miller, x' = x * 16807 mod 2^31 - 1), pixel by pixel in
+// rows, channels in the order red, green, blue, alpha.
+Value Noise(Vm& vm, const Value& self, std::vector<Value>& args) {
+    BitmapData* b = Live(self);
+    if (!b || args.empty()) return {};
+    const std::int32_t seed = IntArg(vm, args[0]);
+    const auto low = static_cast<std::uint8_t>(args.size() > 1 ? IntArg(vm, args[1]) : 0);
+    const auto high = static_cast<std::uint8_t>(args.size() > 2 ? IntArg(vm, args[2]) : 255);
+    const int channels = args.size() > 3 ? IntArg(vm, args[3]) : 7;
+    const bool gray = args.size() > 4 && vm.ToBoolean(args[4]);
+    // seeds below 1 count from the other side: 0 and -1 give 1 and 2
+    std::uint64_t x = seed <= 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(seed)) + 1
+                                : static_cast<std::uint64_t>(seed);
+    // a range that runs backwards gives its low end
+    const std::uint32_t span = high >= low ? high - low + 1u : 1u;
+    auto draw = [&]() -> std::uint32_t {
+        x = x * 16807 % 2147483647;
+        return static_cast<std::uint8_t>(low + x % span);
+    };
+    for (int y = 0; y < b->height; ++y)
+        for (int px = 0; px < b->width; ++px) {
+            std::uint32_t r = 0, g = 0, bl = 0, a = 255;
+            if (gray) {
+                r = g = bl = draw();
+                if (channels & 8) a = draw();
+            } else {
+                if (channels & 1) r = draw();
+                if (channels & 2) g = draw();
+                if (channels & 4) bl = draw();
+                if (channels & 8) a = draw();
+            }
+            b->At(px, y) = Stored(*b, (a << 24) | (r << 16) | (g << 8) | bl);
+        }
+    return {};
+}
+
 Value Merge(Vm& vm, const Value& self, std::vector<Value>& args) {
     BitmapData* b = Live(self);
     if (!b || args.size() < 7) return Value(kFailed);
@@ -378,6 +415,7 @@ void InstallBitmapData(Vm& vm) {
     DefineNative(vm, p, "copyPixels", CopyPixels);
     DefineNative(vm, p, "colorTransform", ColorTransformPixels);
     DefineNative(vm, p, "merge", Merge);
+    DefineNative(vm, p, "noise", Noise);
     DefineNative(vm, p, "threshold", Threshold);
 }
 
