@@ -42,13 +42,12 @@ bool GetPlayerSetting(Vm& vm, ClipId clip, int index, Value& out) {
         out = Value(static_cast<double>(s.soundBufTime));
         return true;
     case kPropFocusRect: {
+        if (vm.Version() <= 5) {  // one number for all
+            out = Value(s.focusRect5 ? 1 : 0);
+            return true;
+        }
         const auto it = s.focusRect.find(clip);
-        if (it == s.focusRect.end())
-            out = Value(Null{});
-        else if (vm.Version() <= 5)  // SWF5 has it as a number
-            out = Value(it->second ? 1 : 0);
-        else
-            out = Value(it->second);
+        out = it == s.focusRect.end() ? Value(Null{}) : Value(it->second);
         return true;
     }
     default:
@@ -71,16 +70,21 @@ bool SetPlayerSetting(Vm& vm, ClipId clip, int index, const Value& v) {
     case kPropSoundBufTime:
         if (const auto d = SettingNumber(vm, v)) s.soundBufTime = TruncateInt32(*d);
         return true;
-    case kPropFocusRect:
-        // an object turns it off without being converted
+    case kPropFocusRect: {
+        std::optional<bool> on;
         if (v.IsObject()) {
-            s.focusRect[clip] = false;
+            on = false;  // an object turns it off without being converted
         } else if (v.IsBool()) {
-            s.focusRect[clip] = v.AsBool();
+            on = v.AsBool();
         } else if (const auto d = SettingNumber(vm, v)) {
-            s.focusRect[clip] = *d != 0;
+            on = *d != 0;
         }
+        if (on && vm.Version() <= 5)
+            s.focusRect5 = *on;
+        else if (on)
+            s.focusRect[clip] = *on;
         return true;
+    }
     default:
         return false;
     }
