@@ -185,9 +185,8 @@ std::string Vm::ToString(const Value& v) {
         r = Value();
     }
     if (r.IsString()) return r.AsString();
-    if (r.IsObject() || r.IsUndefined())
-        return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
-    return ToString(r);
+    // a toString that answers anything but a string is not used, whatever the value
+    return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
 }
 
 double Vm::ToNumber(const Value& v) {
@@ -652,13 +651,13 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
     case kPropDropTarget:
         return Value("");
     case kPropQuality:
-        return Value("HIGH");
     case kPropHighQuality:
-        return Value(1);
     case kPropFocusRect:
-        return Value(true);
-    case kPropSoundBufTime:
-        return Value(5);
+    case kPropSoundBufTime: {
+        Value v;
+        GetPlayerSetting(*this, clip, index, v);
+        return v;
+    }
     case kPropXMouse:
     case kPropYMouse:
         return Value(0);
@@ -674,7 +673,9 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         host_.SetName(clip, ToString(v));
         return;
     }
+    if (SetPlayerSetting(*this, clip, index, v)) return;
     if (index == kPropVisible) {
+        if (v.IsNullish()) return;  // as NaN: no change, whatever the version
         const double d = ToNumber(v);
         if (v.IsBool())
             host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
@@ -684,8 +685,10 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         return;
     }
     if (v.IsNullish()) return;
-    const double d = ToNumber(v);
+    double d = ToNumber(v);
     if (std::isnan(d)) return;
+    // alpha is kept as a 16-bit integer: an infinite value wraps to 0
+    if (index == kPropAlpha && std::isinf(d)) d = 0;
     switch (index) {
     case kPropX:
     case kPropY:

@@ -17,6 +17,7 @@
 #include "flash/avm1/action_code.h"
 #include "flash/avm1/host.h"
 #include "flash/avm1/object.h"
+#include "flash/avm1/player_settings.h"
 #include "flash/avm1/value.h"
 
 namespace fw::avm1 {
@@ -171,6 +172,7 @@ public:
     // unloads); browser windows do not open.
     void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
     Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
+    PlayerSettings settings;
 
 private:
     struct Context;

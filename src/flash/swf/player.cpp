@@ -92,7 +92,7 @@ struct Player::Impl final : avm1::Host {
     std::uint32_t seed = 1;
     std::vector<SoundFrameEntry> soundFrames;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
-    int unnamed = 0;  // instances placed without a name get "instanceN"
+    int unnamed = 0;                         // instances placed without a name get "instanceN"
     bool runningUnload = false;
     std::filesystem::path folder;  // where the movie's files are; empty: loads fail
     // Movies scripts loaded, with the file each came from (kept while the player lives:
@@ -722,7 +722,9 @@ struct Player::Impl final : avm1::Host {
         }
         const bool infiniteScale =
             std::isinf(v) && (index == avm1::kPropXScale || index == avm1::kPropYScale);
-        if (!std::isfinite(v) && !infiniteScale) return;
+        // an infinite rotation reads back NaN
+        const bool infiniteRotation = std::isinf(v) && index == avm1::kPropRotation;
+        if (!std::isfinite(v) && !infiniteScale && !infiniteRotation) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
         const auto& g = o.scriptGeometry;
@@ -735,6 +737,7 @@ struct Player::Impl final : avm1::Host {
             o.scriptGeometry = std::array<double, 3>{sx, sy, r};
             sx = std::clamp(sx, -1e4, 1e4);
             sy = std::clamp(sy, -1e4, 1e4);
+            if (std::isnan(r)) r = 0;
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
             m.rotateSkew1 = -sy * std::sin(r);
