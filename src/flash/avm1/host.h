@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flash/swf/font.h"
 #include "flash/swf/filters.h"
+#include "flash/swf/font.h"
 
 namespace fw::avm1 {
 
@@ -133,6 +133,15 @@ public:
         (void)url;
         return std::nullopt;
     }
+    // Buttons have ids like clips but are no clips: Alive is false for them, while Parent, Name,
+    // SetName, Depth, GetNumber and SetNumber take them.
+    virtual bool IsButton(ClipId) { return false; }
+    virtual ClipId ButtonChild(ClipId, std::string_view, bool) { return 0; }
+    // The place of a clip, button or field in the tab order a script gave it; none when unset.
+    virtual std::optional<std::int32_t> TabIndex(ClipId) { return std::nullopt; }
+    virtual void SetTabIndex(ClipId, std::optional<std::int32_t>) {}
+    // Calls the object's method after the running scripts (events the focus causes).
+    virtual void QueueMethod(ClipId, const char*) {}
     // Levels: _level0 is the root; another exists once a movie was loaded into it (create).
     virtual ClipId Level(int n, bool create) {
         (void)create;

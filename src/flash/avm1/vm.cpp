@@ -173,7 +173,8 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
-    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
+    if (std::string path; o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
+        return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
     Value r;
     try {
@@ -366,7 +367,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
             found = false;
             return {};
         }
-        return Value(ClipObject(parent));
+        return DisplayValue(parent);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
@@ -379,6 +380,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
         if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
+        if (ClipId button = host_.ButtonChild(clip, name, cs)) return DisplayValue(button);
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -446,7 +448,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return CallGetter(holder, *p, obj->superThis);
         return p->value;
     }
-    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
+    if (Value v; obj->data && (TextFieldGet(*this, obj, name, v) || ButtonGet(*this, obj, name, v)))
+        return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -524,7 +527,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
-    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
+    if (obj->data && (TextFieldSet(*this, obj, name, v) || ButtonSet(*this, obj, name, v))) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
@@ -623,7 +626,7 @@ ClipId Vm::RootOf(ClipId clip) {
 }
 
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
-    if (!host_.Alive(clip)) return slashes ? "" : "";
+    if (!host_.Alive(clip) && !host_.IsButton(clip)) return "";
     std::vector<std::string> names;
     ClipId top = clip;
     for (; top && host_.LevelOf(top) < 0; top = host_.Parent(top)) names.push_back(host_.Name(top));
@@ -656,7 +659,7 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
     case kPropHighQuality:
         return Value(1);
     case kPropFocusRect:
-        return Value(true);
+        return FocusRectValue(*this);
     case kPropSoundBufTime:
         return Value(5);
     case kPropXMouse:
@@ -672,6 +675,10 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
 void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
     if (index == kPropName) {
         host_.SetName(clip, ToString(v));
+        return;
+    }
+    if (index == kPropFocusRect) {
+        SetFocusRect(*this, v);
         return;
     }
     if (index == kPropVisible) {
@@ -1247,7 +1254,7 @@ bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
 
 void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     if (disabled_) return;
-    Object* o = ClipObject(clip);
+    Object* o = host_.Alive(clip) ? ClipObject(clip) : ButtonObject(clip);
     if (!o) return;
     version_ = movieVersion_;
     try {
@@ -1781,7 +1788,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             std::string path;
             if (o && o->kind == Kind::Clip)
                 pushv(Value(ClipPath(o->clip, false)));
-            else if (o && o->data && TextFieldPath(*this, o, path))
+            else if (o && o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
                 pushv(Value(path));
             else
                 pushv(Value());

@@ -76,6 +76,8 @@ public:
     std::optional<Rect> drawnBounds;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
+    // Position in the tab order a script gave it.
+    std::optional<std::int32_t> tabIndex;
     // Event handlers given by the PlaceObject that created it (owned by the movie).
     const std::vector<ClipAction>* clipActions = nullptr;
 
