@@ -235,6 +235,10 @@ void InstallObjectAndFunction(Vm& vm) {
     DefineNative(vm, op, "addProperty", AddProperty);
     DefineNative(vm, op, "watch", Watch);
     DefineNative(vm, op, "unwatch", Unwatch);
+    // SWF 5 code does not see the methods that came with SWF 6
+    for (const char* name : {"hasOwnProperty", "isPropertyEnumerable", "isPrototypeOf",
+                             "addProperty", "watch", "unwatch"})
+        op->FindOwn(name, true)->flags |= 0x80;
 
     Object* objectCtor = vm.NewFunction(ObjectCtor, ObjectCtor);
     objectCtor->SetOwn("prototype", Value(op), true).flags = kDontEnum | kDontDelete;
