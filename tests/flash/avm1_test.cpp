@@ -715,6 +715,46 @@ TEST(Avm1Programs, SortArguments) {
     }
 }
 
+// A button named "b" on the main timeline, then one action block; the trace text.
+std::string RunWithButton(const Code& c, std::uint8_t version) {
+    SwfWriter w(version);
+    Button b;
+    b.id = 1;
+    b.version = 2;
+    w.DefineButton(b).PlaceNew(1, 1, {}, std::nullopt, "b");
+    w.RawTag(12, c.Block(), true);
+    w.ShowFrame();
+    Player p(std::make_shared<const Movie>(ReadMovie(w.FileBytes())));
+    std::string out;
+    for (const auto& line : p.TakeTrace()) out += line + "\n";
+    return out;
+}
+
+TEST(Avm1Programs, FocusRectangleIsTheMoviesOnLevelsAndEachObjectsOwnElsewhere) {
+    constexpr std::uint8_t kSetMember = 0x4F;
+    auto show = [](Code& c, const std::string& target) {
+        c.Str(target).Op(kGetVar).Str("_focusrect").Op(kGetMember).Trace();
+    };
+    auto set = [](Code& c, const std::string& target, const std::string& value) {
+        c.Str(target).Op(kGetVar).Str("_focusrect").Str(value).Op(kSetMember);
+    };
+    Code c;
+    show(c, "b");
+    set(c, "b", "0");  // "0" is false
+    show(c, "b");
+    show(c, "_root");
+    set(c, "_root", "test");  // a number that is not one still shows the rectangle
+    show(c, "_root");
+    set(c, "_root", "0");
+    show(c, "_root");
+    show(c, "b");
+    c.Str("b").Op(kGetVar).Str("_focusrect").Undef().Op(kSetMember);
+    show(c, "b");
+    EXPECT_EQ(RunWithButton(c, 6), "null\nfalse\ntrue\ntrue\nfalse\nfalse\nnull\n");
+    // SWF 5 code has one setting, read through any object as a number
+    EXPECT_EQ(RunWithButton(c, 5), "1\n0\n0\n1\n0\n0\n0\n");
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);

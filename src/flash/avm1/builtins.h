@@ -34,9 +34,10 @@ bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out);
 bool ButtonSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
 bool ButtonPath(Vm& vm, Object* obj, std::string& out);
 ClipId ButtonId(Vm& vm, const Value& v);  // 0 when v is no live button
-// _focusrect: one setting for the movie in SWF 5 code (a number, 1 or 0).
-Value FocusRectValue(Vm& vm);
-void SetFocusRect(Vm& vm, const Value& v);
+// _focusrect of a clip, button or field: one setting for the movie in SWF 5 code (a number, 1 or
+// 0) and on level roots; later code gives other objects their own (null until set).
+Value FocusRectOf(Vm& vm, ClipId id);
+void SetFocusRectOf(Vm& vm, ClipId id, const Value& v);
 // Focus leaves an object that was removed or hidden.
 void CheckFocus(Vm& vm);
 

@@ -64,7 +64,7 @@ Value GetButtonDepth(Vm& vm, const Value& self, std::vector<Value>&) {
 }
 
 // Tab order of clips and buttons: a whole number, or undefined when unset. Values that do not
-// fit the player's integer (NaN included) become its lowest one.
+// fit the player's integer become its lowest one.
 Value GetTabIndex(Vm& vm, const Value& self, std::vector<Value>&) {
     const ClipId id = DisplayIdOf(vm, self);
     const auto index = id ? vm.GetHost().TabIndex(id) : std::nullopt;
@@ -79,7 +79,8 @@ Value SetTabIndex(Vm& vm, const Value& self, std::vector<Value>& args) {
         vm.GetHost().SetTabIndex(id, std::nullopt);
         return {};
     }
-    const double d = std::trunc(vm.ToNumber(v));
+    // only numbers and booleans count; anything else is the lowest place
+    const double d = v.IsNumber() || v.IsBool() ? std::trunc(vm.ToNumber(v)) : NAN;
     const bool fits = d >= static_cast<double>(INT_MIN) && d <= static_cast<double>(INT_MAX);
     vm.GetHost().SetTabIndex(id, fits ? static_cast<std::int32_t>(d) : INT_MIN);
     return {};
@@ -117,29 +118,36 @@ Value Vm::DisplayValue(ClipId id) {
     return {};
 }
 
-Value FocusRectValue(Vm& vm) {
+Value FocusRectOf(Vm& vm, ClipId id) {
     if (vm.Version() <= 5) return Value(vm.focusRect ? 1 : 0);
-    return Value(true);
+    if (vm.GetHost().LevelOf(id) >= 0) return Value(vm.focusRect);
+    const auto own = vm.GetHost().FocusRect(id);
+    return own ? Value(*own) : Value(Null{});
 }
 
-void SetFocusRect(Vm& vm, const Value& v) {
-    if (vm.Version() > 5 || v.IsNullish()) return;  // nothing set keeps the setting
-    if (v.IsBool()) {
-        vm.focusRect = v.AsBool();
-    } else if (v.IsObject()) {
-        vm.focusRect = false;
-    } else {
-        vm.focusRect = vm.ToNumber(v) != 0;  // NaN shows the rectangle
+void SetFocusRectOf(Vm& vm, ClipId id, const Value& v) {
+    if (vm.Version() > 5 && vm.GetHost().LevelOf(id) < 0) {
+        vm.GetHost().SetFocusRect(id, v.IsNullish() ? std::nullopt
+                                                    : std::optional<bool>(vm.ToBoolean(v)));
+        return;
     }
+    if (v.IsNullish()) return;  // the movie's setting stays
+    if (v.IsBool())
+        vm.focusRect = v.AsBool();
+    else if (v.IsObject())
+        vm.focusRect = false;
+    else
+        vm.focusRect = vm.ToNumber(v) != 0;  // NaN shows the rectangle
 }
 
 bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     if (name.empty() || name[0] != '_') return false;
     const ClipId b = ButtonId(vm, Value(obj));
     if (!b) {
-        // text fields share the movie's setting
-        if (NamesEqual(name, "_focusrect", false) && TextFieldId(Value(obj)) && vm.Version() <= 5) {
-            out = FocusRectValue(vm);
+        // text fields keep their focus rectangle the way buttons do
+        if (const ClipId field = TextFieldId(Value(obj));
+            field && NamesEqual(name, "_focusrect", false)) {
+            out = FocusRectOf(vm, field);
             return true;
         }
         return false;
@@ -173,7 +181,7 @@ bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
         out = Value(5);
         break;
     case kPropFocusRect:
-        out = FocusRectValue(vm);
+        out = FocusRectOf(vm, b);
         break;
     case kPropXMouse:
     case kPropYMouse:
@@ -193,8 +201,9 @@ bool ButtonSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     if (name.empty() || name[0] != '_') return false;
     const ClipId b = ButtonId(vm, Value(obj));
     if (!b) {
-        if (NamesEqual(name, "_focusrect", false) && TextFieldId(Value(obj)) && vm.Version() <= 5) {
-            SetFocusRect(vm, v);
+        if (const ClipId field = TextFieldId(Value(obj));
+            field && NamesEqual(name, "_focusrect", false)) {
+            SetFocusRectOf(vm, field, v);
             return true;
         }
         return false;
@@ -207,7 +216,7 @@ bool ButtonSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
         h.SetName(b, vm.ToString(v));
         break;
     case kPropFocusRect:
-        SetFocusRect(vm, v);
+        SetFocusRectOf(vm, b, v);
         break;
     case kPropVisible: {
         const double d = vm.ToNumber(v);

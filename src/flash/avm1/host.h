@@ -140,6 +140,9 @@ public:
     // The place of a clip, button or field in the tab order a script gave it; none when unset.
     virtual std::optional<std::int32_t> TabIndex(ClipId) { return std::nullopt; }
     virtual void SetTabIndex(ClipId, std::optional<std::int32_t>) {}
+    // Whether focus shows a rectangle around the object (SWF 6 and later); none when unset.
+    virtual std::optional<bool> FocusRect(ClipId) { return std::nullopt; }
+    virtual void SetFocusRect(ClipId, std::optional<bool>) {}
     // Calls the object's method after the running scripts (events the focus causes).
     virtual void QueueMethod(ClipId, const char*) {}
     // Levels: _level0 is the root; another exists once a movie was loaded into it (create).

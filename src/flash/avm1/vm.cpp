@@ -659,7 +659,7 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
     case kPropHighQuality:
         return Value(1);
     case kPropFocusRect:
-        return FocusRectValue(*this);
+        return FocusRectOf(*this, clip);
     case kPropSoundBufTime:
         return Value(5);
     case kPropXMouse:
@@ -678,7 +678,7 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         return;
     }
     if (index == kPropFocusRect) {
-        SetFocusRect(*this, v);
+        SetFocusRectOf(*this, clip, v);
         return;
     }
     if (index == kPropVisible) {

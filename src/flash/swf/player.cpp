@@ -1101,6 +1101,13 @@ struct Player::Impl final : avm1::Host {
     void SetTabIndex(avm1::ClipId c, std::optional<std::int32_t> index) override {
         if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->tabIndex = index;
     }
+    std::optional<bool> FocusRect(avm1::ClipId c) override {
+        TimelineState* tl = LiveAny(c);
+        return tl && tl->object ? tl->object->focusRect : std::nullopt;
+    }
+    void SetFocusRect(avm1::ClipId c, std::optional<bool> on) override {
+        if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->focusRect = on;
+    }
     void QueueMethod(avm1::ClipId c, const char* method) override {
         if (vm && LiveAny(c)) queues[2].push_back({c, nullptr, method});
     }

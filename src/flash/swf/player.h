@@ -78,6 +78,8 @@ public:
     std::optional<Rgba> opaqueBackground;
     // Position in the tab order a script gave it.
     std::optional<std::int32_t> tabIndex;
+    // Whether focus shows a rectangle around it, as a script set it.
+    std::optional<bool> focusRect;
     // Event handlers given by the PlaceObject that created it (owned by the movie).
     const std::vector<ClipAction>* clipActions = nullptr;
 
