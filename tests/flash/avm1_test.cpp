@@ -730,6 +730,38 @@ std::string RunWithButton(const Code& c, std::uint8_t version) {
     return out;
 }
 
+TEST(Avm1Programs, ClipsInsideAButtonSeeItAsTheirParentFromSwf6On) {
+    // A sprite in the up state of button "b" traces where it is.
+    Code c;
+    c.Str("this").Op(kGetVar).Trace();
+    c.Str("_parent").Op(kGetVar).Trace();
+    c.Str("_parent").Op(kGetVar).Op(0x44).Trace();
+    c.Str("_root").Op(kGetVar).Str("b").Op(kGetMember).Str("instance1").Op(kGetMember).Trace();
+    auto run = [&c](std::uint8_t version) {
+        TimelineWriter sprite;
+        sprite.RawTag(12, c.Block(), true);
+        sprite.ShowFrame();
+        SwfWriter w(version);
+        w.DefineSprite(2, sprite);
+        Button b;
+        b.id = 1;
+        b.version = 2;
+        ButtonRecord up;
+        up.up = true;
+        up.characterId = 2;
+        up.depth = 1;
+        b.records = {up};
+        w.DefineButton(b).PlaceNew(1, 1, {}, std::nullopt, "b").ShowFrame();
+        Player p(std::make_shared<const Movie>(ReadMovie(w.FileBytes())));
+        std::string out;
+        for (const auto& line : p.TakeTrace()) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(run(6), "_level0.b.instance1\n_level0.b\nobject\n_level0.b.instance1\n");
+    // an SWF 5 button has no object: the clip holding it answers for it
+    EXPECT_EQ(run(5), "_level0.b.instance1\n_level0\nmovieclip\nundefined\n");
+}
+
 TEST(Avm1Programs, FocusRectangleIsTheMoviesOnLevelsAndEachObjectsOwnElsewhere) {
     constexpr std::uint8_t kSetMember = 0x4F;
     auto show = [](Code& c, const std::string& target) {

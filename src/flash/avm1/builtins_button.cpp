@@ -140,8 +140,29 @@ void SetFocusRectOf(Vm& vm, ClipId id, const Value& v) {
         vm.focusRect = vm.ToNumber(v) != 0;  // NaN shows the rectangle
 }
 
+namespace {
+
+// A named child of the button's state, unless the object has a property of that name.
+bool ButtonChildValue(Vm& vm, Object* obj, ClipId b, std::string_view name, Value& out) {
+    const bool cs = vm.CaseSensitive();
+    if (obj->FindOwn(name, cs)) return false;
+    Host& h = vm.GetHost();
+    ClipId child = h.Child(b, name, cs);
+    if (!child) child = h.TextChild(b, name, cs);
+    if (!child) child = h.ButtonChild(b, name, cs);
+    if (!child) return false;
+    out = vm.DisplayValue(child);
+    return true;
+}
+
+}  // namespace
+
 bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
-    if (name.empty() || name[0] != '_') return false;
+    if (name.empty()) return false;
+    if (name[0] != '_') {
+        const ClipId b = ButtonId(vm, Value(obj));
+        return b && ButtonChildValue(vm, obj, b, name, out);
+    }
     const ClipId b = ButtonId(vm, Value(obj));
     if (!b) {
         // text fields keep their focus rectangle the way buttons do
@@ -158,7 +179,7 @@ bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
         return true;
     }
     const int index = ButtonPropIndex(name);
-    if (index < 0) return false;
+    if (index < 0) return ButtonChildValue(vm, obj, b, name, out);
     switch (index) {
     case kPropTarget:
         out = Value(vm.ClipPath(b, true));
@@ -263,7 +284,7 @@ void InstallButton(Vm& vm) {
     DefineAccessor(vm, proto, "tabIndex", GetTabIndex, SetTabIndex, kFromSwf6);
     vm.Global()->SetOwn("Button", Value(ctor), true).flags = kDontEnum;
     // Clips keep their place in the tab order out of sight of for..in.
-    DefineAccessor(vm, vm.clipProto, "tabIndex", GetTabIndex, SetTabIndex, kDontEnum);
+    DefineAccessor(vm, vm.clipProto, "tabIndex", GetTabIndex, SetTabIndex, kDontEnum | kDontDelete);
 }
 
 }  // namespace fw::avm1

@@ -53,7 +53,8 @@ public:
     virtual ClipId Root() = 0;
     virtual ClipId Parent(ClipId clip) = 0;
     virtual bool Alive(ClipId clip) = 0;
-    // Named child instance with a script object (sprites), or 0.
+    // Named child instance with a script object (sprites), or 0; buttons answer for the
+    // children of their state.
     virtual ClipId Child(ClipId clip, std::string_view name, bool caseSensitive) = 0;
     // Named sprite and text field children, lowest depth first.
     virtual std::vector<ClipId> Children(ClipId clip) = 0;

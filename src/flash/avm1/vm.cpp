@@ -745,7 +745,8 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
                 Object* o = ClipObject(at);
                 Value v = o ? GetMember(Value(o), part) : Value();
                 Object* vo = v.AsObject();
-                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip : 0;
+                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip
+                                                                             : ButtonId(*this, v);
             }
             at = next;
         }

@@ -543,6 +543,11 @@ struct Player::Impl final : avm1::Host {
                    ? tl
                    : nullptr;
     }
+    // A clip, or a button holding its state's children.
+    TimelineState* Container(avm1::ClipId c) {
+        TimelineState* tl = Live(c);
+        return tl ? tl : LiveButton(c);
+    }
     TimelineState* LiveAny(avm1::ClipId c) {
         if (TimelineState* tl = Live(c)) return tl;
         if (TimelineState* tl = LiveField(c)) return tl;
@@ -651,7 +656,7 @@ struct Player::Impl final : avm1::Host {
     }
     bool Alive(avm1::ClipId c) override { return Live(c) != nullptr; }
     avm1::ClipId Child(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
         bool namedShape = false;
         for (auto& [depth, child] : tl->displayList) {
@@ -1086,7 +1091,7 @@ struct Player::Impl final : avm1::Host {
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
     bool IsButton(avm1::ClipId c) override { return LiveButton(c) != nullptr; }
     avm1::ClipId ButtonChild(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
         for (auto& [depth, child] : tl->displayList)
             if (child.state && LiveButton(child.state->serial) &&
@@ -1112,7 +1117,7 @@ struct Player::Impl final : avm1::Host {
         if (vm && LiveAny(c)) queues[2].push_back({c, nullptr, method});
     }
     avm1::ClipId TextChild(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
         for (auto& [depth, child] : tl->displayList)
             if (child.state && LiveField(child.state->serial) &&
