@@ -751,7 +751,8 @@ Value SetFocus(Vm& vm, const Value&, std::vector<Value>& args) {
     Value target = Arg(args, 0);
     if (target.IsString()) {
         const ClipId c = vm.ResolveTarget(vm.GetHost().Root(), target.AsString());
-        target = c ? Value(vm.ClipObject(c)) : Value(Null{});
+        target = c ? vm.DisplayValue(c) : Value(Null{});
+        if (target.IsUndefined()) target = Value(Null{});
     }
     if (target.IsNullish()) {
         ChangeFocus(vm, Value(Null{}));

@@ -1530,7 +1530,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
+            Value button;
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip) &&
+                ButtonGet(*this, ButtonObject(clip), kPropNames[i], button))
+                pushv(button);
+            else if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
                 pushv(Value());
             else
                 pushv(GetClipProperty(clip, i));
@@ -1549,7 +1553,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount) SetClipProperty(clip, i, v);
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip))
+                ButtonSet(*this, ButtonObject(clip), kPropNames[i], v);
+            else if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount)
+                SetClipProperty(clip, i, v);
             break;
         }
         case 0x24: {  // CloneSprite
