@@ -762,6 +762,20 @@ TEST(Avm1Programs, ClipsInsideAButtonSeeItAsTheirParentFromSwf6On) {
     EXPECT_EQ(run(5), "_level0.b.instance1\n_level0\nmovieclip\nundefined\n");
 }
 
+TEST(Avm1Programs, ButtonsAnswerDisplayPropertiesByNameAndByNumber) {
+    constexpr std::uint8_t kSetMember = 0x4F, kGetProperty = 0x22, kSetProperty = 0x23;
+    Code c;
+    c.Str("b").Op(kGetVar).Str("_x").Num(10).Op(kSetMember);
+    c.Str("b").Op(kGetVar).Str("_x").Op(kGetMember).Trace();
+    c.Str("b").Num(0).Num(20).Op(kSetProperty);
+    c.Str("b").Num(0).Op(kGetProperty).Trace();
+    c.Str("b").Num(13).Op(kGetProperty).Trace();
+    c.Str("b").Op(kGetVar).Str("_target").Op(kGetMember).Trace();
+    c.Num(0).Str("b").Op(kGetVar).Str("getDepth").Op(kCallMethod).Trace();
+    c.Str("b").Op(kGetVar).Trace();
+    EXPECT_EQ(RunWithButton(c, 8), "10\n20\nb\n/b\n-16383\n_level0.b\n");
+}
+
 TEST(Avm1Programs, FocusRectangleIsTheMoviesOnLevelsAndEachObjectsOwnElsewhere) {
     constexpr std::uint8_t kSetMember = 0x4F;
     auto show = [](Code& c, const std::string& target) {
