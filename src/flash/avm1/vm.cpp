@@ -173,7 +173,8 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
-    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
+    if (std::string path; o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
+        return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
     Value r;
     try {
@@ -365,7 +366,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
             found = false;
             return {};
         }
-        return Value(ClipObject(parent));
+        return DisplayValue(parent);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
@@ -378,6 +379,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
         if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
+        if (ClipId button = host_.ButtonChild(clip, name, cs)) return DisplayValue(button);
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -445,7 +447,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return CallGetter(holder, *p, obj->superThis);
         return p->value;
     }
-    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
+    if (Value v; obj->data && (TextFieldGet(*this, obj, name, v) || ButtonGet(*this, obj, name, v)))
+        return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -523,7 +526,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
-    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
+    if (obj->data && (TextFieldSet(*this, obj, name, v) || ButtonSet(*this, obj, name, v))) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
@@ -622,7 +625,7 @@ ClipId Vm::RootOf(ClipId clip) {
 }
 
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
-    if (!host_.Alive(clip)) return slashes ? "" : "";
+    if (!host_.Alive(clip) && !host_.IsButton(clip)) return "";
     std::vector<std::string> names;
     ClipId top = clip;
     for (; top && host_.LevelOf(top) < 0; top = host_.Parent(top)) names.push_back(host_.Name(top));
@@ -650,9 +653,10 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
     }
     case kPropDropTarget:
         return Value("");
+    case kPropFocusRect:
+        return FocusRectOf(*this, clip);
     case kPropQuality:
     case kPropHighQuality:
-    case kPropFocusRect:
     case kPropSoundBufTime: {
         Value v;
         GetPlayerSetting(*this, clip, index, v);
@@ -671,6 +675,10 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
 void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
     if (index == kPropName) {
         host_.SetName(clip, ToString(v));
+        return;
+    }
+    if (index == kPropFocusRect) {
+        SetFocusRectOf(*this, clip, v);
         return;
     }
     if (SetPlayerSetting(*this, clip, index, v)) return;
@@ -741,7 +749,8 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
                 Object* o = ClipObject(at);
                 Value v = o ? GetMember(Value(o), part) : Value();
                 Object* vo = v.AsObject();
-                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip : 0;
+                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip
+                                                                             : ButtonId(*this, v);
             }
             at = next;
         }
@@ -1250,7 +1259,7 @@ bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
 
 void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     if (disabled_) return;
-    Object* o = ClipObject(clip);
+    Object* o = host_.Alive(clip) ? ClipObject(clip) : ButtonObject(clip);
     if (!o) return;
     version_ = movieVersion_;
     try {
@@ -1525,7 +1534,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
+            Value button;
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip) &&
+                ButtonGet(*this, ButtonObject(clip), kPropNames[i], button))
+                pushv(button);
+            else if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
                 pushv(Value());
             else
                 pushv(GetClipProperty(clip, i));
@@ -1544,7 +1557,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount) SetClipProperty(clip, i, v);
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip))
+                ButtonSet(*this, ButtonObject(clip), kPropNames[i], v);
+            else if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount)
+                SetClipProperty(clip, i, v);
             break;
         }
         case 0x24: {  // CloneSprite
@@ -1784,7 +1800,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             std::string path;
             if (o && o->kind == Kind::Clip)
                 pushv(Value(ClipPath(o->clip, false)));
-            else if (o && o->data && TextFieldPath(*this, o, path))
+            else if (o && o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
                 pushv(Value(path));
             else
                 pushv(Value());
