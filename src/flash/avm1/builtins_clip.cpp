@@ -193,6 +193,8 @@ void InstallMovieClip(Vm& vm) {
     DefineNative(vm, mp, "duplicateMovieClip", DuplicateMovieClip);
     DefineNative(vm, mp, "removeMovieClip", RemoveMovieClip);
     DefineNative(vm, mp, "getDepth", GetDepth);
+    // SWF 5 code does not see getDepth (a SWF 5 function called from a later movie neither).
+    if (Property* p = mp->FindOwn("getDepth", true)) p->flags |= 0x80;
     DefineNative(vm, mp, "getNextHighestDepth", GetNextHighestDepth);
     DefineNative(vm, mp, "getInstanceAtDepth", GetInstanceAtDepth);
     DefineNative(vm, mp, "swapDepths", SwapDepths);

@@ -251,6 +251,7 @@ Vm::AccessorGuard::~AccessorGuard() {
 Value Vm::CallGetter(Object* holder, Property& p, const Value& self) {
     AccessorGuard guard(*this, &p, holder, p.name);
     if (!guard.Allowed()) return p.value;
+    specialCall_ = true;
     return Call(Value(p.getter), self, {}, holder);
 }
 
@@ -258,7 +259,10 @@ void Vm::CallSetter(Object* holder, Property& p, const Value& self, const Value&
     const std::string name = p.name;
     {
         AccessorGuard guard(*this, &p, holder, name);
-        if (guard.Allowed()) Call(Value(p.setter), self, {v}, holder);
+        if (guard.Allowed()) {
+            specialCall_ = true;
+            Call(Value(p.setter), self, {v}, holder);
+        }
     }
     // the slot keeps what was assigned last to finish (the setter may have moved p)
     if (Property* after = holder->FindOwn(name, true)) after->value = v;
@@ -272,6 +276,7 @@ Value Vm::CallConversion(const Value& v, std::string_view name) {
     Object* holder = FindProperty(o, name, &p);
     if (!holder) return {};
     const Value fn = p->getter ? CallGetter(holder, *p, v) : p->value;
+    specialCall_ = true;
     return Call(fn, v, {}, holder);
 }
 
@@ -960,6 +965,7 @@ void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
 
 Value Vm::Call(const Value& fnv, const Value& self, std::vector<Value> args, Object* holder) {
     Object* fn = fnv.AsObject();
+    const bool special = std::exchange(specialCall_, false);
     if (!fn) return {};
     if (fn->kind == Kind::Super) {
         // super(...) runs the home prototype's __constructor__ on this (never __resolve)
@@ -978,6 +984,7 @@ Value Vm::Call(const Value& fnv, const Value& self, std::vector<Value> args, Obj
     } leave{depth_};
     if (fn->native) return fn->native(*this, self, args);
     if (!fn->script) return {};
+    specialCall_ = special;
     return CallScript(fn, self, args, holder);
 }
 
@@ -1045,14 +1052,31 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     c.timelineScope = std::min<std::size_t>(1, c.scope.size());
     c.self = self;
     c.pool = f.pool;
-    c.base = f.baseClip;
-    c.target = f.baseClip;
-    c.version = f.version;
     c.callee = fn;
     c.isFunction = true;
-    if (!host_.Alive(c.base)) {
-        c.base = c.target = host_.Root();
+    // SWF 6 and later calls close over the function's scope, clip and version; a call from
+    // SWF 5 code takes all three from `this` (or the caller's target) instead. Accessors,
+    // conversions and event methods run as closures whoever triggers them.
+    const bool special = std::exchange(specialCall_, false);
+    ClipId thisClip = 0;
+    if (Object* o = self.AsObject(); o && o->kind == Kind::Clip && host_.Alive(o->clip))
+        thisClip = o->clip;
+    else if (running_ && running_->targetValid && host_.Alive(running_->target))
+        thisClip = running_->target;
+    else if (running_ && host_.Alive(running_->base))
+        thisClip = running_->base;
+    else
+        thisClip = host_.Root();
+    if (version_ >= 6 || special) {
+        c.base = host_.Alive(f.baseClip) ? f.baseClip : thisClip;
+        c.version = f.version;
+    } else {
+        c.base = thisClip;
+        c.version = std::max(5, host_.ClipVersion(thisClip));
+        c.scope = {global_, ClipObject(thisClip)};
+        c.timelineScope = 1;
     }
+    c.target = c.base;
     Object* activation = New(Kind::Activation, nullptr);
     c.scope.push_back(activation);
     // whether this call came from `new`, for ASnative(2, 0)
@@ -1063,7 +1087,7 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     } constructing{inConstructor_, inConstructor_};
     inConstructor_ = std::exchange(constructNext_, false);
     const int savedVersion = version_;
-    version_ = f.version;
+    version_ = c.version;
     struct Restore {
         int& v;
         int saved;
@@ -1253,7 +1277,10 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     try {
         Object* holder = nullptr;
         Value fn = GetMember(Value(o), name, &holder);
-        if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) Call(fn, Value(o), {}, holder);
+        if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) {
+            specialCall_ = true;
+            Call(fn, Value(o), {}, holder);
+        }
     } catch (const ScriptThrow& t) {
         ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
@@ -1324,8 +1351,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
     ++nesting_;
     struct Leave {
         int& n;
-        ~Leave() { --n; }
-    } leave{nesting_};
+        Context*& running;
+        Context* saved;
+        ~Leave() {
+            --n;
+            running = saved;
+        }
+    } leave{nesting_, running_, std::exchange(running_, &c)};
     const std::vector<std::uint8_t>& b = *c.code;
     auto pop = [this]() { return PopValue(); };
     auto pushv = [this](Value v) { Push(std::move(v)); };
