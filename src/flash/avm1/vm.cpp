@@ -1520,7 +1520,14 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x20: {  // SetTarget2
             Value t = pop();
-            if (t.IsObject() && t.AsObject()->kind == Kind::Clip) {
+            if (t.IsObject() && t.AsObject()->kind == Kind::Clip && c.version >= 6) {
+                // A clip reference of SWF 6 and later targets by its path: the first clip of
+                // that name, which need not be the one referenced.
+                const ClipId clip = t.AsObject()->clip;
+                const ClipId at =
+                    host_.Alive(clip) ? ResolveTarget(c.base, ClipPath(clip, false)) : 0;
+                setTarget(at, at != 0);
+            } else if (t.IsObject() && t.AsObject()->kind == Kind::Clip) {
                 setTarget(t.AsObject()->clip, host_.Alive(t.AsObject()->clip));
             } else if (t.IsUndefined() && c.version >= 7) {
                 setTarget(0, false);
@@ -2262,7 +2269,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::uint8_t flags = r.U8();
             const int bias = (flags & 0x02) ? r.U16() : 0;
             Value frame = pop();
-            if (ClipId t = targetClip()) Goto(t, frame, (flags & 0x01) != 0, bias);
+            // unlike the other frame actions, this one falls back to the root when the target
+            // is invalid
+            ClipId t = targetClip();
+            if (!t) t = host_.Alive(c.base) ? RootOf(c.base) : host_.Root();
+            if (t) Goto(t, frame, (flags & 0x01) != 0, bias);
             break;
         }
         default:
