@@ -165,8 +165,9 @@ Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value GetBytes(Vm& vm, const Value& self, std::vector<Value>&) {
-    if (!ThisClip(vm, self)) return {};
-    return Value(static_cast<double>(vm.GetHost().BytesTotal()));
+    const ClipId clip = ThisClip(vm, self);
+    if (!clip) return {};
+    return Value(static_cast<double>(vm.GetHost().ClipOwnBytes(clip)));
 }
 
 Value GetSwfVersion(Vm& vm, const Value& self, std::vector<Value>&) {

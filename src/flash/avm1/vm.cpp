@@ -68,6 +68,19 @@ int PropIndex(std::string_view name) {
     return -1;
 }
 
+// The highest frame number a movie may have.
+constexpr unsigned kMaxFrameNumber = 16000;
+
+// Steps over `count` action records from `pc` (WaitForFrame skips actions, not bytes).
+std::size_t SkipActions(const std::vector<std::uint8_t>& b, std::size_t pc, std::size_t end,
+                        unsigned count) {
+    for (unsigned i = 0; i < count && pc < end && pc < b.size(); ++i) {
+        const std::uint8_t code = b[pc++];
+        if (code >= 0x80) pc += 2 + (pc + 1 < b.size() ? U16At(b, pc) : 0);
+    }
+    return pc;
+}
+
 }  // namespace
 
 struct Vm::Context {
@@ -2018,8 +2031,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             if (!c.isFunction) pool_ = c.pool;
             break;
         }
-        case 0x8A:  // WaitForFrame: the whole file is loaded
+        case 0x8A: {  // WaitForFrame
+            // The whole file is loaded, but no clip has frames past the 16000 a movie may hold.
+            const unsigned frame = r.U16();
+            const unsigned skip = r.U8();
+            if (frame > kMaxFrameNumber) next = SkipActions(b, next, end, skip);
             break;
+        }
         case 0x8B: {  // SetTarget
             const std::string path = r.String();
             if (path.empty())
@@ -2039,9 +2057,15 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 }
             }
             break;
-        case 0x8D:  // WaitForFrame2
-            pop();
+        case 0x8D: {  // WaitForFrame2: as WaitForFrame, with a 1-based frame from the stack
+            const unsigned skip = r.U8();
+            const Value v = pop();
+            // a label cannot be checked before its frame is there: it counts as loaded
+            const double n = v.IsNumber() ? v.AsNumber() : ToNumber(Value(ToString(v)));
+            if (std::isfinite(n) && n == std::trunc(n) && n > kMaxFrameNumber + 1)
+                next = SkipActions(b, next, end, skip);
             break;
+        }
         case 0x8E:
         case 0x9B: {  // DefineFunction2, DefineFunction
             auto f = std::make_shared<ScriptFunction>();

@@ -582,6 +582,12 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Find(c);
         return (tl ? MovieOf(*tl) : movie).declaredFileLength;
     }
+    std::uint32_t ClipOwnBytes(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        if (!tl) return 0;
+        if (tl == &root || tl->movie) return MovieOf(*tl).declaredFileLength;
+        return tl->timeline ? tl->timeline->byteLength : 0;
+    }
     int ClipVersion(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
         return tl && tl->movie ? tl->movie->version : movie.version;
@@ -848,8 +854,9 @@ struct Player::Impl final : avm1::Host {
                         int depth) override {
         TimelineState* owner = Live(parent);
         const Movie& m = owner ? MovieOf(*owner) : movie;
-        for (const auto& [exported, id] : m.exports)
-            if (EqualsIgnoringAsciiCase(exported, linkage)) {
+        // A name exported twice names the later character.
+        for (auto it = m.exports.rbegin(); it != m.exports.rend(); ++it)
+            if (const auto& [exported, id] = *it; EqualsIgnoringAsciiCase(exported, linkage)) {
                 const Character* ch = m.FindCharacter(id);
                 if (!ch || !std::holds_alternative<Sprite>(*ch)) return 0;
                 return CreateAt(parent, ch, id, name, depth, nullptr);

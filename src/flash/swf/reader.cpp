@@ -230,6 +230,7 @@ private:
             s.id = r.U16();
             s.timeline.declaredFrameCount = r.U16();
             ByteReader nested(r.Rest());
+            s.timeline.byteLength = static_cast<std::uint32_t>(nested.Remaining());
             // Sprites hold control tags only, so this never nests further.
             ReadTimeline(nested, s.timeline, true);
             Define(s.id, std::move(s));

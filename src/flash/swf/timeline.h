@@ -75,6 +75,7 @@ struct Timeline {
     std::vector<Frame> frames;  // one per ShowFrame; tags after the last ShowFrame are dropped
     std::uint16_t declaredFrameCount = 0;       // from the header / DefineSprite; informational
     std::optional<SoundStreamHead> streamHead;  // the first SoundStreamHead(2) of the timeline
+    std::uint32_t byteLength = 0;  // a sprite's tags in the file (what getBytesTotal reports)
 
     // Number of frames a player runs: at least 1 (an empty timeline shows nothing).
     int FrameCount() const { return frames.empty() ? 1 : static_cast<int>(frames.size()); }
