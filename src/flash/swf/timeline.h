@@ -67,6 +67,13 @@ struct Frame {
         ActionCode code;
     };
     std::vector<InitAction> initActions;
+    // ImportAssets(2): another movie whose exported characters this one uses (id, name); its
+    // DoInitAction blocks run after this frame's own (main timeline only).
+    struct Import {
+        std::string url;
+        std::vector<std::pair<std::uint16_t, std::string>> assets;
+    };
+    std::vector<Import> imports;
     std::vector<StartSound> startSounds;          // StartSound/StartSound2 in file order
     std::optional<SoundStreamBlock> streamBlock;  // the first SoundStreamBlock of the frame
 };
