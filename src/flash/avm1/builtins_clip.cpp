@@ -230,6 +230,7 @@ void Vm::InstallBuiltins() {
     InstallText(*this);
     InstallLoadVars(*this);
     InstallXml(*this);
+    InstallPlaceholders(*this);  // last
 }
 
 }  // namespace fw::avm1
