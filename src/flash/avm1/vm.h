@@ -241,6 +241,9 @@ private:
     bool disabled_ = false;
     std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
     bool constructNext_ = false;
+    // The next script call is an accessor, a conversion or an event method.
+    bool specialCall_ = false;
+    Context* running_ = nullptr;  // the innermost block or function running
     bool inConstructor_ = false;
     Value pendingThrow_;
     bool hasPendingThrow_ = false;
