@@ -87,6 +87,11 @@ struct Vm::Context {
     bool isFunction = false;
 };
 
+int FrameIndex(double frameNumber) {
+    const auto n = static_cast<std::uint32_t>(ToInt32(frameNumber));
+    return static_cast<int>(static_cast<std::int32_t>(n - 1U));
+}
+
 Vm::Vm(Host& host, int swfVersion, std::uint32_t seed)
     : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed) {
     InstallBuiltins();
@@ -1734,6 +1739,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = ToString(pop());
             std::vector<Value> args = callArgs();
             pushv(Construct(GetVariable(c, name), std::move(args)));
+            if (!host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x42: {  // InitArray
@@ -1883,6 +1889,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = nameV.IsUndefined() ? "" : ToString(nameV);
             Value ctor = name.empty() ? obj : GetMember(obj, name);
             pushv(Construct(ctor, std::move(args)));
+            // like calls: a script whose clip went away stops after constructing on an object
+            if (!obj.IsNullish() && !host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x54: {  // InstanceOf
@@ -2209,7 +2217,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x9E: {  // Call
             Value frame = pop();
+            // a tellTarget of a missing clip calls frames of the movie's root
             ClipId t = targetClip();
+            if (!t) t = RootOf(c.base);
             std::string s = ToString(frame);
             const auto colon = s.rfind(':');
             if (colon != std::string::npos) {
@@ -2218,9 +2228,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             }
             if (!t) break;
             int f = -1;
-            const double d = StringToNumber(s, 7);
+            const double d = frame.IsNumber() ? frame.AsNumber() : StringToNumber(s, 7);
             if (!std::isnan(d) && !s.empty())
-                f = static_cast<int>(d) - 1;
+                f = FrameIndex(d);
             else
                 f = host_.FindLabel(t, s);
             if (f >= 0 && f < host_.FrameCount(t)) host_.CallFrame(t, f);

@@ -92,7 +92,7 @@ struct Player::Impl final : avm1::Host {
     std::uint32_t seed = 1;
     std::vector<SoundFrameEntry> soundFrames;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
-    int unnamed = 0;  // instances placed without a name get "instanceN"
+    int unnamed = 0;                         // instances placed without a name get "instanceN"
     bool runningUnload = false;
     std::filesystem::path folder;  // where the movie's files are; empty: loads fail
     // Movies scripts loaded, with the file each came from (kept while the player lives:
@@ -304,20 +304,22 @@ struct Player::Impl final : avm1::Host {
         }
     }
 
-    void ApplyDisplayTags(TimelineState& tl, DisplayList& list, const Frame& frame, bool isLive) {
-        for (const DisplayTag& t : frame.displayTags) {
-            if (const auto* p = std::get_if<PlaceObject>(&t)) {
-                Place(tl, list, *p, isLive);
-            } else {
-                const auto depth = std::get<RemoveObject>(t).depth;
-                auto it = list.find(depth);
-                if (it == list.end()) continue;
-                if (isLive)
-                    Erase(tl, it);
-                else
-                    list.erase(it);
-            }
+    void ApplyDisplayTag(TimelineState& tl, DisplayList& list, const DisplayTag& t, bool isLive) {
+        if (const auto* p = std::get_if<PlaceObject>(&t)) {
+            Place(tl, list, *p, isLive);
+            return;
         }
+        const auto depth = std::get<RemoveObject>(t).depth;
+        auto it = list.find(depth);
+        if (it == list.end()) return;
+        if (isLive)
+            Erase(tl, it);
+        else
+            list.erase(it);
+    }
+
+    void ApplyDisplayTags(TimelineState& tl, DisplayList& list, const Frame& frame, bool isLive) {
+        for (const DisplayTag& t : frame.displayTags) ApplyDisplayTag(tl, list, t, isLive);
     }
 
     void NoteSound(const TimelineState& tl, int frame) {
@@ -328,25 +330,50 @@ struct Player::Impl final : avm1::Host {
             soundFrames.push_back({tl.serial, tl.timeline, frame});
     }
 
-    // A frame entered by playback or as a jump's target: its actions queue, its sounds start.
+    // DoInitAction blocks run once, before everything else of their frame.
+    void QueueInitActions(TimelineState& tl, const Frame& f) {
+        if (!vm || f.initActions.empty() || !initDone.insert(&f).second) return;
+        for (const Frame::InitAction& init : f.initActions)
+            queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
+    }
+
+    // A frame entered as a jump's target: its actions queue, its sounds start.
     void QueueActions(TimelineState& tl, int frame) {
         NoteSound(tl, frame);
         if (!vm) return;
         const Frame* f = FrameOf(tl, frame);
         if (!f) return;
-        // DoInitAction blocks run once, before everything else of their frame.
-        if (!f->initActions.empty() && initDone.insert(f).second)
-            for (const Frame::InitAction& init : f->initActions)
-                queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
+        QueueInitActions(tl, *f);
         for (const ActionCode& code : f->actionCode) queues[2].push_back({tl.serial, code});
     }
 
+    // A frame entered by playback: its scripts queue in file order with its placements, so a
+    // script written before a PlaceObject runs before the placed clip's first frame and one
+    // written after a RemoveObject after the removed clip's unload handlers.
     void EnterFrame(TimelineState& tl, int frame, bool withActions) {
         tl.currentFrame = frame;
-        // Authoring tools write a frame's actions before its placements: the parent's script
-        // is queued before the frame-1 scripts of the children it creates.
-        if (withActions) QueueActions(tl, frame);
-        if (const Frame* f = FrameOf(tl, frame)) ApplyDisplayTags(tl, tl.displayList, *f, true);
+        const Frame* f = FrameOf(tl, frame);
+        if (withActions) NoteSound(tl, frame);
+        if (!f) return;
+        if (!withActions || !vm) {
+            ApplyDisplayTags(tl, tl.displayList, *f, true);
+            return;
+        }
+        QueueInitActions(tl, *f);
+        std::size_t script = 0;
+        auto queueScripts = [&](std::size_t tagsBefore) {
+            for (; script < f->actionCode.size(); ++script) {
+                const std::size_t at =
+                    script < f->actionTagIndex.size() ? f->actionTagIndex[script] : 0;
+                if (at > tagsBefore) break;
+                queues[2].push_back({tl.serial, f->actionCode[script]});
+            }
+        };
+        for (std::size_t i = 0; i < f->displayTags.size(); ++i) {
+            queueScripts(i);
+            ApplyDisplayTag(tl, tl.displayList, f->displayTags[i], true);
+        }
+        queueScripts(f->displayTags.size());
     }
 
     // Jump within one timeline; runActions == false shows the frame without queueing its actions.
@@ -354,10 +381,14 @@ struct Player::Impl final : avm1::Host {
         const int count = FrameCountOf(tl);
         target = std::clamp(target, 0, count - 1);
         if (target == tl.currentFrame) return;
-        if (runActions) QueueActions(tl, target);
         if (target > tl.currentFrame) {
-            for (int f = tl.currentFrame + 1; f <= target; ++f) EnterFrame(tl, f, false);
+            // clips placed on the frames passed over are created before the target frame's
+            // scripts queue, those of the target frame after them
+            for (int f = tl.currentFrame + 1; f < target; ++f) EnterFrame(tl, f, false);
+            if (runActions) QueueActions(tl, target);
+            EnterFrame(tl, target, false);
         } else {
+            if (runActions) QueueActions(tl, target);
             Rebuild(tl, target);
         }
     }
