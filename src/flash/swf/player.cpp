@@ -83,6 +83,7 @@ struct Player::Impl final : avm1::Host {
     std::deque<Queued> queues[3];                         // initialize, construct, everything else
     std::deque<std::uint64_t> execList;                   // newest clip first, the root last
     std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
+    std::vector<std::uint64_t> unloadingClips;            // kept at negative depths for a tick
     std::unordered_set<const Frame*> initDone;
     // registerClass by the exporting movie (nullptr: the player's own) and character id
     std::map<std::pair<const Movie*, std::uint16_t>, avm1::Object*> classes;
@@ -161,7 +162,7 @@ struct Player::Impl final : avm1::Host {
         TimelineState& tl = *obj.state;
         tl.removed = true;
         tl.object = nullptr;
-        if (vm && tl.timeline) {
+        if (vm && tl.timeline && !tl.unloading) {
             if (obj.clipActions)
                 for (const ClipAction& a : *obj.clipActions)
                     if (a.events & kEventUnload)
@@ -174,6 +175,61 @@ struct Player::Impl final : avm1::Host {
     void Erase(TimelineState& tl, DisplayList::iterator it) {
         Release(it->second);
         tl.displayList.erase(it);
+    }
+
+    // Whether removing obj waits for unload handlers: a clip event or an onUnload method of it or
+    // of a clip below it.
+    bool HasUnloadHandlers(const DisplayObject& obj) {
+        if (!vm || !obj.state) return false;
+        if (obj.state->timeline) {
+            if (obj.clipActions)
+                for (const ClipAction& a : *obj.clipActions)
+                    if (a.events & kEventUnload) return true;
+            if (vm->HasClipMethod(obj.state->serial, "onUnload")) return true;
+        }
+        for (const auto& [depth, child] : obj.state->displayList)
+            if (HasUnloadHandlers(child)) return true;
+        return false;
+    }
+
+    // Queues the unload handlers of a subtree, children first.
+    void QueueUnload(DisplayObject& obj) {
+        if (!obj.state || obj.state->unloading) return;
+        for (auto& [depth, child] : obj.state->displayList) QueueUnload(child);
+        TimelineState& tl = *obj.state;
+        tl.unloading = true;
+        if (tl.timeline) QueueEvents(tl, kEventUnload, "onUnload", 2, true);
+    }
+
+    // Takes an object off its timeline (RemoveObject, removeMovieClip, a backward jump). One with
+    // unload handlers moves to depth -depth - 1, where scripts still find it until the next tick;
+    // the rest goes at once.
+    void RemoveFromTimeline(TimelineState& tl, DisplayList::iterator it) {
+        if (it->first < 0 || !HasUnloadHandlers(it->second)) {
+            Erase(tl, it);
+            return;
+        }
+        QueueUnload(it->second);
+        const std::int32_t to = -it->first - 1;
+        if (auto old = tl.displayList.find(to); old != tl.displayList.end()) Erase(tl, old);
+        auto node = tl.displayList.extract(it);
+        node.key() = to;
+        node.mapped().depth = to;
+        DisplayObject& moved = tl.displayList.insert(std::move(node)).position->second;
+        moved.state->object = &moved;
+        unloadingClips.push_back(moved.state->serial);
+    }
+
+    // Clips kept for their unload handlers leave their timelines at the start of the next tick.
+    void DropUnloaded() {
+        for (const std::uint64_t serial : std::exchange(unloadingClips, {})) {
+            TimelineState* tl = Find(serial);
+            if (!tl || tl->removed || !tl->object) continue;
+            TimelineState* parent = Find(tl->parentSerial);
+            if (!parent) continue;
+            auto it = parent->displayList.find(tl->object->depth);
+            if (it != parent->displayList.end() && it->second.state.get() == tl) Erase(*parent, it);
+        }
     }
 
     // Gives a fresh instance of a sprite or button its own state and first frame.
@@ -313,7 +369,7 @@ struct Player::Impl final : avm1::Host {
         auto it = list.find(depth);
         if (it == list.end()) return;
         if (isLive)
-            Erase(tl, it);
+            RemoveFromTimeline(tl, it);
         else
             list.erase(it);
     }
@@ -401,7 +457,7 @@ struct Player::Impl final : avm1::Host {
         for (int f = 0; f <= target; ++f)
             if (const Frame* frame = FrameOf(tl, f)) ApplyDisplayTags(tl, plan, *frame, false);
         for (auto it = tl.displayList.begin(); it != tl.displayList.end();) {
-            if (it->second.state && it->second.state->scriptCreated) {
+            if (it->first < 0 || (it->second.state && it->second.state->scriptCreated)) {
                 plan.erase(it->first);
                 ++it;
                 continue;
@@ -421,7 +477,7 @@ struct Player::Impl final : avm1::Host {
                 ++it;
             } else {
                 auto next = std::next(it);
-                Erase(tl, it);
+                RemoveFromTimeline(tl, it);
                 it = next;
             }
         }
@@ -527,7 +583,7 @@ struct Player::Impl final : avm1::Host {
             if (budget == 0) continue;  // drain: a goto loop between frames ends here
             --budget;
             TimelineState* tl = Find(q.target);
-            if (!tl || (tl->removed && !q.unload)) continue;
+            if (!tl || ((tl->removed || tl->unloading) && !q.unload)) continue;
             RunQueued(q);
         }
     }
@@ -916,7 +972,7 @@ struct Player::Impl final : avm1::Host {
         if (!parent) return false;
         auto it = parent->displayList.find(tl->object->depth);
         if (it == parent->displayList.end()) return false;
-        Erase(*parent, it);
+        RemoveFromTimeline(*parent, it);
         return true;
     }
     bool SwapDepths(avm1::ClipId c, int depth) override {
@@ -1251,6 +1307,7 @@ void Player::Stop() {
 void Player::Tick() {
     ++ticks_;
     impl_->soundFrames.clear();
+    impl_->DropUnloaded();
     impl_->Advance(loop_);
     impl_->RunQueue();
     impl_->EndTick();
