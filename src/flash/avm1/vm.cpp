@@ -1056,7 +1056,17 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     c.callee = fn;
     c.isFunction = true;
     if (!host_.Alive(c.base)) {
-        c.base = c.target = host_.Root();
+        // The base clip went away: a clip now at its path takes its place, else the clip the
+        // function is called on, else the caller's target.
+        ClipId base = f.basePath.empty() ? 0 : ResolveTarget(host_.Root(), f.basePath);
+        const Object* selfObj = self.AsObject();
+        if (!base && selfObj && selfObj->kind == Kind::Clip && host_.Alive(selfObj->clip))
+            base = selfObj->clip;
+        if (!base && running_) {
+            base = running_->targetValid && host_.Alive(running_->target) ? running_->target
+                                                                          : RootOf(running_->base);
+        }
+        c.base = c.target = base ? base : host_.Root();
     }
     Object* activation = New(Kind::Activation, nullptr);
     c.scope.push_back(activation);
@@ -1329,8 +1339,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
     ++nesting_;
     struct Leave {
         int& n;
-        ~Leave() { --n; }
-    } leave{nesting_};
+        Context*& running;
+        Context* saved;
+        ~Leave() {
+            --n;
+            running = saved;
+        }
+    } leave{nesting_, running_, std::exchange(running_, &c)};
     const std::vector<std::uint8_t>& b = *c.code;
     auto pop = [this]() { return PopValue(); };
     auto pushv = [this](Value v) { Push(std::move(v)); };
@@ -2035,6 +2050,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             f->scope = c.scope;
             f->pool = c.pool;
             f->baseClip = c.base;
+            f->basePath = ClipPath(c.base, true);
             f->version = c.version;
             next += size;
             Object* fn = MakeFunctionObject(std::move(f));
