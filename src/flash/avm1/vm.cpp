@@ -100,6 +100,11 @@ struct Vm::Context {
     bool isFunction = false;
 };
 
+int FrameIndex(double frameNumber) {
+    const auto n = static_cast<std::uint32_t>(ToInt32(frameNumber));
+    return static_cast<int>(static_cast<std::int32_t>(n - 1U));
+}
+
 Vm::Vm(Host& host, int swfVersion, std::uint32_t seed)
     : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed) {
     InstallBuiltins();
@@ -1093,7 +1098,22 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     else
         thisClip = host_.Root();
     if (version_ >= 6 || special) {
-        c.base = host_.Alive(f.baseClip) ? f.baseClip : thisClip;
+        if (host_.Alive(f.baseClip)) {
+            c.base = f.baseClip;
+        } else {
+            // The base clip went away: a clip now at its path takes its place, else the clip
+            // the function is called on, else the caller's target.
+            ClipId base = f.basePath.empty() ? 0 : ResolveTarget(host_.Root(), f.basePath);
+            const Object* selfObj = self.AsObject();
+            if (!base && selfObj && selfObj->kind == Kind::Clip && host_.Alive(selfObj->clip))
+                base = selfObj->clip;
+            if (!base && running_) {
+                base = running_->targetValid && host_.Alive(running_->target)
+                           ? running_->target
+                           : RootOf(running_->base);
+            }
+            c.base = base ? base : host_.Root();
+        }
         c.version = f.version;
     } else {
         c.base = thisClip;
@@ -1805,6 +1825,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = ToString(pop());
             std::vector<Value> args = callArgs();
             pushv(Construct(GetVariable(c, name), std::move(args)));
+            if (!host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x42: {  // InitArray
@@ -1954,6 +1975,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = nameV.IsUndefined() ? "" : ToString(nameV);
             Value ctor = name.empty() ? obj : GetMember(obj, name);
             pushv(Construct(ctor, std::move(args)));
+            // like calls: a script whose clip went away stops after constructing on an object
+            if (!obj.IsNullish() && !host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x54: {  // InstanceOf
@@ -2109,6 +2132,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             f->scope = c.scope;
             f->pool = c.pool;
             f->baseClip = c.base;
+            f->basePath = ClipPath(c.base, true);
             f->version = c.version;
             next += size;
             Object* fn = MakeFunctionObject(std::move(f));
@@ -2291,7 +2315,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x9E: {  // Call
             Value frame = pop();
+            // a tellTarget of a missing clip calls frames of the movie's root
             ClipId t = targetClip();
+            if (!t) t = RootOf(c.base);
             std::string s = ToString(frame);
             const auto colon = s.rfind(':');
             if (colon != std::string::npos) {
@@ -2300,9 +2326,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             }
             if (!t) break;
             int f = -1;
-            const double d = StringToNumber(s, 7);
+            const double d = frame.IsNumber() ? frame.AsNumber() : StringToNumber(s, 7);
             if (!std::isnan(d) && !s.empty())
-                f = static_cast<int>(d) - 1;
+                f = FrameIndex(d);
             else
                 f = host_.FindLabel(t, s);
             if (f >= 0 && f < host_.FrameCount(t)) host_.CallFrame(t, f);
