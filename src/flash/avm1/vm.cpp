@@ -1383,6 +1383,12 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         if (!c.targetValid) return 0;
         return host_.Alive(c.target) ? c.target : 0;
     };
+    // Call and GotoFrame2, unlike the other frame actions, fall back to the root when the
+    // target is invalid.
+    auto targetOrRoot = [&]() -> ClipId {
+        if (ClipId t = targetClip()) return t;
+        return host_.Alive(c.base) ? RootOf(c.base) : host_.Root();
+    };
     auto setTarget = [&](ClipId t, bool valid) {
         c.target = t;
         c.targetValid = valid && t != 0;
@@ -2272,7 +2278,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x9E: {  // Call
             Value frame = pop();
-            ClipId t = targetClip();
+            ClipId t = targetOrRoot();
+            if (frame.IsNumber()) {  // a frame number wraps as a 32-bit unsigned one
+                const auto n = static_cast<std::uint32_t>(ToInt32(frame.AsNumber()));
+                const std::int64_t f = static_cast<std::int64_t>(n) - 1;
+                if (t && f >= 0 && f < host_.FrameCount(t)) host_.CallFrame(t, static_cast<int>(f));
+                break;
+            }
             std::string s = ToString(frame);
             const auto colon = s.rfind(':');
             if (colon != std::string::npos) {
@@ -2293,11 +2305,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::uint8_t flags = r.U8();
             const int bias = (flags & 0x02) ? r.U16() : 0;
             Value frame = pop();
-            // unlike the other frame actions, this one falls back to the root when the target
-            // is invalid
-            ClipId t = targetClip();
-            if (!t) t = host_.Alive(c.base) ? RootOf(c.base) : host_.Root();
-            if (t) Goto(t, frame, (flags & 0x01) != 0, bias);
+            if (ClipId t = targetOrRoot()) Goto(t, frame, (flags & 0x01) != 0, bias);
             break;
         }
         default:
