@@ -100,6 +100,11 @@ struct Vm::Context {
     bool isFunction = false;
 };
 
+int FrameIndex(double frameNumber) {
+    const auto n = static_cast<std::uint32_t>(ToInt32(frameNumber));
+    return static_cast<int>(static_cast<std::int32_t>(n - 1U));
+}
+
 Vm::Vm(Host& host, int swfVersion, std::uint32_t seed)
     : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed) {
     InstallBuiltins();
@@ -186,7 +191,8 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
-    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
+    if (std::string path; o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
+        return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
     Value r;
     try {
@@ -198,9 +204,8 @@ std::string Vm::ToString(const Value& v) {
         r = Value();
     }
     if (r.IsString()) return r.AsString();
-    if (r.IsObject() || r.IsUndefined())
-        return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
-    return ToString(r);
+    // a toString that answers anything but a string is not used, whatever the value
+    return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
 }
 
 double Vm::ToNumber(const Value& v) {
@@ -384,7 +389,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
             found = false;
             return {};
         }
-        return Value(ClipObject(parent));
+        return DisplayValue(parent);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
@@ -397,6 +402,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
         if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
+        if (ClipId button = host_.ButtonChild(clip, name, cs)) return DisplayValue(button);
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -464,7 +470,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return CallGetter(holder, *p, obj->superThis);
         return p->value;
     }
-    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
+    if (Value v; obj->data && (TextFieldGet(*this, obj, name, v) || ButtonGet(*this, obj, name, v)))
+        return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -542,7 +549,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
-    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
+    if (obj->data && (TextFieldSet(*this, obj, name, v) || ButtonSet(*this, obj, name, v))) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
@@ -641,7 +648,7 @@ ClipId Vm::RootOf(ClipId clip) {
 }
 
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
-    if (!host_.Alive(clip)) return slashes ? "" : "";
+    if (!host_.Alive(clip) && !host_.IsButton(clip)) return "";
     std::vector<std::string> names;
     ClipId top = clip;
     for (; top && host_.LevelOf(top) < 0; top = host_.Parent(top)) names.push_back(host_.Name(top));
@@ -669,14 +676,15 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
     }
     case kPropDropTarget:
         return Value("");
-    case kPropQuality:
-        return Value("HIGH");
-    case kPropHighQuality:
-        return Value(1);
     case kPropFocusRect:
-        return Value(true);
-    case kPropSoundBufTime:
-        return Value(5);
+        return FocusRectOf(*this, clip);
+    case kPropQuality:
+    case kPropHighQuality:
+    case kPropSoundBufTime: {
+        Value v;
+        GetPlayerSetting(*this, clip, index, v);
+        return v;
+    }
     case kPropXMouse:
     case kPropYMouse:
         return Value(0);
@@ -692,7 +700,13 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         host_.SetName(clip, ToString(v));
         return;
     }
+    if (index == kPropFocusRect) {
+        SetFocusRectOf(*this, clip, v);
+        return;
+    }
+    if (SetPlayerSetting(*this, clip, index, v)) return;
     if (index == kPropVisible) {
+        if (v.IsNullish()) return;  // as NaN: no change, whatever the version
         const double d = ToNumber(v);
         if (v.IsBool())
             host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
@@ -702,8 +716,10 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         return;
     }
     if (v.IsNullish()) return;
-    const double d = ToNumber(v);
+    double d = ToNumber(v);
     if (std::isnan(d)) return;
+    // alpha is kept as a 16-bit integer: an infinite value wraps to 0
+    if (index == kPropAlpha && std::isinf(d)) d = 0;
     switch (index) {
     case kPropX:
     case kPropY:
@@ -756,7 +772,8 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
                 Object* o = ClipObject(at);
                 Value v = o ? GetMember(Value(o), part) : Value();
                 Object* vo = v.AsObject();
-                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip : 0;
+                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip
+                                                                             : ButtonId(*this, v);
             }
             at = next;
         }
@@ -1081,7 +1098,22 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     else
         thisClip = host_.Root();
     if (version_ >= 6 || special) {
-        c.base = host_.Alive(f.baseClip) ? f.baseClip : thisClip;
+        if (host_.Alive(f.baseClip)) {
+            c.base = f.baseClip;
+        } else {
+            // The base clip went away: a clip now at its path takes its place, else the clip
+            // the function is called on, else the caller's target.
+            ClipId base = f.basePath.empty() ? 0 : ResolveTarget(host_.Root(), f.basePath);
+            const Object* selfObj = self.AsObject();
+            if (!base && selfObj && selfObj->kind == Kind::Clip && host_.Alive(selfObj->clip))
+                base = selfObj->clip;
+            if (!base && running_) {
+                base = running_->targetValid && host_.Alive(running_->target)
+                           ? running_->target
+                           : RootOf(running_->base);
+            }
+            c.base = base ? base : host_.Root();
+        }
         c.version = f.version;
     } else {
         c.base = thisClip;
@@ -1284,7 +1316,7 @@ bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
 
 void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     if (disabled_) return;
-    Object* o = ClipObject(clip);
+    Object* o = host_.Alive(clip) ? ClipObject(clip) : ButtonObject(clip);
     if (!o) return;
     version_ = movieVersion_;
     try {
@@ -1580,7 +1612,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
+            Value button;
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip) &&
+                ButtonGet(*this, ButtonObject(clip), kPropNames[i], button))
+                pushv(button);
+            else if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
                 pushv(Value());
             else
                 pushv(GetClipProperty(clip, i));
@@ -1599,7 +1635,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount) SetClipProperty(clip, i, v);
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip))
+                ButtonSet(*this, ButtonObject(clip), kPropNames[i], v);
+            else if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount)
+                SetClipProperty(clip, i, v);
             break;
         }
         case 0x24: {  // CloneSprite
@@ -1792,6 +1831,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = ToString(pop());
             std::vector<Value> args = callArgs();
             pushv(Construct(GetVariable(c, name), std::move(args)));
+            if (!host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x42: {  // InitArray
@@ -1839,7 +1879,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             std::string path;
             if (o && o->kind == Kind::Clip)
                 pushv(Value(ClipPath(o->clip, false)));
-            else if (o && o->data && TextFieldPath(*this, o, path))
+            else if (o && o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
                 pushv(Value(path));
             else
                 pushv(Value());
@@ -1941,6 +1981,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = nameV.IsUndefined() ? "" : ToString(nameV);
             Value ctor = name.empty() ? obj : GetMember(obj, name);
             pushv(Construct(ctor, std::move(args)));
+            // like calls: a script whose clip went away stops after constructing on an object
+            if (!obj.IsNullish() && !host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x54: {  // InstanceOf
@@ -2096,6 +2138,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             f->scope = c.scope;
             f->pool = c.pool;
             f->baseClip = c.base;
+            f->basePath = ClipPath(c.base, true);
             f->version = c.version;
             next += size;
             Object* fn = MakeFunctionObject(std::move(f));
@@ -2279,12 +2322,6 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x9E: {  // Call
             Value frame = pop();
             ClipId t = targetOrRoot();
-            if (frame.IsNumber()) {  // a frame number wraps as a 32-bit unsigned one
-                const auto n = static_cast<std::uint32_t>(ToInt32(frame.AsNumber()));
-                const std::int64_t f = static_cast<std::int64_t>(n) - 1;
-                if (t && f >= 0 && f < host_.FrameCount(t)) host_.CallFrame(t, static_cast<int>(f));
-                break;
-            }
             std::string s = ToString(frame);
             const auto colon = s.rfind(':');
             if (colon != std::string::npos) {
@@ -2293,9 +2330,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             }
             if (!t) break;
             int f = -1;
-            const double d = StringToNumber(s, 7);
+            const double d = frame.IsNumber() ? frame.AsNumber() : StringToNumber(s, 7);
             if (!std::isnan(d) && !s.empty())
-                f = static_cast<int>(d) - 1;
+                f = FrameIndex(d);
             else
                 f = host_.FindLabel(t, s);
             if (f >= 0 && f < host_.FrameCount(t)) host_.CallFrame(t, f);

@@ -118,6 +118,7 @@ private:
         case tag::DoAction:
             if (!ctx_.actionScript3) {
                 frame.actionCode.push_back(CopyActionCode(body, ctx_));
+                frame.actionTagIndex.push_back(frame.displayTags.size());
                 frame.actions.push_back(ReadActions(r, ctx_));
             }
             return true;

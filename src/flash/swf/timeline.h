@@ -61,6 +61,9 @@ struct Frame {
     std::vector<std::string> labels;      // FrameLabel tags of this frame
     std::vector<ActionList> actions;      // DoAction blocks in file order
     std::vector<ActionCode> actionCode;   // the same blocks as stored, for the script machine
+    // For each DoAction block, how many display tags of the frame come before it in the file
+    // (missing entries count as 0): scripts are queued in file order with the placements.
+    std::vector<std::size_t> actionTagIndex;
     // DoInitAction blocks: run once, before the frame's other actions (main timeline only).
     struct InitAction {
         std::uint16_t spriteId = 0;
