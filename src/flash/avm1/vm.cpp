@@ -1415,6 +1415,12 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         if (!c.targetValid) return 0;
         return host_.Alive(c.target) ? c.target : 0;
     };
+    // Call and GotoFrame2, unlike the other frame actions, fall back to the root when the
+    // target is invalid.
+    auto targetOrRoot = [&]() -> ClipId {
+        if (ClipId t = targetClip()) return t;
+        return host_.Alive(c.base) ? RootOf(c.base) : host_.Root();
+    };
     auto setTarget = [&](ClipId t, bool valid) {
         c.target = t;
         c.targetValid = valid && t != 0;
@@ -2315,9 +2321,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x9E: {  // Call
             Value frame = pop();
-            // a tellTarget of a missing clip calls frames of the movie's root
-            ClipId t = targetClip();
-            if (!t) t = RootOf(c.base);
+            ClipId t = targetOrRoot();
             std::string s = ToString(frame);
             const auto colon = s.rfind(':');
             if (colon != std::string::npos) {
@@ -2338,11 +2342,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::uint8_t flags = r.U8();
             const int bias = (flags & 0x02) ? r.U16() : 0;
             Value frame = pop();
-            // unlike the other frame actions, this one falls back to the root when the target
-            // is invalid
-            ClipId t = targetClip();
-            if (!t) t = host_.Alive(c.base) ? RootOf(c.base) : host_.Root();
-            if (t) Goto(t, frame, (flags & 0x01) != 0, bias);
+            if (ClipId t = targetOrRoot()) Goto(t, frame, (flags & 0x01) != 0, bias);
             break;
         }
         default:
