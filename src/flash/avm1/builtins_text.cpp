@@ -833,7 +833,9 @@ int DisplayIndex(std::string_view name) {
                                                              {"_highquality", kPropHighQuality},
                                                              {"_quality", kPropQuality},
                                                              {"_xmouse", kPropXMouse},
-                                                             {"_ymouse", kPropYMouse}};
+                                                             {"_ymouse", kPropYMouse},
+                                                             {"_focusrect", kPropFocusRect},
+                                                             {"_soundbuftime", kPropSoundBufTime}};
     for (const auto& [n, i] : kNames)
         if (NamesEqual(name, n, false)) return i;
     return -1;
@@ -1074,6 +1076,7 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     }
     const int index = DisplayIndex(name);
     if (index < 0) return false;
+    if (GetPlayerSetting(vm, f->id, index, out)) return true;
     switch (index) {
     case kPropName:
         out = Value(h.Name(f->id));
@@ -1101,12 +1104,6 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     case kPropUrl:
         out = Value("file:///test.swf");
         break;
-    case kPropHighQuality:
-        out = Value(1);
-        break;
-    case kPropQuality:
-        out = Value("HIGH");
-        break;
     case kPropXMouse:
     case kPropYMouse:
         out = Value(0);
@@ -1125,6 +1122,7 @@ bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     if (!h.TextDefinition(f->id)) return false;
     const int index = DisplayIndex(name);
     if (index < 0) return false;
+    if (SetPlayerSetting(vm, f->id, index, v)) return true;
     switch (index) {
     case kPropName:
         h.SetName(f->id, vm.ToString(v));

@@ -17,6 +17,7 @@
 #include "flash/avm1/action_code.h"
 #include "flash/avm1/host.h"
 #include "flash/avm1/object.h"
+#include "flash/avm1/player_settings.h"
 #include "flash/avm1/value.h"
 
 namespace fw::avm1 {
@@ -177,6 +178,7 @@ public:
     // unloads); browser windows do not open.
     void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
     Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
+    PlayerSettings settings;
 
 private:
     struct Context;
@@ -239,6 +241,9 @@ private:
     bool disabled_ = false;
     std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
     bool constructNext_ = false;
+    // The next script call is an accessor, a conversion or an event method.
+    bool specialCall_ = false;
+    Context* running_ = nullptr;  // the innermost block or function running
     bool inConstructor_ = false;
     Value pendingThrow_;
     bool hasPendingThrow_ = false;

@@ -334,10 +334,20 @@ struct Player::Impl final : avm1::Host {
         if (!vm) return;
         const Frame* f = FrameOf(tl, frame);
         if (!f) return;
-        // DoInitAction blocks run once, before everything else of their frame.
-        if (!f->initActions.empty() && initDone.insert(f).second)
-            for (const Frame::InitAction& init : f->initActions)
+        // DoInitAction blocks run once, before everything else of their frame; those of a movie
+        // imported from follow, in the importing movie's root.
+        auto queueInit = [&](const Frame& frame) {
+            for (const Frame::InitAction& init : frame.initActions)
                 queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
+        };
+        if ((!f->initActions.empty() || !f->imports.empty()) && initDone.insert(f).second) {
+            queueInit(*f);
+            for (const Frame::Import& import : f->imports)
+                if (const Movie* assets = ImportedMovie(import.url))
+                    for (const Frame& frame : assets->root.frames)
+                        if (!frame.initActions.empty() && initDone.insert(&frame).second)
+                            queueInit(frame);
+        }
         for (const ActionCode& code : f->actionCode) queues[2].push_back({tl.serial, code});
     }
 
@@ -595,6 +605,12 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Find(c);
         return (tl ? MovieOf(*tl) : movie).declaredFileLength;
     }
+    std::uint32_t ClipOwnBytes(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        if (!tl) return 0;
+        if (tl == &root || tl->movie) return MovieOf(*tl).declaredFileLength;
+        return tl->timeline ? tl->timeline->byteLength : 0;
+    }
     int ClipVersion(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
         return tl && tl->movie ? tl->movie->version : movie.version;
@@ -610,27 +626,35 @@ struct Player::Impl final : avm1::Host {
     void NoteLoadedUrl(avm1::ClipId c, const std::string& url) override {
         if (Live(c) && clipUrls.size() < kMaxQueuedPerTick) clipUrls[c] = url;
     }
+    // A movie from a file scripts or imports load; none when the bytes hold no ActionScript 1/2
+    // movie or the loads' limits are reached.
+    std::shared_ptr<const Movie> ReadLoadedMovie(const std::string& bytes) {
+        // The same file loaded again shares the movie read the first time.
+        for (const auto& [file, known] : movieFiles)
+            if (file == bytes) return known;
+        if (movieFiles.size() >= kMaxLoadedMovies || loadedBytes + bytes.size() > kMaxLoadedBytes)
+            return nullptr;
+        std::shared_ptr<const Movie> m;
+        try {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (m->actionScript3) return nullptr;
+        loadedBytes += bytes.size();
+        movieFiles.emplace_back(bytes, m);
+        return m;
+    }
+    // The movie an import names (beside the player's movie, like every load).
+    const Movie* ImportedMovie(const std::string& url) {
+        const std::optional<std::string> bytes = ReadBesideMovie(folder, url);
+        return bytes ? ReadLoadedMovie(*bytes).get() : nullptr;
+    }
     bool LoadMovieInto(avm1::ClipId c, const std::string& bytes, const std::string& url) override {
         TimelineState* tl = Live(c);
         if (!tl) return false;
-        std::shared_ptr<const Movie> m;
-        // The same file loaded again shares the movie read the first time.
-        for (const auto& [file, known] : movieFiles)
-            if (file == bytes) m = known;
-        if (!m && movieFiles.size() < kMaxLoadedMovies &&
-            loadedBytes + bytes.size() <= kMaxLoadedBytes) {
-            try {
-                const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-                m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
-            } catch (const std::exception&) {
-                m.reset();
-            }
-            if (m && m->actionScript3) m.reset();
-            if (m) {
-                loadedBytes += bytes.size();
-                movieFiles.emplace_back(bytes, m);
-            }
-        }
+        std::shared_ptr<const Movie> m = ReadLoadedMovie(bytes);
         if (m) loadedUrls[m.get()] = url;
         const bool ok = m != nullptr;
         ReplaceContent(*tl, std::move(m));
@@ -739,7 +763,9 @@ struct Player::Impl final : avm1::Host {
         }
         const bool infiniteScale =
             std::isinf(v) && (index == avm1::kPropXScale || index == avm1::kPropYScale);
-        if (!std::isfinite(v) && !infiniteScale) return;
+        // an infinite rotation reads back NaN
+        const bool infiniteRotation = std::isinf(v) && index == avm1::kPropRotation;
+        if (!std::isfinite(v) && !infiniteScale && !infiniteRotation) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
         const auto& g = o.scriptGeometry;
@@ -752,6 +778,7 @@ struct Player::Impl final : avm1::Host {
             o.scriptGeometry = std::array<double, 3>{sx, sy, r};
             sx = std::clamp(sx, -1e4, 1e4);
             sy = std::clamp(sy, -1e4, 1e4);
+            if (std::isnan(r)) r = 0;
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
             m.rotateSkew1 = -sy * std::sin(r);
@@ -865,8 +892,9 @@ struct Player::Impl final : avm1::Host {
                         int depth) override {
         TimelineState* owner = Live(parent);
         const Movie& m = owner ? MovieOf(*owner) : movie;
-        for (const auto& [exported, id] : m.exports)
-            if (EqualsIgnoringAsciiCase(exported, linkage)) {
+        // A name exported twice names the later character.
+        for (auto it = m.exports.rbegin(); it != m.exports.rend(); ++it)
+            if (const auto& [exported, id] = *it; EqualsIgnoringAsciiCase(exported, linkage)) {
                 const Character* ch = m.FindCharacter(id);
                 if (!ch || !std::holds_alternative<Sprite>(*ch)) return 0;
                 return CreateAt(parent, ch, id, name, depth, nullptr);
