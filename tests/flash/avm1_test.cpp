@@ -789,7 +789,7 @@ TEST(Avm1Programs, FocusRectangleIsTheMoviesOnLevelsAndEachObjectsOwnElsewhere) 
     set(c, "b", "0");  // "0" is false
     show(c, "b");
     show(c, "_root");
-    set(c, "_root", "test");  // a number that is not one still shows the rectangle
+    set(c, "_root", "test");  // no number: the setting stays
     show(c, "_root");
     set(c, "_root", "0");
     show(c, "_root");
@@ -798,7 +798,7 @@ TEST(Avm1Programs, FocusRectangleIsTheMoviesOnLevelsAndEachObjectsOwnElsewhere) 
     show(c, "b");
     EXPECT_EQ(RunWithButton(c, 6), "null\nfalse\ntrue\ntrue\nfalse\nfalse\nnull\n");
     // SWF 5 code has one setting, read through any object as a number
-    EXPECT_EQ(RunWithButton(c, 5), "1\n0\n0\n1\n0\n0\n0\n");
+    EXPECT_EQ(RunWithButton(c, 5), "1\n0\n0\n0\n0\n0\n0\n");
 }
 
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {

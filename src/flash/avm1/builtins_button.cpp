@@ -1,9 +1,10 @@
 // Button: script objects of button instances, their display properties and tab order, and the
-// focus rectangle setting (_focusrect) shared by every kind of display object.
+// focus rectangle (_focusrect) of every kind of display object.
 #include <climits>
 #include <cmath>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/player_settings.h"
 
 namespace fw::avm1 {
 
@@ -119,8 +120,8 @@ Value Vm::DisplayValue(ClipId id) {
 }
 
 Value FocusRectOf(Vm& vm, ClipId id) {
-    if (vm.Version() <= 5) return Value(vm.focusRect ? 1 : 0);
-    if (vm.GetHost().LevelOf(id) >= 0) return Value(vm.focusRect);
+    if (vm.Version() <= 5) return Value(vm.settings.focusRect ? 1 : 0);
+    if (vm.GetHost().LevelOf(id) >= 0) return Value(vm.settings.focusRect);
     const auto own = vm.GetHost().FocusRect(id);
     return own ? Value(*own) : Value(Null{});
 }
@@ -131,15 +132,14 @@ void SetFocusRectOf(Vm& vm, ClipId id, const Value& v) {
                                                     : std::optional<bool>(vm.ToBoolean(v)));
         return;
     }
-    // An object turns it off without being converted; undefined, null and what converts to NaN
-    // leave the movie's setting as it is.
+    // an object turns it off unconverted; undefined, null and NaN leave it as it is
     if (v.IsBool()) {
-        vm.focusRect = v.AsBool();
+        vm.settings.focusRect = v.AsBool();
     } else if (v.IsObject()) {
-        vm.focusRect = false;
+        vm.settings.focusRect = false;
     } else if (!v.IsNullish()) {
         const double d = vm.ToNumber(v);
-        if (!std::isnan(d)) vm.focusRect = d != 0;
+        if (!std::isnan(d)) vm.settings.focusRect = d != 0;
     }
 }
 
@@ -167,15 +167,7 @@ bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
         return b && ButtonChildValue(vm, obj, b, name, out);
     }
     const ClipId b = ButtonId(vm, Value(obj));
-    if (!b) {
-        // text fields keep their focus rectangle the way buttons do
-        if (const ClipId field = TextFieldId(Value(obj));
-            field && NamesEqual(name, "_focusrect", false)) {
-            out = FocusRectOf(vm, field);
-            return true;
-        }
-        return false;
-    }
+    if (!b) return false;
     Host& h = vm.GetHost();
     if (NamesEqual(name, "_parent", false)) {
         out = vm.DisplayValue(h.Parent(b));
@@ -196,16 +188,10 @@ bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
         break;
     }
     case kPropHighQuality:
-        out = Value(1);
-        break;
     case kPropQuality:
-        out = Value("HIGH");
-        break;
     case kPropSoundBufTime:
-        out = Value(5);
-        break;
     case kPropFocusRect:
-        out = FocusRectOf(vm, b);
+        GetPlayerSetting(vm, b, index, out);
         break;
     case kPropXMouse:
     case kPropYMouse:
@@ -224,14 +210,7 @@ bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
 bool ButtonSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     if (name.empty() || name[0] != '_') return false;
     const ClipId b = ButtonId(vm, Value(obj));
-    if (!b) {
-        if (const ClipId field = TextFieldId(Value(obj));
-            field && NamesEqual(name, "_focusrect", false)) {
-            SetFocusRectOf(vm, field, v);
-            return true;
-        }
-        return false;
-    }
+    if (!b) return false;
     Host& h = vm.GetHost();
     const int index = ButtonPropIndex(name);
     if (index < 0) return false;
@@ -239,8 +218,11 @@ bool ButtonSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     case kPropName:
         h.SetName(b, vm.ToString(v));
         break;
+    case kPropHighQuality:
+    case kPropQuality:
+    case kPropSoundBufTime:
     case kPropFocusRect:
-        SetFocusRectOf(vm, b, v);
+        SetPlayerSetting(vm, b, index, v);
         break;
     case kPropVisible: {
         const double d = vm.ToNumber(v);

@@ -1071,7 +1071,7 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     Host& h = vm.GetHost();
     if (!h.TextDefinition(f->id)) return false;
     if (NamesEqual(name, "_parent", false)) {
-        out = Value(vm.ClipObject(h.Parent(f->id)));
+        out = vm.DisplayValue(h.Parent(f->id));
         return true;
     }
     const int index = DisplayIndex(name);

@@ -1,6 +1,7 @@
 #pragma once
 // _quality, _highquality, _soundbuftime and _focusrect: settings of the whole player (focus rect:
-// of each clip that sets it, from SWF6 on) that scripts read and write like clip properties.
+// objects other than level roots have their own from SWF6 on, builtins_button.cpp) that scripts
+// read and write like clip properties.
 #include <cstdint>
 
 #include "flash/avm1/host.h"
@@ -13,8 +14,7 @@ class Vm;
 struct PlayerSettings {
     int quality = 2;  // 0 LOW, 1 MEDIUM, 2 HIGH, 3 BEST
     std::int32_t soundBufTime = 5;
-    // _focusrect is kept by the button code (FocusRectOf): the movie's setting, and each clip's
-    // from SWF 6 on.
+    bool focusRect = true;  // the movie's (level roots' and SWF5 code's) focus rectangle
 };
 
 // False when index is no such setting.

@@ -107,8 +107,6 @@ public:
     // The script value of a clip, text field or button; a button of an SWF 5 movie has no object
     // of its own and the clip holding it answers. Undefined for anything else.
     Value DisplayValue(ClipId id);
-    // The focus rectangle setting of SWF 5 code (_focusrect), kept across loaded movies.
-    bool focusRect = true;
     // Fields bound to variables show the variables' current values.
     void SyncTextFields();
     std::vector<ClipId> boundFields;
