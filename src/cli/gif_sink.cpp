@@ -56,6 +56,10 @@ IndexedFrame Reduce(const TBitmap& bitmap, int colors, TColor key, DitherMode di
     return frame;
 }
 
+// How much more error than its own reduction a frame takes to share the table of the frame
+// before: a little, for a file that stores only what moved.
+constexpr double kSharedMargin = 1.1;
+
 size_t Workers() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -92,7 +96,7 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
                 return Reduce(*bitmap, colors, settings.keyColor, dither,
                               static_cast<uint16_t>(settings.delayMs));
             });
-        reducing_.push_back({bitmap, std::move(reduced)});
+        reducing_.push_back({bitmap, std::move(reduced), colors});
         // What the frame keeps once reduced: an index a pixel.
         held_ += std::uint64_t(captured.Width()) * std::uint64_t(captured.Height());
         keyColor_ = settings.keyColor;
@@ -110,25 +114,35 @@ void GifSink::Drain(size_t pending) {
     while (reducing_.size() > pending) {
         IndexedFrame frame = reducing_.front().frame.get();
         const std::shared_ptr<TBitmap> bitmap = std::move(reducing_.front().bitmap);
+        const int colors = reducing_.front().colors;
         reducing_.pop_front();
-        // The table of the frame before, when it serves this frame nearly as well (exactly, for a
-        // frame kept exactly), keeps what did not move as it was: an optimised file then stores
-        // only what moved.
-        if (!indexed_.empty() && options_.dither == DitherMode::None) {
-            const IndexedFrame& before = indexed_.back();
-            const std::span<const uint8_t> pixels(bitmap->Bits(), size_t{bitmap->RowBytes()} *
-                                                                      size_t(bitmap->Height()));
-            std::optional<PaletteMapping> mapping =
-                MapToPalette(pixels, bitmap->Width(), bitmap->Height(), bitmap->RowBytes(),
-                             before.colors, before.transparent, KeyRgb(keyColor_));
-            if (mapping && frame.width == before.width && frame.height == before.height &&
-                mapping->error <= frame.error * 1.25) {
-                frame.indexes = std::move(mapping->indexes);
-                frame.colors = before.colors;
-                frame.transparent = before.transparent;
-                frame.error = mapping->error;
+        // Pixels that did not move keep their index and the frame before's table serves the
+        // rest where it costs little, so an optimised file stores only what moved.
+        if (!indexed_.empty() && before_ && options_.dither == DitherMode::None) {
+            const IndexedFrame& last = indexed_.back();
+            if (frame.width == last.width && frame.height == last.height &&
+                before_->RowBytes() == bitmap->RowBytes()) {
+                const size_t bytes = size_t{bitmap->RowBytes()} * size_t(bitmap->Height());
+                AdaptivePicture own;
+                own.indexes = std::move(frame.indexes);
+                own.colors = frame.colors;
+                own.key = frame.transparent;
+                own.error = frame.error;
+                std::optional<AdaptivePicture> continued = ContinuePicture(
+                    {bitmap->Bits(), bytes}, bitmap->Width(), bitmap->Height(), bitmap->RowBytes(),
+                    {.pixels = {before_->Bits(), bytes},
+                     .indexes = last.indexes,
+                     .colors = &last.colors,
+                     .key = last.transparent},
+                    own, colors, KeyRgb(keyColor_), kSharedMargin);
+                AdaptivePicture& chosen = continued ? *continued : own;
+                frame.indexes = std::move(chosen.indexes);
+                frame.colors = chosen.colors;
+                frame.transparent = chosen.key;
+                frame.error = chosen.error;
             }
         }
+        before_ = bitmap;
         indexed_.push_back(std::move(frame));
     }
 }

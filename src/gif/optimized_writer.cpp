@@ -173,10 +173,15 @@ public:
             if (spare >= 0) {
                 transparent = spare;
             } else {
+                // Only pixels that change need their own index: one that stays may take the
+                // transparent index too, which draws it as it was.
                 std::array<bool, 256> used{};
-                for (int32_t y = area.top; y < area.top + area.height; ++y)
+                for (int32_t y = area.top; y < area.top + area.height; ++y) {
+                    const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
                     for (int32_t x = area.left; x < area.left + area.width; ++x)
-                        used[static_cast<size_t>(colorOf(x, y).first)] = true;
+                        if (const auto [index, c] = colorOf(x, y); c != 0 && c != row[x])
+                            used[static_cast<size_t>(index)] = true;
+                }
                 if (const auto free = std::ranges::find(used, false); free != used.end())
                     transparent = static_cast<int32_t>(free - used.begin());
             }
