@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <future>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "codec/lzw_encoder.h"
@@ -39,6 +41,7 @@ struct PendingFrame {
     Area area;
     uint16_t delayMs = 0;
     const RgbTable* table = nullptr;  // the table the indexes refer to
+    bool global = false;              // that table is the global one
     int32_t transparent = -1;
     std::vector<uint8_t> keep;   // unchanged pixels as the transparent index
     std::vector<uint8_t> plain;  // unchanged pixels as their own index; empty when the same
@@ -83,7 +86,10 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     if (global) {
         out.push_back(0);
         coded.transparent = frame.transparent;
-        const std::vector<uint8_t> data = Code(pixels, frame.area, globalBits);
+        // The code size the frame's indexes need, which may be below the table's.
+        const uint8_t highest = pixels.empty() ? 0 : std::ranges::max(pixels);
+        const int bits = std::min<int>(globalBits, TableBitsFor(highest + 1));
+        const std::vector<uint8_t> data = Code(pixels, frame.area, bits);
         out.insert(out.end(), data.begin(), data.end());
         return coded;
     }
@@ -248,6 +254,7 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     // transparent index of every frame, and it does not make the codes longer than the frames'
     // own tables would by more than a bit; otherwise when every frame has the same table.
     std::vector<uint32_t> union_;
+    std::vector<size_t> uses;  // how many frames use each colour of the union
     int localBits = 1;
     std::vector<std::array<uint8_t, 256>> remaps;
     for (const IndexedFrame& frame : frames) {
@@ -258,34 +265,70 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
             if (!used[static_cast<size_t>(i)] || i == frame.transparent) continue;
             ++count;
             const uint32_t rgb = ColorAt(frame.colors, i);
-            if (union_.size() < 256 && std::ranges::find(union_, rgb) == union_.end())
+            const auto at = std::ranges::find(union_, rgb);
+            if (at != union_.end()) {
+                ++uses[static_cast<size_t>(at - union_.begin())];
+            } else if (union_.size() < 256) {
                 union_.push_back(rgb);
+                uses.push_back(1);
+            }
         }
         localBits = std::max<int>(localBits, TableBitsFor(count + 1));
     }
     const bool united = settings.optimize && union_.size() < 256 &&
                         TableBitsFor(static_cast<int32_t>(union_.size()) + 1) <= localBits + 1;
-    const bool global = united || std::ranges::all_of(frames, [&](const IndexedFrame& f) {
-                            return SameTable(f.colors, frames[0].colors);
-                        });
-    RgbTable globalTable = frames[0].colors;
+    // Otherwise the table most frames share is the global one, when more than one shares it
+    // (with optimisation; without, only when all do), and the other frames keep their own.
+    size_t common = 0, sharing = 0;
+    {
+        // Tables by their bytes: the first frame holding each, and how many frames do.
+        std::unordered_map<std::string_view, std::pair<size_t, size_t>> tables;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const RgbTable& t = frames[i].colors;
+            const std::string_view bytes(reinterpret_cast<const char*>(&t.Entries[0][0]),
+                                         static_cast<size_t>(t.Count) * 3);
+            auto& [first, n] = tables.try_emplace(bytes, i, 0).first->second;
+            if (++n > sharing) {
+                sharing = n;
+                common = first;
+            }
+        }
+    }
+    std::vector<bool> inGlobal(frames.size(), united);
+    if (!united && (sharing == frames.size() || (settings.optimize && sharing >= 2)))
+        for (size_t i = 0; i < frames.size(); ++i)
+            inGlobal[i] = SameTable(frames[i].colors, frames[common].colors);
+    const bool global = std::ranges::find(inGlobal, true) != inGlobal.end();
+    RgbTable globalTable = frames[common].colors;
     int32_t spare = -1;
     if (united) {
-        std::ranges::sort(union_);
+        // The transparent index first and the colours most frames use next, so that a frame of
+        // few colours codes with short codes (a code size below the table's).
+        std::vector<size_t> order(union_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::ranges::sort(order, [&](size_t a, size_t b) {
+            return uses[a] != uses[b] ? uses[a] > uses[b] : union_[a] < union_[b];
+        });
         globalTable = RgbTable{};
-        for (const uint32_t rgb : union_) {
+        spare = globalTable.Count++;
+        std::vector<std::pair<uint32_t, uint8_t>> indexOf;
+        for (const size_t i : order) {
+            const uint32_t rgb = union_[i];
+            indexOf.emplace_back(rgb, static_cast<uint8_t>(globalTable.Count));
             globalTable.Entries[globalTable.Count][0] = static_cast<uint8_t>(rgb);
             globalTable.Entries[globalTable.Count][1] = static_cast<uint8_t>(rgb >> 8);
             globalTable.Entries[globalTable.Count][2] = static_cast<uint8_t>(rgb >> 16);
             ++globalTable.Count;
         }
-        spare = globalTable.Count++;
+        std::ranges::sort(indexOf);
         for (const IndexedFrame& frame : frames) {
             std::array<uint8_t, 256> remap{};
             for (int i = 0; i < std::min(frame.colors.Count, 256); ++i) {
-                const auto it = std::ranges::lower_bound(union_, ColorAt(frame.colors, i));
-                if (it != union_.end() && *it == ColorAt(frame.colors, i))
-                    remap[static_cast<size_t>(i)] = static_cast<uint8_t>(it - union_.begin());
+                const uint32_t rgb = ColorAt(frame.colors, i);
+                const auto it =
+                    std::ranges::lower_bound(indexOf, std::pair<uint32_t, uint8_t>{rgb, 0});
+                if (it != indexOf.end() && it->first == rgb)
+                    remap[static_cast<size_t>(i)] = it->second;
             }
             remaps.push_back(remap);
         }
@@ -326,14 +369,15 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
         for (size_t i = first; i < end; ++i) {
             const IndexedFrame& frame = frames[i];
             RgbTable& table = tables[i - first];
-            table = global ? globalTable : frame.colors;
-            int32_t frameSpare = spare;
-            if (!global && settings.optimize && frame.transparent < 0 && table.Count < 256) {
+            table = inGlobal[i] ? globalTable : frame.colors;
+            int32_t frameSpare = inGlobal[i] ? spare : -1;
+            if (!inGlobal[i] && settings.optimize && frame.transparent < 0 && table.Count < 256) {
                 frameSpare = table.Count++;
                 std::memset(table.Entries[frameSpare], 0, 3);
             }
             pending.push_back(composer.Add(frame, table, frameSpare, united ? &remaps[i] : nullptr,
                                            settings.optimize));
+            pending.back().global = inGlobal[i];
         }
         std::vector<std::future<std::vector<uint8_t>>> coded;
         coded.reserve(pending.size());
@@ -343,8 +387,8 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
         while (next < pending.size() || !coded.empty()) {
             while (next < pending.size() && coded.size() < workers) {
                 const PendingFrame* p = &pending[next];
-                coded.push_back(std::async(std::launch::async, [p, global, globalCodeBits] {
-                    return CodeFrame(*p, global, globalCodeBits);
+                coded.push_back(std::async(std::launch::async, [p, globalCodeBits] {
+                    return CodeFrame(*p, p->global, globalCodeBits);
                 }));
                 ++next;
             }
