@@ -45,6 +45,7 @@ struct PendingFrame {
     int32_t transparent = -1;
     std::vector<uint8_t> keep;   // unchanged pixels as the transparent index
     std::vector<uint8_t> plain;  // unchanged pixels as their own index; empty when the same
+    std::vector<uint8_t> mixed;  // each unchanged pixel as the pixel before it where it can be
 };
 
 template <class T>
@@ -116,11 +117,12 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     return coded;
 }
 
-// The smaller of the frame's spellings, with its graphic control extension in front.
+// The smallest of the frame's spellings, with its graphic control extension in front.
 std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globalBits) {
     CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits);
-    if (!frame.plain.empty()) {
-        CodedFrame other = CodeSpelling(frame, frame.plain, global, globalBits);
+    for (const auto* pixels : {&frame.plain, &frame.mixed}) {
+        if (pixels->empty()) continue;
+        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits);
         if (other.bytes.size() < best.bytes.size()) best = std::move(other);
     }
     std::vector<uint8_t> out{0x21, 0xF9, 0x04};
@@ -219,6 +221,14 @@ public:
                 for (int32_t x = area.left; x < area.left + area.width; ++x, ++i)
                     if (const auto [index, c] = colorOf(x, y); true)
                         pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
+            // Between the two: a pixel that stays continues the run before it, in its own index
+            // or as transparent, so LZW strings run on.
+            pending.mixed.resize(count);
+            for (i = 0; i < count; ++i)
+                pending.mixed[i] = pending.keep[i] != pending.plain[i] && i > 0 &&
+                                           pending.mixed[i - 1] == pending.plain[i]
+                                       ? pending.plain[i]
+                                       : pending.keep[i];
         }
 
         for (int32_t y = 0; y < frame.height; ++y)
