@@ -3,6 +3,7 @@
 #include "app/recorder/recorder_depths.h"
 #include "cli/interruption.h"
 #include "codec/adaptive_palette.h"
+#include "gif/adaptive_frames.h"
 #include "gif/optimized_writer.h"
 #include "platform/streams.h"
 
@@ -31,34 +32,6 @@ int AdaptiveColors(const ConvertOptions& options, int depthIndex) {
         return 256;
     }
 }
-
-std::optional<uint32_t> KeyRgb(TColor key) {
-    if (key == clNone) return std::nullopt;
-    const TColor rgb = ColorToRGB(key);
-    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
-IndexedFrame Reduce(const TBitmap& bitmap, int colors, TColor key, DitherMode dither,
-                    uint16_t delayMs) {
-    const std::optional<uint32_t> keyRgb = KeyRgb(key);
-    const std::span<const uint8_t> pixels(bitmap.Bits(),
-                                          size_t{bitmap.RowBytes()} * size_t(bitmap.Height()));
-    AdaptivePicture picture = QuantizePicture(pixels, bitmap.Width(), bitmap.Height(),
-                                              bitmap.RowBytes(), colors, keyRgb, dither);
-    IndexedFrame frame;
-    frame.width = bitmap.Width();
-    frame.height = bitmap.Height();
-    frame.indexes = std::move(picture.indexes);
-    frame.colors = picture.colors;
-    frame.transparent = picture.key;
-    frame.delayMs = delayMs;
-    frame.error = picture.error;
-    return frame;
-}
-
-// How much more error than its own reduction a frame takes to share the table of the frame
-// before: a little, for a file that stores only what moved.
-constexpr double kSharedMargin = 1.1;
 
 size_t Workers() {
     return std::max(1u, std::thread::hardware_concurrency());
@@ -93,8 +66,8 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
         Drain(Workers() * 2);
         auto reduced =
             std::async(std::launch::async, [bitmap, colors, settings, dither = options_.dither] {
-                return Reduce(*bitmap, colors, settings.keyColor, dither,
-                              static_cast<uint16_t>(settings.delayMs));
+                return ReduceAdaptively(*bitmap, colors, settings.keyColor, dither,
+                                        static_cast<uint16_t>(settings.delayMs));
             });
         reducing_.push_back({bitmap, std::move(reduced), colors});
         // What the frame keeps once reduced: an index a pixel.
@@ -118,30 +91,9 @@ void GifSink::Drain(size_t pending) {
         reducing_.pop_front();
         // Pixels that did not move keep their index and the frame before's table serves the
         // rest where it costs little, so an optimised file stores only what moved.
-        if (!indexed_.empty() && before_ && options_.dither == DitherMode::None) {
-            const IndexedFrame& last = indexed_.back();
-            if (frame.width == last.width && frame.height == last.height &&
-                before_->RowBytes() == bitmap->RowBytes()) {
-                const size_t bytes = size_t{bitmap->RowBytes()} * size_t(bitmap->Height());
-                AdaptivePicture own;
-                own.indexes = std::move(frame.indexes);
-                own.colors = frame.colors;
-                own.key = frame.transparent;
-                own.error = frame.error;
-                std::optional<AdaptivePicture> continued = ContinuePicture(
-                    {bitmap->Bits(), bytes}, bitmap->Width(), bitmap->Height(), bitmap->RowBytes(),
-                    {.pixels = {before_->Bits(), bytes},
-                     .indexes = last.indexes,
-                     .colors = &last.colors,
-                     .key = last.transparent},
-                    own, colors, KeyRgb(keyColor_), kSharedMargin);
-                AdaptivePicture& chosen = continued ? *continued : own;
-                frame.indexes = std::move(chosen.indexes);
-                frame.colors = chosen.colors;
-                frame.transparent = chosen.key;
-                frame.error = chosen.error;
-            }
-        }
+        if (!indexed_.empty() && before_)
+            ContinueFrame(frame, *bitmap, indexed_.back(), *before_, colors, keyColor_,
+                          options_.dither);
         before_ = bitmap;
         indexed_.push_back(std::move(frame));
     }
