@@ -48,7 +48,7 @@ void TForm1::BuildSwfGifPage() {
     bsSkinComboBox1x =
         MakeDropDownList(GroupBox4,
                          {"8 bit (256 colors)", "4 bit (16 colors)", "Black and white", "GrayScale",
-                          "As in source file", "Adaptive palette (256 colors)"},
+                          "As in source file", "Adaptive (256 colors)"},
                          5, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
     MakeLabel(GroupBox4, "GIF Width:", QRect(kLabelLeft, 98, 74, kRowHeight));
     bsSkinSpinEdit2x = new TSpinEdit(GroupBox4, 0, 2, 800, 5);

@@ -96,7 +96,7 @@ TEST_F(GifCommandsTest, SavedGifHoldsTheVideosFrames) {
 TEST_F(GifCommandsTest, AdaptivePaletteSavesCloserOptimisedFrames) {
     const QString clip = MakeClip();
     ASSERT_FALSE(clip.isEmpty());
-    form.bsSkinComboBox1->setCurrentText("Adaptive palette (256 colors)");
+    form.bsSkinComboBox1->setCurrentText("Adaptive (256 colors)");
     ASSERT_EQ(form.bsSkinComboBox1->currentIndex(), 5);
     const int ticks = RecordWholeClip(clip);
     Save(dir.filePath("adaptive.gif"));
