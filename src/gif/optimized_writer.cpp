@@ -39,7 +39,8 @@ struct Area {
 // One frame ready for coding: its rectangle in one or two spellings that compose the same.
 struct PendingFrame {
     Area area;
-    uint16_t delayMs = 0;
+    int32_t delayCs = 0;
+    bool still = false;               // nothing changes in the composed picture
     const RgbTable* table = nullptr;  // the table the indexes refer to
     bool global = false;              // that table is the global one
     int32_t transparent = -1;
@@ -128,7 +129,7 @@ std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globa
     std::vector<uint8_t> out{0x21, 0xF9, 0x04};
     // Disposal 1: the frame stays under the next one.
     out.push_back(static_cast<uint8_t>((1 << 2) | (best.transparent >= 0 ? 1 : 0)));
-    PutWord(out, frame.delayMs / 10);
+    PutWord(out, frame.delayCs);
     out.push_back(static_cast<uint8_t>(std::max(best.transparent, 0)));
     out.push_back(0);
     out.insert(out.end(), best.bytes.begin(), best.bytes.end());
@@ -145,7 +146,7 @@ public:
     PendingFrame Add(const IndexedFrame& frame, const RgbTable& table, int32_t spare,
                      const std::array<uint8_t, 256>* remap, bool optimize) {
         PendingFrame pending;
-        pending.delayMs = frame.delayMs;
+        pending.delayCs = frame.delayMs / 10;
         pending.table = &table;
         std::array<Composed, 256> colors{};
         for (int i = 0; i < std::min(frame.colors.Count, 256); ++i)
@@ -172,6 +173,7 @@ public:
             // Nothing changed: one pixel that leaves the picture as it is.
             area =
                 right < 0 ? Area{0, 0, 1, 1} : Area{left, top, right - left + 1, bottom - top + 1};
+            pending.still = right < 0;
         }
         pending.area = area;
 
@@ -370,7 +372,10 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     const size_t workers = std::max(1u, std::thread::hardware_concurrency());
     const size_t batch = workers * 2;
     Composer composer(screenWidth, screenHeight);
-    std::vector<RgbTable> localTables;
+    // Where the delay of the last frame written sits in `out`, and that delay: a frame that
+    // changes nothing only lengthens the frame before.
+    size_t lastDelayAt = 0;
+    int32_t lastDelayCs = 0;
     for (size_t first = 0; first < frames.size(); first += batch) {
         const size_t end = std::min(frames.size(), first + batch);
         std::vector<RgbTable> tables(end - first);
@@ -385,9 +390,22 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
                 frameSpare = table.Count++;
                 std::memset(table.Entries[frameSpare], 0, 3);
             }
-            pending.push_back(composer.Add(frame, table, frameSpare, united ? &remaps[i] : nullptr,
-                                           settings.optimize));
-            pending.back().global = inGlobal[i];
+            PendingFrame prepared = composer.Add(frame, table, frameSpare,
+                                                 united ? &remaps[i] : nullptr, settings.optimize);
+            prepared.global = inGlobal[i];
+            if (prepared.still && i > 0) {
+                if (!pending.empty() && pending.back().delayCs + prepared.delayCs <= 0xFFFF) {
+                    pending.back().delayCs += prepared.delayCs;
+                    continue;
+                }
+                if (pending.empty() && lastDelayCs + prepared.delayCs <= 0xFFFF) {
+                    lastDelayCs += prepared.delayCs;
+                    out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
+                    out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
+                    continue;
+                }
+            }
+            pending.push_back(std::move(prepared));
         }
         std::vector<std::future<std::vector<uint8_t>>> coded;
         coded.reserve(pending.size());
@@ -406,7 +424,11 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
             results[done] = coded.front().get();
             coded.erase(coded.begin());
         }
-        for (const auto& bytes : results) out.insert(out.end(), bytes.begin(), bytes.end());
+        for (const auto& bytes : results) {
+            lastDelayAt = out.size() + 4;  // after the extension's introducer, label, size, flags
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+        if (!pending.empty()) lastDelayCs = pending.back().delayCs;
     }
     out.push_back(0x3B);
     target.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));

@@ -105,21 +105,24 @@ TEST_F(GifCommandsTest, AdaptivePaletteSavesCloserOptimisedFrames) {
 
     const std::vector<QImage> video = FfmpegFrames(clip);
     ASSERT_EQ(video.size(), 20u);
+    // The difference from the video at every tick of the recording (a frame that changes
+    // nothing is merged into the one before, which then shows for more ticks).
     const auto differences = [&](const QString& path) {
         const GifFileInfo gif = ReadBackGif(path);
         EXPECT_TRUE(gif.ok) << gif.error.toStdString();
-        EXPECT_EQ(static_cast<int>(gif.frames.size()), ticks);
         std::vector<double> out;
         QImage composed(gif.screenWidth, gif.screenHeight, QImage::Format_RGB32);
         composed.fill(Qt::black);
         for (const GifFrameInfo& frame : gif.frames) {
-            EXPECT_EQ(frame.delayCs, 15);
+            EXPECT_EQ(frame.delayCs % 15, 0);
             for (int y = 0; y < frame.height; ++y)
                 for (int x = 0; x < frame.width; ++x)
                     if (const QRgb c = frame.picture.pixel(x, y); c != qRgb(255, 0, 255))
                         composed.setPixel(frame.left + x, frame.top + y, c);
-            out.push_back(MeanDifference(composed, video[size_t(ClosestFrame(composed, video))]));
+            const double d = MeanDifference(composed, video[size_t(ClosestFrame(composed, video))]);
+            out.insert(out.end(), static_cast<size_t>(frame.delayCs / 15), d);
         }
+        EXPECT_EQ(static_cast<int>(out.size()), ticks);
         return out;
     };
     const std::vector<double> adaptive = differences(dir.filePath("adaptive.gif"));
