@@ -148,7 +148,7 @@ Value GetNextHighestDepth(Vm& vm, const Value& self, std::vector<Value>&) {
 Value GetInstanceAtDepth(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.empty()) return {};
-    return ClipValue(vm, vm.GetHost().AtDepth(c, DepthArg(vm, args[0])));
+    return vm.DisplayValue(vm.GetHost().AtDepth(c, DepthArg(vm, args[0])));
 }
 
 Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {

@@ -173,7 +173,8 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
-    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
+    if (std::string path; o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
+        return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
     Value r;
     try {
@@ -185,9 +186,8 @@ std::string Vm::ToString(const Value& v) {
         r = Value();
     }
     if (r.IsString()) return r.AsString();
-    if (r.IsObject() || r.IsUndefined())
-        return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
-    return ToString(r);
+    // a toString that answers anything but a string is not used, whatever the value
+    return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
 }
 
 double Vm::ToNumber(const Value& v) {
@@ -366,7 +366,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
             found = false;
             return {};
         }
-        return Value(ClipObject(parent));
+        return DisplayValue(parent);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
@@ -379,6 +379,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
         if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
+        if (ClipId button = host_.ButtonChild(clip, name, cs)) return DisplayValue(button);
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -446,7 +447,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return CallGetter(holder, *p, obj->superThis);
         return p->value;
     }
-    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
+    if (Value v; obj->data && (TextFieldGet(*this, obj, name, v) || ButtonGet(*this, obj, name, v)))
+        return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -524,7 +526,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
-    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
+    if (obj->data && (TextFieldSet(*this, obj, name, v) || ButtonSet(*this, obj, name, v))) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
@@ -623,7 +625,7 @@ ClipId Vm::RootOf(ClipId clip) {
 }
 
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
-    if (!host_.Alive(clip)) return slashes ? "" : "";
+    if (!host_.Alive(clip) && !host_.IsButton(clip)) return "";
     std::vector<std::string> names;
     ClipId top = clip;
     for (; top && host_.LevelOf(top) < 0; top = host_.Parent(top)) names.push_back(host_.Name(top));
@@ -651,14 +653,15 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
     }
     case kPropDropTarget:
         return Value("");
-    case kPropQuality:
-        return Value("HIGH");
-    case kPropHighQuality:
-        return Value(1);
     case kPropFocusRect:
-        return Value(true);
-    case kPropSoundBufTime:
-        return Value(5);
+        return FocusRectOf(*this, clip);
+    case kPropQuality:
+    case kPropHighQuality:
+    case kPropSoundBufTime: {
+        Value v;
+        GetPlayerSetting(*this, clip, index, v);
+        return v;
+    }
     case kPropXMouse:
     case kPropYMouse:
         return Value(0);
@@ -674,7 +677,13 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         host_.SetName(clip, ToString(v));
         return;
     }
+    if (index == kPropFocusRect) {
+        SetFocusRectOf(*this, clip, v);
+        return;
+    }
+    if (SetPlayerSetting(*this, clip, index, v)) return;
     if (index == kPropVisible) {
+        if (v.IsNullish()) return;  // as NaN: no change, whatever the version
         const double d = ToNumber(v);
         if (v.IsBool())
             host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
@@ -684,8 +693,10 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         return;
     }
     if (v.IsNullish()) return;
-    const double d = ToNumber(v);
+    double d = ToNumber(v);
     if (std::isnan(d)) return;
+    // alpha is kept as a 16-bit integer: an infinite value wraps to 0
+    if (index == kPropAlpha && std::isinf(d)) d = 0;
     switch (index) {
     case kPropX:
     case kPropY:
@@ -738,7 +749,8 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
                 Object* o = ClipObject(at);
                 Value v = o ? GetMember(Value(o), part) : Value();
                 Object* vo = v.AsObject();
-                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip : 0;
+                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip
+                                                                             : ButtonId(*this, v);
             }
             at = next;
         }
@@ -1247,7 +1259,7 @@ bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
 
 void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     if (disabled_) return;
-    Object* o = ClipObject(clip);
+    Object* o = host_.Alive(clip) ? ClipObject(clip) : ButtonObject(clip);
     if (!o) return;
     version_ = movieVersion_;
     try {
@@ -1522,7 +1534,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
+            Value button;
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip) &&
+                ButtonGet(*this, ButtonObject(clip), kPropNames[i], button))
+                pushv(button);
+            else if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
                 pushv(Value());
             else
                 pushv(GetClipProperty(clip, i));
@@ -1541,7 +1557,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount) SetClipProperty(clip, i, v);
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip))
+                ButtonSet(*this, ButtonObject(clip), kPropNames[i], v);
+            else if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount)
+                SetClipProperty(clip, i, v);
             break;
         }
         case 0x24: {  // CloneSprite
@@ -1781,7 +1800,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             std::string path;
             if (o && o->kind == Kind::Clip)
                 pushv(Value(ClipPath(o->clip, false)));
-            else if (o && o->data && TextFieldPath(*this, o, path))
+            else if (o && o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
                 pushv(Value(path));
             else
                 pushv(Value());

@@ -92,7 +92,7 @@ struct Player::Impl final : avm1::Host {
     std::uint32_t seed = 1;
     std::vector<SoundFrameEntry> soundFrames;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
-    int unnamed = 0;  // instances placed without a name get "instanceN"
+    int unnamed = 0;                         // instances placed without a name get "instanceN"
     bool runningUnload = false;
     std::filesystem::path folder;  // where the movie's files are; empty: loads fail
     // Movies scripts loaded, with the file each came from (kept while the player lives:
@@ -536,9 +536,22 @@ struct Player::Impl final : avm1::Host {
                    ? tl
                    : nullptr;
     }
-    TimelineState* LiveAny(avm1::ClipId c) {
+    TimelineState* LiveButton(avm1::ClipId c) {
+        TimelineState* tl = Find(c);
+        return tl && !tl->timeline && (!tl->removed || runningUnload) && tl->object &&
+                       tl->object->As<Button>()
+                   ? tl
+                   : nullptr;
+    }
+    // A clip, or a button holding its state's children.
+    TimelineState* Container(avm1::ClipId c) {
         TimelineState* tl = Live(c);
-        return tl ? tl : LiveField(c);
+        return tl ? tl : LiveButton(c);
+    }
+    TimelineState* LiveAny(avm1::ClipId c) {
+        if (TimelineState* tl = Live(c)) return tl;
+        if (TimelineState* tl = LiveField(c)) return tl;
+        return LiveButton(c);
     }
 
     avm1::ClipId Root() override { return root.serial; }
@@ -643,20 +656,24 @@ struct Player::Impl final : avm1::Host {
     }
     bool Alive(avm1::ClipId c) override { return Live(c) != nullptr; }
     avm1::ClipId Child(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
-        for (auto& [depth, child] : tl->displayList)
-            if (child.state && child.state->timeline &&
-                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
-                return child.state->serial;
-        return 0;
+        bool namedShape = false;
+        for (auto& [depth, child] : tl->displayList) {
+            if (cs ? child.name != name : !EqualsIgnoringAsciiCase(child.name, name)) continue;
+            if (child.state && child.state->timeline) return child.state->serial;
+            namedShape = namedShape || (!child.state && !child.name.empty());
+        }
+        // a named shape has no script object: the clip holding it answers for it
+        return namedShape ? c : 0;
     }
     std::vector<avm1::ClipId> Children(avm1::ClipId c) override {
         std::vector<avm1::ClipId> out;
         if (TimelineState* tl = Live(c))
             for (auto& [depth, child] : tl->displayList)
-                if (child.state && (child.state->timeline || LiveField(child.state->serial)) &&
-                    !child.name.empty())
+                if (child.state && !child.name.empty() &&
+                    (child.state->timeline || LiveField(child.state->serial) ||
+                     (LiveButton(child.state->serial) && ClipVersion(child.state->serial) >= 6)))
                     out.push_back(child.state->serial);
         return out;
     }
@@ -722,7 +739,9 @@ struct Player::Impl final : avm1::Host {
         }
         const bool infiniteScale =
             std::isinf(v) && (index == avm1::kPropXScale || index == avm1::kPropYScale);
-        if (!std::isfinite(v) && !infiniteScale) return;
+        // an infinite rotation reads back NaN
+        const bool infiniteRotation = std::isinf(v) && index == avm1::kPropRotation;
+        if (!std::isfinite(v) && !infiniteScale && !infiniteRotation) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
         const auto& g = o.scriptGeometry;
@@ -735,6 +754,7 @@ struct Player::Impl final : avm1::Host {
             o.scriptGeometry = std::array<double, 3>{sx, sy, r};
             sx = std::clamp(sx, -1e4, 1e4);
             sy = std::clamp(sy, -1e4, 1e4);
+            if (std::isnan(r)) r = 0;
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
             m.rotateSkew1 = -sy * std::sin(r);
@@ -917,8 +937,8 @@ struct Player::Impl final : avm1::Host {
         if (!tl || depth < 0 || depth > 0xFFFF) return 0;
         auto it = tl->displayList.find(static_cast<std::uint16_t>(depth));
         if (it == tl->displayList.end()) return 0;
-        // a shape or text has no script object: the clip holding it answers instead
-        if (!it->second.state || !it->second.state->timeline) return parent;
+        // a shape or static text has no script object: the clip holding it answers instead
+        if (!it->second.state) return parent;
         return it->second.state->serial;
     }
     void CallFrame(avm1::ClipId c, int frame) override {
@@ -1072,8 +1092,35 @@ struct Player::Impl final : avm1::Host {
     }
     double StageWidth() override { return movie.frameSize.Width() / 20.0; }
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    bool IsButton(avm1::ClipId c) override { return LiveButton(c) != nullptr; }
+    avm1::ClipId ButtonChild(avm1::ClipId c, std::string_view name, bool cs) override {
+        TimelineState* tl = Container(c);
+        if (!tl || tl->removed) return 0;
+        for (auto& [depth, child] : tl->displayList)
+            if (child.state && LiveButton(child.state->serial) &&
+                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
+                return child.state->serial;
+        return 0;
+    }
+    std::optional<std::int32_t> TabIndex(avm1::ClipId c) override {
+        TimelineState* tl = LiveAny(c);
+        return tl && tl->object ? tl->object->tabIndex : std::nullopt;
+    }
+    void SetTabIndex(avm1::ClipId c, std::optional<std::int32_t> index) override {
+        if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->tabIndex = index;
+    }
+    std::optional<bool> FocusRect(avm1::ClipId c) override {
+        TimelineState* tl = LiveAny(c);
+        return tl && tl->object ? tl->object->focusRect : std::nullopt;
+    }
+    void SetFocusRect(avm1::ClipId c, std::optional<bool> on) override {
+        if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->focusRect = on;
+    }
+    void QueueMethod(avm1::ClipId c, const char* method) override {
+        if (vm && LiveAny(c)) queues[2].push_back({c, nullptr, method});
+    }
     avm1::ClipId TextChild(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
         for (auto& [depth, child] : tl->displayList)
             if (child.state && LiveField(child.state->serial) &&
