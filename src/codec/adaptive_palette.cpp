@@ -364,8 +364,9 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
         return out;
     };
     // Besides the margin, a mean squared error of half a step per channel, which no eye sees: a
-    // picture reduced nearly exactly still shares a table that serves it nearly as well.
-    const double allowed = own.error * margin + 1.5 * double(count);
+    // picture reduced nearly exactly still shares a table that serves it nearly as well. A
+    // picture kept exactly stays exact.
+    const double allowed = own.error == 0 ? 0 : own.error * margin + 1.5 * double(count);
     if (table.Count < 2 || table.Count > 256) return std::nullopt;
     AdaptivePicture same = build(table);
     if (same.error <= allowed) return same;

@@ -172,6 +172,18 @@ TEST(AdaptivePalette, ContinuedPicturesKeepWhatDidNotMove) {
             }
         EXPECT_GT(Psnr(next, *continued), Psnr(next, own) - 0.5);
     }
+    // A picture kept exactly stays exact: no table that serves it only nearly.
+    const auto flat = [](int x, int) { return x < 32 ? 0x102030u : 0x405060u; };
+    const auto flatFirst = Paint(flat);
+    const AdaptivePicture exact = QuantizePicture(flatFirst, kWidth, kHeight, kWidth * 4, 256,
+                                                  std::nullopt, DitherMode::None);
+    const auto nudged = Paint([&](int x, int y) { return x == 5 ? 0x102031u : flat(x, y); });
+    const AdaptivePicture nudgedOwn =
+        QuantizePicture(nudged, kWidth, kHeight, kWidth * 4, 256, std::nullopt, DitherMode::None);
+    const auto kept = ContinuePicture(nudged, kWidth, kHeight, kWidth * 4,
+                                      {flatFirst, exact.indexes, &exact.colors, exact.key},
+                                      nudgedOwn, 256, std::nullopt, 1.1);
+    EXPECT_TRUE(!kept || kept->error == 0);
     // Key pixels where the picture before had none: that table cannot carry them.
     const auto keyed = Paint([&](int x, int y) { return x < 4 ? 0xFF0000u : background(x, y); });
     const AdaptivePicture own =
