@@ -48,5 +48,7 @@ Value LoadGetBytesLoaded(Vm& vm, const Value& self, std::vector<Value>& args);
 Value LoadGetBytesTotal(Vm& vm, const Value& self, std::vector<Value>& args);
 void InstallLoadVars(Vm& vm);
 void InstallXml(Vm& vm);
+// Classes the player only names; installed last, where nothing else defined the name.
+void InstallPlaceholders(Vm& vm);
 
 }  // namespace fw::avm1

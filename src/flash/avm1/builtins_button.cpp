@@ -131,13 +131,16 @@ void SetFocusRectOf(Vm& vm, ClipId id, const Value& v) {
                                                     : std::optional<bool>(vm.ToBoolean(v)));
         return;
     }
-    if (v.IsNullish()) return;  // the movie's setting stays
-    if (v.IsBool())
+    // An object turns it off without being converted; undefined, null and what converts to NaN
+    // leave the movie's setting as it is.
+    if (v.IsBool()) {
         vm.focusRect = v.AsBool();
-    else if (v.IsObject())
+    } else if (v.IsObject()) {
         vm.focusRect = false;
-    else
-        vm.focusRect = vm.ToNumber(v) != 0;  // NaN shows the rectangle
+    } else if (!v.IsNullish()) {
+        const double d = vm.ToNumber(v);
+        if (!std::isnan(d)) vm.focusRect = d != 0;
+    }
 }
 
 namespace {

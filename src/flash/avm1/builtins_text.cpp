@@ -1076,6 +1076,10 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     }
     const int index = DisplayIndex(name);
     if (index < 0) return false;
+    if (index == kPropFocusRect) {  // kept as for clips and buttons
+        out = FocusRectOf(vm, f->id);
+        return true;
+    }
     if (GetPlayerSetting(vm, f->id, index, out)) return true;
     switch (index) {
     case kPropName:
@@ -1122,6 +1126,10 @@ bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     if (!h.TextDefinition(f->id)) return false;
     const int index = DisplayIndex(name);
     if (index < 0) return false;
+    if (index == kPropFocusRect) {
+        SetFocusRectOf(vm, f->id, v);
+        return true;
+    }
     if (SetPlayerSetting(vm, f->id, index, v)) return true;
     switch (index) {
     case kPropName:

@@ -165,6 +165,9 @@ public:
         (void)clip;
         return BytesTotal();
     }
+    // Bytes of the clip itself: a movie's file length for its root, the tags of its sprite for
+    // a placed instance, none for a clip scripts created empty.
+    virtual std::uint32_t ClipOwnBytes(ClipId clip) { return ClipBytesTotal(clip); }
     // SWF version of the movie the clip belongs to (a loaded movie has its own).
     virtual int ClipVersion(ClipId clip) {
         (void)clip;

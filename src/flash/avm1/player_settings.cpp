@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "flash/avm1/builtins.h"
 #include "flash/avm1/object.h"
 #include "flash/avm1/vm.h"
 
@@ -41,15 +42,9 @@ bool GetPlayerSetting(Vm& vm, ClipId clip, int index, Value& out) {
     case kPropSoundBufTime:
         out = Value(static_cast<double>(s.soundBufTime));
         return true;
-    case kPropFocusRect: {
-        if (vm.Version() <= 5) {  // one number for all
-            out = Value(s.focusRect5 ? 1 : 0);
-            return true;
-        }
-        const auto it = s.focusRect.find(clip);
-        out = it == s.focusRect.end() ? Value(Null{}) : Value(it->second);
+    case kPropFocusRect:
+        out = FocusRectOf(vm, clip);
         return true;
-    }
     default:
         return false;
     }
@@ -70,21 +65,9 @@ bool SetPlayerSetting(Vm& vm, ClipId clip, int index, const Value& v) {
     case kPropSoundBufTime:
         if (const auto d = SettingNumber(vm, v)) s.soundBufTime = TruncateInt32(*d);
         return true;
-    case kPropFocusRect: {
-        std::optional<bool> on;
-        if (v.IsObject()) {
-            on = false;  // an object turns it off without being converted
-        } else if (v.IsBool()) {
-            on = v.AsBool();
-        } else if (const auto d = SettingNumber(vm, v)) {
-            on = *d != 0;
-        }
-        if (on && vm.Version() <= 5)
-            s.focusRect5 = *on;
-        else if (on)
-            s.focusRect[clip] = *on;
+    case kPropFocusRect:
+        SetFocusRectOf(vm, clip, v);
         return true;
-    }
     default:
         return false;
     }

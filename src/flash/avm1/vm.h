@@ -52,6 +52,9 @@ inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
 // N of a "_levelN" name (any case), or -1.
 int LevelNumber(std::string_view name);
+// 0-based frame of a 1-based frame number as the player takes it: wrapped to 32 bits, so that
+// 2^32 + 2 is frame 2 and -2^31 (one before the lowest) the last frame; negative means none.
+int FrameIndex(double frameNumber);
 
 // A thrown script value on its way to a Try block.
 struct ScriptThrow {
@@ -241,6 +244,9 @@ private:
     bool disabled_ = false;
     std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
     bool constructNext_ = false;
+    // The next script call is an accessor, a conversion or an event method.
+    bool specialCall_ = false;
+    Context* running_ = nullptr;  // the innermost block or function running
     bool inConstructor_ = false;
     Value pendingThrow_;
     bool hasPendingThrow_ = false;
