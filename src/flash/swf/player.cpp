@@ -503,7 +503,7 @@ struct Player::Impl final : avm1::Host {
             const int count = FrameCountOf(tl);
             if (tl.currentFrame + 1 < count) {
                 EnterFrame(tl, tl.currentFrame + 1, true);
-            } else if (isRoot && !loop) {
+            } else if ((isRoot && !loop) || !tl.timeline->loops) {
                 tl.playing = false;
             } else if (count > 1) {
                 QueueActions(tl, 0);

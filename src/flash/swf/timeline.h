@@ -75,8 +75,11 @@ struct Frame {
 };
 
 struct Timeline {
-    std::vector<Frame> frames;  // one per ShowFrame; tags after the last ShowFrame are dropped
-    std::uint16_t declaredFrameCount = 0;       // from the header / DefineSprite; informational
+    std::vector<Frame> frames;  // one per ShowFrame (a sprite's trailing tags make one more)
+    std::uint16_t declaredFrameCount = 0;  // from the header / DefineSprite; informational
+    // A sprite whose tags end without End or with a frame no ShowFrame closed holds on its last
+    // frame instead of starting over.
+    bool loops = true;
     std::optional<SoundStreamHead> streamHead;  // the first SoundStreamHead(2) of the timeline
 
     // Number of frames a player runs: at least 1 (an empty timeline shows nothing).
