@@ -159,7 +159,7 @@ Value GetNextHighestDepth(Vm& vm, const Value& self, std::vector<Value>&) {
 Value GetInstanceAtDepth(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.empty()) return {};
-    return ClipValue(vm, vm.GetHost().AtDepth(c, DepthArg(vm, args[0])));
+    return vm.DisplayValue(vm.GetHost().AtDepth(c, DepthArg(vm, args[0])));
 }
 
 Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -176,8 +176,9 @@ Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value GetBytes(Vm& vm, const Value& self, std::vector<Value>&) {
-    if (!ThisClip(vm, self)) return {};
-    return Value(static_cast<double>(vm.GetHost().BytesTotal()));
+    const ClipId clip = ThisClip(vm, self);
+    if (!clip) return {};
+    return Value(static_cast<double>(vm.GetHost().ClipOwnBytes(clip)));
 }
 
 Value GetSwfVersion(Vm& vm, const Value& self, std::vector<Value>&) {
@@ -204,6 +205,8 @@ void InstallMovieClip(Vm& vm) {
     DefineNative(vm, mp, "duplicateMovieClip", DuplicateMovieClip);
     DefineNative(vm, mp, "removeMovieClip", RemoveMovieClip);
     DefineNative(vm, mp, "getDepth", GetDepth);
+    // SWF 5 code does not see getDepth (a SWF 5 function called from a later movie neither).
+    if (Property* p = mp->FindOwn("getDepth", true)) p->flags |= 0x80;
     DefineNative(vm, mp, "getNextHighestDepth", GetNextHighestDepth);
     DefineNative(vm, mp, "getInstanceAtDepth", GetInstanceAtDepth);
     DefineNative(vm, mp, "swapDepths", SwapDepths);
@@ -238,6 +241,7 @@ void Vm::InstallBuiltins() {
     InstallText(*this);
     InstallLoadVars(*this);
     InstallXml(*this);
+    InstallPlaceholders(*this);  // last
 }
 
 }  // namespace fw::avm1

@@ -387,10 +387,21 @@ struct Player::Impl final : avm1::Host {
     }
 
     // DoInitAction blocks run once, before everything else of their frame.
+    // DoInitAction blocks run once, before everything else of their frame; those of a movie
+    // imported from follow, in the importing movie's root.
     void QueueInitActions(TimelineState& tl, const Frame& f) {
-        if (!vm || f.initActions.empty() || !initDone.insert(&f).second) return;
-        for (const Frame::InitAction& init : f.initActions)
-            queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
+        if (!vm || (f.initActions.empty() && f.imports.empty()) || !initDone.insert(&f).second)
+            return;
+        auto queueInit = [&](const Frame& frame) {
+            for (const Frame::InitAction& init : frame.initActions)
+                queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
+        };
+        queueInit(f);
+        for (const Frame::Import& import : f.imports)
+            if (const Movie* assets = ImportedMovie(import.url))
+                for (const Frame& frame : assets->root.frames)
+                    if (!frame.initActions.empty() && initDone.insert(&frame).second)
+                        queueInit(frame);
     }
 
     // A frame entered as a jump's target: its actions queue, its sounds start.
@@ -628,9 +639,22 @@ struct Player::Impl final : avm1::Host {
                    ? tl
                    : nullptr;
     }
-    TimelineState* LiveAny(avm1::ClipId c) {
+    TimelineState* LiveButton(avm1::ClipId c) {
+        TimelineState* tl = Find(c);
+        return tl && !tl->timeline && (!tl->removed || runningUnload) && tl->object &&
+                       tl->object->As<Button>()
+                   ? tl
+                   : nullptr;
+    }
+    // A clip, or a button holding its state's children.
+    TimelineState* Container(avm1::ClipId c) {
         TimelineState* tl = Live(c);
-        return tl ? tl : LiveField(c);
+        return tl ? tl : LiveButton(c);
+    }
+    TimelineState* LiveAny(avm1::ClipId c) {
+        if (TimelineState* tl = Live(c)) return tl;
+        if (TimelineState* tl = LiveField(c)) return tl;
+        return LiveButton(c);
     }
 
     avm1::ClipId Root() override { return root.serial; }
@@ -674,6 +698,12 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Find(c);
         return (tl ? MovieOf(*tl) : movie).declaredFileLength;
     }
+    std::uint32_t ClipOwnBytes(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        if (!tl) return 0;
+        if (tl == &root || tl->movie) return MovieOf(*tl).declaredFileLength;
+        return tl->timeline ? tl->timeline->byteLength : 0;
+    }
     int ClipVersion(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
         return tl && tl->movie ? tl->movie->version : movie.version;
@@ -689,27 +719,35 @@ struct Player::Impl final : avm1::Host {
     void NoteLoadedUrl(avm1::ClipId c, const std::string& url) override {
         if (Live(c) && clipUrls.size() < kMaxQueuedPerTick) clipUrls[c] = url;
     }
+    // A movie from a file scripts or imports load; none when the bytes hold no ActionScript 1/2
+    // movie or the loads' limits are reached.
+    std::shared_ptr<const Movie> ReadLoadedMovie(const std::string& bytes) {
+        // The same file loaded again shares the movie read the first time.
+        for (const auto& [file, known] : movieFiles)
+            if (file == bytes) return known;
+        if (movieFiles.size() >= kMaxLoadedMovies || loadedBytes + bytes.size() > kMaxLoadedBytes)
+            return nullptr;
+        std::shared_ptr<const Movie> m;
+        try {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (m->actionScript3) return nullptr;
+        loadedBytes += bytes.size();
+        movieFiles.emplace_back(bytes, m);
+        return m;
+    }
+    // The movie an import names (beside the player's movie, like every load).
+    const Movie* ImportedMovie(const std::string& url) {
+        const std::optional<std::string> bytes = ReadBesideMovie(folder, url);
+        return bytes ? ReadLoadedMovie(*bytes).get() : nullptr;
+    }
     bool LoadMovieInto(avm1::ClipId c, const std::string& bytes, const std::string& url) override {
         TimelineState* tl = Live(c);
         if (!tl) return false;
-        std::shared_ptr<const Movie> m;
-        // The same file loaded again shares the movie read the first time.
-        for (const auto& [file, known] : movieFiles)
-            if (file == bytes) m = known;
-        if (!m && movieFiles.size() < kMaxLoadedMovies &&
-            loadedBytes + bytes.size() <= kMaxLoadedBytes) {
-            try {
-                const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-                m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
-            } catch (const std::exception&) {
-                m.reset();
-            }
-            if (m && m->actionScript3) m.reset();
-            if (m) {
-                loadedBytes += bytes.size();
-                movieFiles.emplace_back(bytes, m);
-            }
-        }
+        std::shared_ptr<const Movie> m = ReadLoadedMovie(bytes);
         if (m) loadedUrls[m.get()] = url;
         const bool ok = m != nullptr;
         ReplaceContent(*tl, std::move(m));
@@ -735,20 +773,24 @@ struct Player::Impl final : avm1::Host {
     }
     bool Alive(avm1::ClipId c) override { return Live(c) != nullptr; }
     avm1::ClipId Child(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
-        for (auto& [depth, child] : tl->displayList)
-            if (child.state && child.state->timeline &&
-                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
-                return child.state->serial;
-        return 0;
+        bool namedShape = false;
+        for (auto& [depth, child] : tl->displayList) {
+            if (cs ? child.name != name : !EqualsIgnoringAsciiCase(child.name, name)) continue;
+            if (child.state && child.state->timeline) return child.state->serial;
+            namedShape = namedShape || (!child.state && !child.name.empty());
+        }
+        // a named shape has no script object: the clip holding it answers for it
+        return namedShape ? c : 0;
     }
     std::vector<avm1::ClipId> Children(avm1::ClipId c) override {
         std::vector<avm1::ClipId> out;
         if (TimelineState* tl = Live(c))
             for (auto& [depth, child] : tl->displayList)
-                if (child.state && (child.state->timeline || LiveField(child.state->serial)) &&
-                    !child.name.empty())
+                if (child.state && !child.name.empty() &&
+                    (child.state->timeline || LiveField(child.state->serial) ||
+                     (LiveButton(child.state->serial) && ClipVersion(child.state->serial) >= 6)))
                     out.push_back(child.state->serial);
         return out;
     }
@@ -814,7 +856,9 @@ struct Player::Impl final : avm1::Host {
         }
         const bool infiniteScale =
             std::isinf(v) && (index == avm1::kPropXScale || index == avm1::kPropYScale);
-        if (!std::isfinite(v) && !infiniteScale) return;
+        // an infinite rotation reads back NaN
+        const bool infiniteRotation = std::isinf(v) && index == avm1::kPropRotation;
+        if (!std::isfinite(v) && !infiniteScale && !infiniteRotation) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
         const auto& g = o.scriptGeometry;
@@ -827,6 +871,7 @@ struct Player::Impl final : avm1::Host {
             o.scriptGeometry = std::array<double, 3>{sx, sy, r};
             sx = std::clamp(sx, -1e4, 1e4);
             sy = std::clamp(sy, -1e4, 1e4);
+            if (std::isnan(r)) r = 0;
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
             m.rotateSkew1 = -sy * std::sin(r);
@@ -940,8 +985,9 @@ struct Player::Impl final : avm1::Host {
                         int depth) override {
         TimelineState* owner = Live(parent);
         const Movie& m = owner ? MovieOf(*owner) : movie;
-        for (const auto& [exported, id] : m.exports)
-            if (EqualsIgnoringAsciiCase(exported, linkage)) {
+        // A name exported twice names the later character.
+        for (auto it = m.exports.rbegin(); it != m.exports.rend(); ++it)
+            if (const auto& [exported, id] = *it; EqualsIgnoringAsciiCase(exported, linkage)) {
                 const Character* ch = m.FindCharacter(id);
                 if (!ch || !std::holds_alternative<Sprite>(*ch)) return 0;
                 return CreateAt(parent, ch, id, name, depth, nullptr);
@@ -1009,8 +1055,8 @@ struct Player::Impl final : avm1::Host {
         if (!tl || depth < 0 || depth > 0xFFFF) return 0;
         auto it = tl->displayList.find(static_cast<std::uint16_t>(depth));
         if (it == tl->displayList.end()) return 0;
-        // a shape or text has no script object: the clip holding it answers instead
-        if (!it->second.state || !it->second.state->timeline) return parent;
+        // a shape or static text has no script object: the clip holding it answers instead
+        if (!it->second.state) return parent;
         return it->second.state->serial;
     }
     void CallFrame(avm1::ClipId c, int frame) override {
@@ -1164,8 +1210,35 @@ struct Player::Impl final : avm1::Host {
     }
     double StageWidth() override { return movie.frameSize.Width() / 20.0; }
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    bool IsButton(avm1::ClipId c) override { return LiveButton(c) != nullptr; }
+    avm1::ClipId ButtonChild(avm1::ClipId c, std::string_view name, bool cs) override {
+        TimelineState* tl = Container(c);
+        if (!tl || tl->removed) return 0;
+        for (auto& [depth, child] : tl->displayList)
+            if (child.state && LiveButton(child.state->serial) &&
+                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
+                return child.state->serial;
+        return 0;
+    }
+    std::optional<std::int32_t> TabIndex(avm1::ClipId c) override {
+        TimelineState* tl = LiveAny(c);
+        return tl && tl->object ? tl->object->tabIndex : std::nullopt;
+    }
+    void SetTabIndex(avm1::ClipId c, std::optional<std::int32_t> index) override {
+        if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->tabIndex = index;
+    }
+    std::optional<bool> FocusRect(avm1::ClipId c) override {
+        TimelineState* tl = LiveAny(c);
+        return tl && tl->object ? tl->object->focusRect : std::nullopt;
+    }
+    void SetFocusRect(avm1::ClipId c, std::optional<bool> on) override {
+        if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->focusRect = on;
+    }
+    void QueueMethod(avm1::ClipId c, const char* method) override {
+        if (vm && LiveAny(c)) queues[2].push_back({c, nullptr, method});
+    }
     avm1::ClipId TextChild(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
         for (auto& [depth, child] : tl->displayList)
             if (child.state && LiveField(child.state->serial) &&

@@ -80,6 +80,10 @@ public:
     std::optional<Rect> drawnBounds;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
+    // Position in the tab order a script gave it.
+    std::optional<std::int32_t> tabIndex;
+    // Whether focus shows a rectangle around it, as a script set it.
+    std::optional<bool> focusRect;
     // Event handlers given by the PlaceObject that created it (owned by the movie).
     const std::vector<ClipAction>* clipActions = nullptr;
 

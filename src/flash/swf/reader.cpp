@@ -141,6 +141,23 @@ private:
                 frame.initActions.push_back({id, CopyActionCode(r.Rest(), ctx_)});
             }
             return true;
+        case tag::ImportAssets:
+        case tag::ImportAssets2:
+            if (!isSprite) {
+                Frame::Import import;
+                import.url = r.String();
+                if (code == tag::ImportAssets2) r.U16();  // reserved
+                const unsigned count = r.U16();
+                for (unsigned i = 0; i < count; ++i) {
+                    const std::uint16_t id = r.U16();
+                    std::string name = r.String();
+                    ctx_.Charge(sizeof(std::pair<std::uint16_t, std::string>) + name.size());
+                    import.assets.emplace_back(id, std::move(name));
+                }
+                ctx_.Charge(sizeof(Frame::Import) + import.url.size());
+                frame.imports.push_back(std::move(import));
+            }
+            return true;
         case tag::ExportAssets:
             if (!isSprite) {
                 const unsigned count = r.U16();
@@ -244,6 +261,7 @@ private:
             s.id = r.U16();
             s.timeline.declaredFrameCount = r.U16();
             ByteReader nested(r.Rest());
+            s.timeline.byteLength = static_cast<std::uint32_t>(nested.Remaining());
             // Sprites hold control tags only, so this never nests further.
             ReadTimeline(nested, s.timeline, true);
             Define(s.id, std::move(s));

@@ -70,6 +70,13 @@ struct Frame {
         ActionCode code;
     };
     std::vector<InitAction> initActions;
+    // ImportAssets(2): another movie whose exported characters this one uses (id, name); its
+    // DoInitAction blocks run after this frame's own (main timeline only).
+    struct Import {
+        std::string url;
+        std::vector<std::pair<std::uint16_t, std::string>> assets;
+    };
+    std::vector<Import> imports;
     std::vector<StartSound> startSounds;          // StartSound/StartSound2 in file order
     std::optional<SoundStreamBlock> streamBlock;  // the first SoundStreamBlock of the frame
 };
@@ -81,6 +88,7 @@ struct Timeline {
     // frame instead of starting over.
     bool loops = true;
     std::optional<SoundStreamHead> streamHead;  // the first SoundStreamHead(2) of the timeline
+    std::uint32_t byteLength = 0;  // a sprite's tags in the file (what getBytesTotal reports)
 
     // Number of frames a player runs: at least 1 (an empty timeline shows nothing).
     int FrameCount() const { return frames.empty() ? 1 : static_cast<int>(frames.size()); }
