@@ -248,7 +248,6 @@ private:
     std::size_t stringBytes_ = 0;
     int depth_ = 0;
     int nesting_ = 0;
-    Context* running_ = nullptr;                 // the innermost block running
     std::map<std::string, Object*> classes_[2];  // registerClass: SWF 6 and older, SWF 7 on
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
