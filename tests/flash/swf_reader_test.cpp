@@ -630,19 +630,27 @@ TEST(SwfReader, SpritesKeepTheirOwnFramesAndTrustShowFrames) {
         .Label("two")
         .ShowFrame()
         .ShowFrame();
-    sprite.PlaceNew(2, 7);  // after the last ShowFrame: belongs to no frame
+    TimelineWriter closed = sprite;
+    // after the last ShowFrame: a frame of its own, and the sprite does not loop
+    sprite.PlaceNew(2, 7);
     SwfWriter w;
     w.DefineShape(RectangleShape(7, {0, 100, 0, 100}, SolidFill({})));
-    w.DefineSprite(20, sprite, 10).PlaceNew(1, 20).ShowFrame();
+    w.DefineSprite(20, sprite, 10).DefineSprite(21, closed, 10).PlaceNew(1, 20).ShowFrame();
     const Movie m = RoundTrip(w);
     const Sprite* s = m.Find<Sprite>(20);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->timeline.declaredFrameCount, 10);
-    ASSERT_EQ(s->timeline.frames.size(), 3u);
-    EXPECT_EQ(s->timeline.FrameCount(), 3);
+    ASSERT_EQ(s->timeline.frames.size(), 4u);
+    EXPECT_EQ(s->timeline.FrameCount(), 4);
     EXPECT_EQ(s->timeline.FindLabel("TWO"), 1);
     EXPECT_EQ(s->timeline.FindLabel("three"), -1);
     EXPECT_TRUE(s->timeline.frames[2].displayTags.empty());
+    EXPECT_EQ(s->timeline.frames[3].displayTags.size(), 1u);
+    EXPECT_FALSE(s->timeline.loops);
+    const Sprite* c = m.Find<Sprite>(21);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->timeline.FrameCount(), 3);
+    EXPECT_TRUE(c->timeline.loops);
 }
 
 TEST(SwfReader, FirstDefinitionOfAnIdWinsAndActionScript3DropsActions) {

@@ -92,9 +92,16 @@ int DepthArg(Vm& vm, const Value& v) {
     return static_cast<int>(std::clamp(std::trunc(d), -16384.0, 2130690044.0)) + 16384;
 }
 
-void ApplyInit(Vm& vm, ClipId clip, const Value& init) {
+// A clip a script made: with a registered class it gets the class's prototype, the init
+// object's properties and the constructor's run at once; else just the properties.
+void ConstructMade(Vm& vm, ClipId clip, const Value& init) {
+    if (!clip) return;
+    if (Object* cls = vm.ClassOf(clip)) {
+        vm.ConstructClip(clip, cls, init);
+        return;
+    }
     Object* o = init.AsObject();
-    if (!o || !clip) return;
+    if (!o) return;
     Object* target = vm.ClipObject(clip);
     for (const std::string& name : vm.EnumerableNames(o))
         vm.SetMember(Value(target), name, vm.GetMember(init, name));
@@ -105,21 +112,24 @@ Value AttachMovie(Vm& vm, const Value& self, std::vector<Value>& args) {
     if (!c || args.size() < 3) return {};
     const ClipId made =
         vm.GetHost().Attach(c, vm.ToString(args[0]), vm.ToString(args[1]), DepthArg(vm, args[2]));
-    ApplyInit(vm, made, Arg(args, 3));
+    ConstructMade(vm, made, Arg(args, 3));
     return ClipValue(vm, made);
 }
 
 Value CreateEmptyMovieClip(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.size() < 2) return {};
-    return ClipValue(vm, vm.GetHost().CreateEmpty(c, vm.ToString(args[0]), DepthArg(vm, args[1])));
+    const ClipId made = vm.GetHost().CreateEmpty(c, vm.ToString(args[0]), DepthArg(vm, args[1]));
+    // a new empty clip calls its onConstruct (MovieClip.prototype's, say) at once
+    if (made) vm.CallClipMethod(made, "onConstruct");
+    return ClipValue(vm, made);
 }
 
 Value DuplicateMovieClip(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.size() < 2) return {};
     const ClipId made = vm.GetHost().Duplicate(c, vm.ToString(args[0]), DepthArg(vm, args[1]));
-    ApplyInit(vm, made, Arg(args, 2));
+    ConstructMade(vm, made, Arg(args, 2));
     return ClipValue(vm, made);
 }
 

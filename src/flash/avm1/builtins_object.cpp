@@ -112,7 +112,7 @@ Value RegisterClass(Vm& vm, const Value&, std::vector<Value>& args) {
     if (args.size() < 2) return Value(false);
     Object* cls = args[1].AsObject();
     if (!args[1].IsNull() && !(cls && cls->IsCallable())) return Value(false);
-    vm.GetHost().RegisterClass(vm.ToString(args[0]), cls);
+    vm.RegisterClass(vm.ToString(args[0]), cls);
     return Value(true);
 }
 

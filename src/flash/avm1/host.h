@@ -111,8 +111,8 @@ public:
     virtual void SetCacheAsBitmap(ClipId, bool) {}
     // The movie asks for network access instead of local files (FileAttributes).
     virtual bool UsesNetwork() { return false; }
-    // Linkage name exported for a sprite (registerClass).
-    virtual void RegisterClass(std::string_view linkage, class Object* ctor) = 0;
+    // The names the symbol a clip shows is exported under in its movie (registerClass).
+    virtual std::vector<std::string> ExportNames(ClipId) { return {}; }
 
     // Text fields (edit text instances) have ids like clips but are no clips: Alive is false
     // for them, while Parent, Name, SetName, Depth, Remove, GetNumber and SetNumber take them.

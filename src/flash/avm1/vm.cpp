@@ -1318,7 +1318,9 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     if (disabled_) return;
     Object* o = host_.Alive(clip) ? ClipObject(clip) : ButtonObject(clip);
     if (!o) return;
-    version_ = movieVersion_;
+    // called by the player between scripts, or by a built-in inside one
+    const bool nested = nesting_ > 0;
+    const int savedVersion = std::exchange(version_, nested ? version_ : movieVersion_);
     try {
         Object* holder = nullptr;
         Value fn = GetMember(Value(o), name, &holder);
@@ -1328,21 +1330,69 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
         }
     } catch (const ScriptThrow& t) {
         ReportUncaught(t.value);
-    } catch (const ScriptAbort&) {}
+    } catch (const ScriptAbort&) {
+        version_ = savedVersion;
+        if (nested) throw;
+    }
+    version_ = savedVersion;
 }
 
-void Vm::ConstructClip(ClipId clip, Object* ctor) {
+void Vm::RegisterClass(std::string_view name, Object* ctor) {
+    const bool caseless = version_ < 7;
+    std::string key(name);
+    if (caseless) key = AsciiLower(key);
+    if (ctor)
+        classes_[caseless ? 0 : 1][key] = ctor;
+    else
+        classes_[caseless ? 0 : 1].erase(key);
+}
+
+Object* Vm::ClassOf(ClipId clip) {
+    const bool caseless = host_.ClipVersion(clip) < 7;
+    const auto& registry = classes_[caseless ? 0 : 1];
+    if (registry.empty()) return nullptr;
+    for (const std::string& name : host_.ExportNames(clip)) {
+        auto it = registry.find(caseless ? AsciiLower(name) : name);
+        if (it != registry.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void Vm::SetClipClass(ClipId clip, Object* ctor) {
     Object* o = ClipObject(clip);
     if (!o || !ctor) return;
-    version_ = movieVersion_;
     try {
         Value proto = GetMember(Value(ctor), "prototype");
         if (proto.IsObject()) o->proto = proto.AsObject();
         o->SetOwn("__constructor__", Value(ctor), true).flags = kDontEnum;
+    } catch (const ScriptThrow& t) {
+        ReportUncaught(t.value);
+    } catch (const ScriptAbort&) {
+        if (nesting_ > 0) throw;
+    }
+}
+
+void Vm::ConstructClip(ClipId clip, Object* ctor, const Value& init) {
+    Object* o = ClipObject(clip);
+    if (!o || !ctor) return;
+    SetClipClass(clip, ctor);
+    const bool nested = nesting_ > 0;
+    const int savedVersion = std::exchange(version_, nested ? version_ : movieVersion_);
+    try {
+        // the init object's properties go on before the constructor runs, last one first
+        if (Object* from = init.AsObject()) {
+            std::vector<std::string> names = EnumerableNames(from);
+            for (auto it = names.rbegin(); it != names.rend(); ++it)
+                SetMember(Value(o), *it, GetMember(init, *it));
+        }
         Call(Value(ctor), Value(o), {});
     } catch (const ScriptThrow& t) {
         ReportUncaught(t.value);
-    } catch (const ScriptAbort&) {}
+    } catch (const ScriptAbort&) {
+        version_ = savedVersion;
+        if (nested) throw;
+    }
+    version_ = savedVersion;
 }
 
 void Vm::EndTick() {

@@ -77,8 +77,16 @@ public:
     // Calls clip.name() when the clip has such a method (onLoad, onEnterFrame, ...).
     void CallClipMethod(ClipId clip, std::string_view name);
     bool HasClipMethod(ClipId clip, std::string_view name);
-    // Registered AS2 class of a clip: sets the prototype and runs the constructor.
-    void ConstructClip(ClipId clip, Object* ctor);
+    // Object.registerClass: classes by linkage name, one registry for SWF 6 and older code
+    // (names in any case) and one for SWF 7 and later.
+    void RegisterClass(std::string_view name, Object* ctor);
+    // The class registered for the symbol a clip shows, in the registry of the clip's movie.
+    Object* ClassOf(ClipId clip);
+    // Gives a clip its class's prototype.
+    void SetClipClass(ClipId clip, Object* ctor);
+    // Registered AS2 class of a clip: sets the prototype, copies the init object's properties
+    // and runs the constructor.
+    void ConstructClip(ClipId clip, Object* ctor, const Value& init = {});
     // End of a tick: the operand stack and global registers are cleared, the budget renewed.
     void EndTick();
     // Runs due interval and timeout callbacks up to the movie time.
@@ -238,6 +246,7 @@ private:
     std::size_t stringBytes_ = 0;
     int depth_ = 0;
     int nesting_ = 0;
+    std::map<std::string, Object*> classes_[2];  // registerClass: SWF 6 and older, SWF 7 on
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
     std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;

@@ -85,8 +85,6 @@ struct Player::Impl final : avm1::Host {
     std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
     std::vector<std::uint64_t> unloadingClips;            // kept at negative depths for a tick
     std::unordered_set<const Frame*> initDone;
-    // registerClass by the exporting movie (nullptr: the player's own) and character id
-    std::map<std::pair<const Movie*, std::uint16_t>, avm1::Object*> classes;
     std::uint64_t running = 0;  // the clip whose queued script runs
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
@@ -233,7 +231,7 @@ struct Player::Impl final : avm1::Host {
     }
 
     // Gives a fresh instance of a sprite or button its own state and first frame.
-    void Instantiate(TimelineState& parent, DisplayObject& obj) {
+    void Instantiate(TimelineState& parent, DisplayObject& obj, bool byScript = false) {
         if (!obj.character || parent.nesting + 1 > kMaxNesting) return;
         if (obj.name.empty() && (std::holds_alternative<Sprite>(*obj.character) ||
                                  std::holds_alternative<Button>(*obj.character) ||
@@ -248,9 +246,11 @@ struct Player::Impl final : avm1::Host {
             TimelineState& tl = *obj.state;
             QueueEvents(tl, kEventInitialize, nullptr, 0);
             // The class is looked up when the clip is constructed: the frame's init actions
-            // that register it run first.
-            if (vm) queues[1].push_back({tl.serial, nullptr, nullptr, nullptr, false, true});
-            QueueEvents(tl, kEventConstruct, nullptr, 1);
+            // that register it run first. A script constructs the clips it creates itself.
+            if (vm && !byScript)
+                queues[1].push_back({tl.serial, nullptr, nullptr, nullptr, false, true});
+            else
+                QueueEvents(tl, kEventConstruct, nullptr, 1);
             QueueEvents(tl, kEventLoad, "onLoad", 2);
             EnterFrame(tl, 0, true);
         } else if (std::holds_alternative<EditText>(*obj.character)) {
@@ -514,7 +514,7 @@ struct Player::Impl final : avm1::Host {
             const int count = FrameCountOf(tl);
             if (tl.currentFrame + 1 < count) {
                 EnterFrame(tl, tl.currentFrame + 1, true);
-            } else if (isRoot && !loop) {
+            } else if ((isRoot && !loop) || !tl.timeline->loops) {
                 tl.playing = false;
             } else if (count > 1) {
                 QueueActions(tl, 0);
@@ -568,10 +568,15 @@ struct Player::Impl final : avm1::Host {
         } else if (q.ctor) {
             vm->ConstructClip(q.target, q.ctor);
         } else if (q.construct) {
+            // the class's prototype first, then the construct handlers, then its constructor
             const TimelineState* tl = Find(q.target);
             if (!tl || !tl->object) return;
-            auto cls = classes.find({tl->movie, tl->object->characterId});
-            if (cls != classes.end()) vm->ConstructClip(q.target, cls->second);
+            avm1::Object* cls = vm->ClassOf(q.target);
+            if (cls) vm->SetClipClass(q.target, cls);
+            if (const std::vector<ClipAction>* actions = tl->object->clipActions)
+                for (const ClipAction& a : *actions)
+                    if (a.events & kEventConstruct) vm->RunBlock(a.code, q.target);
+            if (cls && Live(q.target)) vm->ConstructClip(q.target, cls);
         } else if (q.method) {
             vm->CallClipMethod(q.target, q.method);
         }
@@ -964,7 +969,7 @@ struct Player::Impl final : avm1::Host {
             obj.drawnBounds = copyOf->drawnBounds;
         }
         if (character) {
-            Instantiate(*tl, obj);
+            Instantiate(*tl, obj, true);
         } else {  // an empty clip: a timeline of one empty frame
             static const Timeline empty;
             obj.state = std::make_unique<TimelineState>();
@@ -1314,17 +1319,13 @@ struct Player::Impl final : avm1::Host {
     std::optional<std::string> ReadLoadable(std::string_view url) override {
         return ReadBesideMovie(folder, url);
     }
-    // The linkage names of the movie whose script runs.
-    void RegisterClass(std::string_view linkage, avm1::Object* ctor) override {
-        const TimelineState* tl = Find(running);
-        const Movie* owner = tl ? tl->movie : nullptr;
-        for (const auto& [exported, id] : (owner ? *owner : movie).exports)
-            if (EqualsIgnoringAsciiCase(exported, linkage)) {
-                if (ctor)
-                    classes[{owner, id}] = ctor;
-                else
-                    classes.erase({owner, id});
-            }
+    std::vector<std::string> ExportNames(avm1::ClipId c) override {
+        std::vector<std::string> names;
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object || !tl->object->characterId) return names;
+        for (const auto& [exported, id] : MovieOf(*tl).exports)
+            if (id == tl->object->characterId) names.push_back(exported);
+        return names;
     }
 };
 

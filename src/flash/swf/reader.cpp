@@ -23,6 +23,7 @@ public:
 
     void ReadTimeline(ByteReader& stream, Timeline& timeline, bool isSprite) {
         Frame frame;
+        bool ended = false;
         while (stream.Remaining() >= 2) {
             const std::uint16_t head = stream.U16();
             const std::uint16_t code = head >> 6;
@@ -36,7 +37,10 @@ public:
                 length = stream.Remaining();
             }
             const auto body = stream.Bytes(length);
-            if (code == tag::End) break;
+            if (code == tag::End) {
+                ended = true;
+                break;
+            }
             if (code == tag::ShowFrame) {
                 ctx_.Charge(sizeof(Frame));
                 timeline.frames.push_back(std::move(frame));
@@ -53,7 +57,16 @@ public:
                 ctx_.Warn(TagName(code) + " dropped: " + e.what());
             }
         }
-        // Tags after the last ShowFrame belong to no frame.
+        // Tags of a sprite after its last ShowFrame still make a frame, as the player runs them
+        // when it reads them; such a sprite, or one without End, is still loading for the
+        // player and does not loop. In the main timeline they belong to no frame.
+        if (!isSprite) return;
+        const bool unfinished = !frame.displayTags.empty() || !frame.actionCode.empty();
+        if (unfinished) {
+            ctx_.Charge(sizeof(Frame));
+            timeline.frames.push_back(std::move(frame));
+        }
+        timeline.loops = ended && !unfinished;
     }
 
 private:

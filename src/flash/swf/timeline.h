@@ -82,8 +82,11 @@ struct Frame {
 };
 
 struct Timeline {
-    std::vector<Frame> frames;  // one per ShowFrame; tags after the last ShowFrame are dropped
-    std::uint16_t declaredFrameCount = 0;       // from the header / DefineSprite; informational
+    std::vector<Frame> frames;  // one per ShowFrame (a sprite's trailing tags make one more)
+    std::uint16_t declaredFrameCount = 0;  // from the header / DefineSprite; informational
+    // A sprite whose tags end without End or with a frame no ShowFrame closed holds on its last
+    // frame instead of starting over.
+    bool loops = true;
     std::optional<SoundStreamHead> streamHead;  // the first SoundStreamHead(2) of the timeline
     std::uint32_t byteLength = 0;  // a sprite's tags in the file (what getBytesTotal reports)
 
