@@ -14,6 +14,7 @@ void InstallPlayerClasses(Vm& vm) {
     InstallGeom(vm);
     InstallTransform(vm);
     InstallSystemClasses(vm);
+    InstallAbsentClasses(vm);
 }
 
 }  // namespace fw::avm1
