@@ -52,6 +52,9 @@ inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
 // N of a "_levelN" name (any case), or -1.
 int LevelNumber(std::string_view name);
+// 0-based frame of a 1-based frame number as the player takes it: wrapped to 32 bits, so that
+// 2^32 + 2 is frame 2 and -2^31 (one before the lowest) the last frame; negative means none.
+int FrameIndex(double frameNumber);
 
 // A thrown script value on its way to a Try block.
 struct ScriptThrow {
@@ -100,6 +103,12 @@ public:
     Object* NewFunction(NativeFn fn, NativeFn construct = nullptr);
     Object* ClipObject(ClipId clip);
     Object* TextFieldObject(ClipId field);  // nullptr when the id names no live text field
+    Object* ButtonObject(ClipId button);    // nullptr when the id names no live button
+    // The script value of a clip, text field or button; a button of an SWF 5 movie has no object
+    // of its own and the clip holding it answers. Undefined for anything else.
+    Value DisplayValue(ClipId id);
+    // The focus rectangle setting of SWF 5 code (_focusrect), kept across loaded movies.
+    bool focusRect = true;
     // Fields bound to variables show the variables' current values.
     void SyncTextFields();
     std::vector<ClipId> boundFields;
@@ -233,10 +242,14 @@ private:
     std::size_t stringBytes_ = 0;
     int depth_ = 0;
     int nesting_ = 0;
+    Context* running_ = nullptr;  // the innermost block running
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
     std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
     bool constructNext_ = false;
+    // The next script call is an accessor, a conversion or an event method.
+    bool specialCall_ = false;
+    Context* running_ = nullptr;  // the innermost block or function running
     bool inConstructor_ = false;
     Value pendingThrow_;
     bool hasPendingThrow_ = false;

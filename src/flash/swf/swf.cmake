@@ -32,6 +32,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_global.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_clip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_color.cpp
@@ -39,6 +40,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_placeholders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_absent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text.cpp
