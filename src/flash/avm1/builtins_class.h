@@ -39,7 +39,6 @@ ColorTransformValues ColorTransformOf(const Value& v);
 Value MakeColorTransform(Vm& vm, const double (&v)[8]);
 
 // Installers of the display and system classes, one file per family.
-void InstallAbsentClasses(Vm& vm);
 void InstallBitmapData(Vm& vm);
 void InstallButton(Vm& vm);
 void InstallClipDisplay(Vm& vm);

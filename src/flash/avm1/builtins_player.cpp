@@ -15,7 +15,6 @@ void InstallPlayerClasses(Vm& vm) {
     InstallGeom(vm);
     InstallTransform(vm);
     InstallSystemClasses(vm);
-    InstallAbsentClasses(vm);
 }
 
 }  // namespace fw::avm1

@@ -31,6 +31,7 @@ std::int32_t TruncateInt32(double d) {
 
 bool GetPlayerSetting(Vm& vm, ClipId clip, int index, Value& out) {
     PlayerSettings& s = vm.settings;
+    if (index == kPropFocusRect) return false;  // kept with focus
     switch (index) {
     case kPropQuality:
         out = Value(kQualityNames[static_cast<std::size_t>(s.quality)]);
@@ -57,6 +58,7 @@ bool GetPlayerSetting(Vm& vm, ClipId clip, int index, Value& out) {
 
 bool SetPlayerSetting(Vm& vm, ClipId clip, int index, const Value& v) {
     PlayerSettings& s = vm.settings;
+    if (index == kPropFocusRect) return false;  // kept with focus
     switch (index) {
     case kPropQuality: {
         const std::string name = AsciiLower(vm.ToString(v));

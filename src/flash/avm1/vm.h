@@ -242,7 +242,6 @@ private:
     std::size_t stringBytes_ = 0;
     int depth_ = 0;
     int nesting_ = 0;
-    Context* running_ = nullptr;  // the innermost block running
     std::uintptr_t stackBase_ = 0;
     bool disabled_ = false;
     std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
