@@ -31,7 +31,6 @@ std::int32_t TruncateInt32(double d) {
 
 bool GetPlayerSetting(Vm& vm, ClipId clip, int index, Value& out) {
     PlayerSettings& s = vm.settings;
-    if (index == kPropFocusRect) return false;  // kept with focus
     switch (index) {
     case kPropQuality:
         out = Value(kQualityNames[static_cast<std::size_t>(s.quality)]);
@@ -42,15 +41,6 @@ bool GetPlayerSetting(Vm& vm, ClipId clip, int index, Value& out) {
     case kPropSoundBufTime:
         out = Value(static_cast<double>(s.soundBufTime));
         return true;
-    case kPropFocusRect: {
-        if (vm.Version() <= 5) {  // one number for all
-            out = Value(s.focusRect5 ? 1 : 0);
-            return true;
-        }
-        const auto it = s.focusRect.find(clip);
-        out = it == s.focusRect.end() ? Value(Null{}) : Value(it->second);
-        return true;
-    }
     default:
         return false;
     }
@@ -58,7 +48,6 @@ bool GetPlayerSetting(Vm& vm, ClipId clip, int index, Value& out) {
 
 bool SetPlayerSetting(Vm& vm, ClipId clip, int index, const Value& v) {
     PlayerSettings& s = vm.settings;
-    if (index == kPropFocusRect) return false;  // kept with focus
     switch (index) {
     case kPropQuality: {
         const std::string name = AsciiLower(vm.ToString(v));
@@ -72,21 +61,6 @@ bool SetPlayerSetting(Vm& vm, ClipId clip, int index, const Value& v) {
     case kPropSoundBufTime:
         if (const auto d = SettingNumber(vm, v)) s.soundBufTime = TruncateInt32(*d);
         return true;
-    case kPropFocusRect: {
-        std::optional<bool> on;
-        if (v.IsObject()) {
-            on = false;  // an object turns it off without being converted
-        } else if (v.IsBool()) {
-            on = v.AsBool();
-        } else if (const auto d = SettingNumber(vm, v)) {
-            on = *d != 0;
-        }
-        if (on && vm.Version() <= 5)
-            s.focusRect5 = *on;
-        else if (on)
-            s.focusRect[clip] = *on;
-        return true;
-    }
     default:
         return false;
     }
