@@ -37,7 +37,11 @@ Value ArrayCtor(Vm& vm, const Value&, std::vector<Value>& args) {
         const double n = args[0].AsNumber();
         if (n >= 0 && n <= static_cast<double>(kMaxArrayLength) && n == std::floor(n))
             return Value(vm.NewArray(std::vector<Value>(static_cast<std::size_t>(n))));
-        return Value(vm.NewArray());
+        Object* a = vm.NewArray();
+        // a negative whole length is kept as given, over no elements
+        if (n < 0 && n == std::floor(n) && n >= -2147483648.0)
+            a->SetOwn("length", Value(n), true).flags = kDontEnum;
+        return Value(a);
     }
     return Value(vm.NewArray(args));
 }

@@ -834,7 +834,6 @@ int DisplayIndex(std::string_view name) {
                                                              {"_quality", kPropQuality},
                                                              {"_xmouse", kPropXMouse},
                                                              {"_ymouse", kPropYMouse},
-                                                             {"_focusrect", kPropFocusRect},
                                                              {"_soundbuftime", kPropSoundBufTime}};
     for (const auto& [n, i] : kNames)
         if (NamesEqual(name, n, false)) return i;

@@ -1056,14 +1056,21 @@ Value Vm::Construct(const Value& ctorv, std::vector<Value> args) {
 bool Vm::InstanceOf(const Value& v, Object* ctor) {
     Object* o = v.AsObject();
     if (!o || !ctor) return false;
-    Object* proto = GetMember(Value(ctor), "prototype").AsObject();
-    if (!proto) return false;
+    if (o->kind == Kind::Clip && !host_.Alive(o->clip)) return false;  // a removed clip
+    // the class's own prototype as stored: no getter runs, none is inherited, and a clip there
+    // matches nothing
+    auto ownProto = [this](Object* c) -> Object* {
+        const Property* p = c->FindOwn("prototype", CaseSensitive());
+        Object* r = p && !p->getter ? p->value.AsObject() : nullptr;
+        return r && r->kind != Kind::Clip ? r : nullptr;
+    };
+    Object* proto = ownProto(ctor);
     int guard = 0;
     for (Object* p = o->proto; p && guard < 256; p = p->proto, ++guard) {
-        if (p == proto) return true;
+        if (proto && p == proto) return true;
         for (Object* i : p->interfaces) {
             if (i == ctor) return true;
-            Object* ip = GetMember(Value(i), "prototype").AsObject();
+            Object* ip = ownProto(i);
             // interfaces extending interfaces
             int g2 = 0;
             for (Object* q = ip; q && g2 < 64; q = q->proto, ++g2)
@@ -1072,6 +1079,27 @@ bool Vm::InstanceOf(const Value& v, Object* ctor) {
         }
     }
     return false;
+}
+
+bool Vm::InstanceOfOp(const Value& v, const Value& ctorv) {
+    // a primitive is turned into an object by the constructor the script sees now (String,
+    // Number, Boolean), as the reference player does; the object it makes is no instance
+    auto coerce = [this](const Value& x) -> Object* {
+        if (x.IsObject()) return x.AsObject();
+        if (x.IsNullish()) return nullptr;
+        const char* name = x.IsString() ? "String" : x.IsNumber() ? "Number" : "Boolean";
+        return Construct(GetMember(Value(global_), name), {x}).AsObject();
+    };
+    if (!v.IsObject()) {
+        coerce(v);
+        return false;
+    }
+    Object* ctor = coerce(ctorv);
+    if (!ctor || (ctor->kind == Kind::Clip && !host_.Alive(ctor->clip))) return false;
+    if (const Property* p = ctor->FindOwn("prototype", CaseSensitive());
+        p && !p->getter && !p->value.IsObject())
+        coerce(p->value);
+    return InstanceOf(v, ctor);
 }
 
 Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Object* holder) {
@@ -1748,7 +1776,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x2B: {  // CastOp
             Value obj = pop();
             Value ctor = pop();
-            pushv(InstanceOf(obj, ctor.AsObject()) ? obj : Value(Null{}));
+            pushv(InstanceOfOp(obj, ctor) ? obj : Value(Null{}));
             break;
         }
         case 0x2C: {  // ImplementsOp
@@ -2038,9 +2066,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x54: {  // InstanceOf
             Value ctor = pop();
             Value obj = pop();
-            Value objv = obj;
-            if (!obj.IsObject() && !obj.IsNullish()) objv = Value();
-            pushv(Value(InstanceOf(objv, ctor.AsObject())));
+            // a primitive is no instance, and unlike CastOp this does not convert it
+            pushv(Value(obj.IsObject() && InstanceOfOp(obj, ctor)));
             break;
         }
         case 0x60:

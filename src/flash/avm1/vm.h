@@ -136,6 +136,8 @@ public:
     Value CallMethod(const Value& obj, std::string_view name, std::vector<Value> args);
     Value Construct(const Value& ctor, std::vector<Value> args);
     bool InstanceOf(const Value& v, Object* ctor);
+    // The InstanceOf and CastOp actions: primitives on either side are coerced first.
+    bool InstanceOfOp(const Value& v, const Value& ctor);
     std::vector<std::string> EnumerableNames(Object* obj);
     // ASSetPropFlags version bits hide a property from code of older versions.
     bool HiddenByVersion(std::uint32_t flags) const;
