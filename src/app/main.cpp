@@ -1,6 +1,7 @@
 // Start-up: the application object with its exception guard, the title, the command line, the main
-// window (centred on the screen), the hidden preview window and the message loop until the main
-// window closes.
+// window (centred on the screen, taking dropped files), the hidden preview window and the message
+// loop until the main window closes.
+#include "app/file_drop.h"
 #include "app/form1.h"
 #include "app/given_file.h"
 #include "app/guard.h"
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
                    QPoint(frame.width() / 2, frame.height() / 2));
     }
     form1.show();
+    // A file dropped on the window opens as a given one does.
+    const fw::FileDropOpener dropOpener(form1);
     // The preview window is made once and stays hidden until a Preview command shows it.
     fw::TForm2 form2;
     fw::ConnectPreview(form1, form2);

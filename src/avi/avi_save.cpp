@@ -74,8 +74,7 @@ void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* a
     layout.Width = video.Width;
     layout.Height = video.Height;
     layout.Streams.push_back(video.Format);
-    std::uint64_t total = 0;
-    for (const AviChunkRef& f : video.Frames) total += f.Size + 8;
+    std::uint64_t total = video.FrameCount * (video.FrameBytes + 8);
     if (audio != nullptr) {
         layout.Streams.push_back(AudioStreamFormat(audio->Info));
         total += audio->Info.DataSize * 2;  // generous: chunk headers of small chunks
@@ -88,7 +87,7 @@ void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* a
     std::vector<std::uint8_t> frame;
     std::optional<AudioCopier> copier;
     if (audio != nullptr) copier.emplace(*audio, writer);
-    for (std::size_t k = 0; k < video.Frames.size(); ++k) {
+    for (std::size_t k = 0; k < video.FrameCount; ++k) {
         if (copier) {
             // The sound of frame k goes just before it.
             const std::uint64_t start =
@@ -97,11 +96,8 @@ void WriteStreams(int fd, const VideoStreamData& video, const AudioStreamData* a
                 AudioBlocksBefore(audio->Info, std::uint64_t{video.FrameTimeMs} * (k + 1));
             copier->CopyUntil(end, std::max<std::uint64_t>(end - start, 1));
         }
-        const AviChunkRef& ref = video.Frames[k];
-        frame.resize(ref.Size);
-        if (PReadUpTo(video.Fd, frame, ref.DataOffset) != ref.Size)
-            throw std::system_error(EIO, std::generic_category(),
-                                    "work file is shorter than written");
+        frame.resize(video.FrameBytes);
+        video.ReadFrame(k, frame);
         writer.WriteChunk(0, frame);
     }
     if (copier)

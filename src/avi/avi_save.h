@@ -1,11 +1,12 @@
 #pragma once
-// The final save: the video stream held in the work file and, when a soundtrack is named, the
-// WAV file's audio stream, copied unchanged into a new AVI file with the audio interleaved
-// frame by frame.
+// The save: the video frames, produced one at a time as they are written, and, when a soundtrack is
+// named, the WAV file's audio stream (or samples from memory), copied unchanged into a new AVI file
+// with the audio interleaved frame by frame. The file is written once; nothing is staged elsewhere.
 //
 // The file is written under a temporary name beside the target and renamed over it only once
 // complete, so a failed save leaves no partial file and an older file of that name untouched.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +17,12 @@
 
 namespace fw {
 
-// The recorded frames: uncompressed DIB samples lying in an open file.
+// The recorded frames as uncompressed DIB samples of FrameBytes each, made on demand: ReadFrame(k,
+// out) fills `out` with frame k (it may throw; the save then fails and leaves no file).
 struct VideoStreamData {
-    int Fd = -1;
-    std::vector<AviChunkRef> Frames;
+    std::size_t FrameCount = 0;
+    std::uint64_t FrameBytes = 0;
+    std::function<void(std::size_t k, std::vector<std::uint8_t>& out)> ReadFrame;
     AviStreamFormat Format;
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
@@ -45,7 +48,8 @@ AviStreamFormat AudioStreamFormat(const WavInfo& info);
 std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms);
 
 // Writes fileName. Throws std::system_error when the output cannot be written (its code names
-// the reason), AviFileError(AVIERR_FILEREAD) when the WAV file can no longer be read.
+// the reason), AviFileError(AVIERR_FILEREAD) when the WAV file can no longer be read, and what
+// ReadFrame throws.
 void SaveAviFile(const std::string& fileName, const VideoStreamData& video,
                  const AudioStreamData* audio, std::uint64_t riffSizeLimit = DefaultRiffSizeLimit);
 

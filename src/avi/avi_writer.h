@@ -2,11 +2,11 @@
 // TAviWriter: writes a list of bitmaps as an uncompressed AVI video of 8-bit palettised frames,
 // optionally with a WAV file (or PCM samples from memory) as its soundtrack.
 //
-// WriteAvi first writes every frame into the video stream of a work file ("~AWTemp.avi" in a
-// directory private to the user), then saves that stream and the WAV file's audio stream, copied
-// unchanged, into FileName, and finally deletes the work file. Every failure raises EAviError
-// with a message meant for the user; after it nothing is left open, no work file remains and no
-// file (nor part of one) is written at FileName.
+// WriteAvi writes the frames, each mapped onto the fixed 8-bit palette as it is written, and the
+// WAV file's audio stream, copied unchanged, into a temporary beside FileName, renamed over it when
+// complete. The video is written once, and no file is shared between writers, so writers run in
+// parallel. Every failure raises EAviError with a message meant for the user; after it nothing is
+// left open and no file (nor part of one) is written at FileName.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,8 +18,6 @@
 #include "platform/bitmap.h"
 
 namespace fw {
-
-class WorkFile;
 
 // The frames to write, in order. Entries are shared with whoever recorded them, so an entry stays
 // valid for as long as it is on the list; an entry may be null.
@@ -58,10 +56,11 @@ public:
 
     void WriteAvi();
 
-    const std::string& WorkFileName() const { return workFileName_; }
-
 private:
     void BuildVideoStream();
+    // Draws Bitmaps[i] onto `scratch` as the file's frame and extracts its 8-bit DIB.
+    void DrawFrame(std::size_t i, TBitmap& scratch, std::vector<std::uint8_t>& info,
+                   std::vector<std::uint8_t>& pixels) const;
     void BuildAudioStream();
 
     TBitmapList bitmaps_;
@@ -69,8 +68,6 @@ private:
     std::vector<std::int16_t> pcmSamples_;
     std::uint16_t pcmChannels_ = 2;
     std::uint32_t pcmRate_ = 44100;
-    std::string workFileName_;
-    std::unique_ptr<WorkFile> workFile_;
     std::optional<VideoStreamData> videoStream_;
     std::optional<AudioStreamData> audioStream_;
 };

@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fw {
@@ -32,18 +33,33 @@ QColor Mix(const QColor& a, const QColor& b, double t, bool linearLight) {
                   static_cast<int>(std::lround(a.alpha() * (1 - t) + b.alpha() * t)));
 }
 
-// Colour at ratio r of stops whose ratios may go backwards: the first pair (in file order) whose
-// second ratio reaches r interpolates; past every pair, the last stop's colour.
-QColor ColorAtRatio(const std::vector<std::pair<int, QColor>>& stops, int r, bool linearLight) {
-    if (r <= stops.front().first) return stops.front().second;
-    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
-        const auto& [r0, c0] = stops[i];
-        const auto& [r1, c1] = stops[i + 1];
-        if (r > r1) continue;
-        if (r1 <= r0) return c1;
-        return Mix(c0, c1, std::clamp(double(r - r0) / (r1 - r0), 0.0, 1.0), linearLight);
+// The 256 colours of a ramp whose ratios may go backwards, as the reference player lays them out:
+// records are taken in file order, each drawn from where the last one stopped up to its own
+// ratio, and at least once, so a record whose ratio was passed already takes the next entry; the
+// entries left after the last record keep its colour. Between records the colour blends from the
+// record before at its ratio; a record at or below that ratio is drawn in its own colour.
+std::array<QColor, 256> RampColors(const std::vector<std::pair<int, QColor>>& stops,
+                                   bool linearLight) {
+    std::array<QColor, 256> ramp;
+    int r = 0;
+    std::size_t j = 0;
+    for (; j < stops.size() && r < 256; ++j) {
+        const auto& [r1, c1] = stops[j];
+        do {
+            if (j == 0) {
+                ramp[static_cast<std::size_t>(r)] = c1;
+            } else {
+                const auto& [r0, c0] = stops[j - 1];
+                ramp[static_cast<std::size_t>(r)] =
+                    r1 <= r0 ? c1
+                             : Mix(c0, c1, std::clamp(double(r - r0) / (r1 - r0), 0.0, 1.0),
+                                   linearLight);
+            }
+            ++r;
+        } while (r <= r1 && r < 256);
     }
-    return stops.back().second;
+    for (; r < 256; ++r) ramp[static_cast<std::size_t>(r)] = stops[j - 1].second;
+    return ramp;
 }
 
 QGradientStops BuildStops(const swf::Gradient& gradient, const RenderColorTransform& cx) {
@@ -60,7 +76,8 @@ QGradientStops BuildStops(const swf::Gradient& gradient, const RenderColorTransf
         return stops;
     }
     // Ratios out of order or interpolation in linear light: sample the ramp at every ratio.
-    for (int r = 0; r <= 255; ++r) stops.append({r / 255.0, ColorAtRatio(colors, r, linearLight)});
+    const std::array<QColor, 256> ramp = RampColors(colors, linearLight);
+    for (int r = 0; r <= 255; ++r) stops.append({r / 255.0, ramp[static_cast<std::size_t>(r)]});
     return stops;
 }
 

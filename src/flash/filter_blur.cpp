@@ -17,12 +17,22 @@ struct Box {
     int reach = 0;                // ⌊r⌋
     std::int64_t edgeWeight = 0;  // fraction · 65536
     std::int64_t divisor = 0;     // Σ weights · 65536
+    double inverse = 0;           // 1 / divisor
 
     explicit Box(double width) {
         const double r = (std::min(width, kMaxWidth) - 1) / 2;
         reach = static_cast<int>(std::floor(r));
         edgeWeight = std::llround((r - reach) * 65536.0);
         divisor = (2 * static_cast<std::int64_t>(reach) + 1) * 65536 + 2 * edgeWeight;
+        inverse = 1.0 / static_cast<double>(divisor);
+    }
+
+    // ⌊sum / divisor⌋ capped at 255, by a multiplication: an integer division per value was most
+    // of a blur's time. sum < 2^32 and the divisor < 2^25, so the half added keeps the quotient
+    // clear of the rounding error of the product and the result exact.
+    std::uint8_t Average(std::int64_t sum) const {
+        const auto q = static_cast<std::int64_t>((static_cast<double>(sum) + 0.5) * inverse);
+        return static_cast<std::uint8_t>(std::min<std::int64_t>(255, q));
     }
 };
 
@@ -40,8 +50,7 @@ void BlurLine(std::uint8_t* values, int n, std::ptrdiff_t step, const Box& box,
     for (int x = 0; x < n; ++x) {
         const std::int64_t edges = at(x - box.reach - 1) + at(x + box.reach + 1);
         const std::int64_t sum = inner * 65536 + box.edgeWeight * edges;
-        values[x * step] =
-            static_cast<std::uint8_t>(std::min<std::int64_t>(255, sum / box.divisor));
+        values[x * step] = box.Average(sum);
         inner += at(x + box.reach + 1) - at(x - box.reach);
     }
 }
@@ -69,7 +78,7 @@ void BlurColumns(std::uint8_t* data, int height, std::ptrdiff_t stride, std::siz
         for (std::size_t k = 0; k < rowBytes; ++k) {
             const std::int64_t edges = (before ? before[k] : 0) + (after ? after[k] : 0);
             const std::int64_t sum = std::int64_t{inner[k]} * 65536 + box.edgeWeight * edges;
-            out[k] = static_cast<std::uint8_t>(std::min<std::int64_t>(255, sum / box.divisor));
+            out[k] = box.Average(sum);
             inner[k] += (after ? after[k] : 0) - (leaving ? leaving[k] : 0);
         }
     }

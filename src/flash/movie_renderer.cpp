@@ -53,10 +53,11 @@ RenderColorTransform ToRender(const swf::ColorTransform& c) {
                                            {c.redAdd, c.greenAdd, c.blueAdd, c.alphaAdd});
 }
 
-void PrepareHints(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
+void PrepareHints(QPainter& painter, RenderQuality quality) {
+    const bool smooth = quality != RenderQuality::Low;
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setRenderHint(QPainter::TextAntialiasing, smooth);
 }
 
 }  // namespace
@@ -101,12 +102,18 @@ void MovieRenderer::Render(QPainter& painter, const swf::DisplayList& list, QSiz
     area_ = area;
     shapeImages_.NextFrame();
     painter.save();
-    PrepareHints(painter);
+    PrepareHints(painter, quality_);
     painter.fillRect(QRect(QPoint(0, 0), area), ToQColor(movie_->backgroundColor));
     Target target{painter, QRect(QPoint(0, 0), area)};
     DrawRange(target, list.begin(), list.end(), stage * painter.worldTransform(),
               RenderColorTransform{}, false, 0);
     painter.restore();
+}
+
+void MovieRenderer::SetQuality(RenderQuality quality) {
+    if (quality == quality_) return;
+    quality_ = quality;
+    shapeImages_.Clear();  // its pictures were drawn at the old quality
 }
 
 QImage MovieRenderer::RenderFrame(const swf::Player& player, QSize size) {
@@ -175,7 +182,7 @@ void MovieRenderer::DrawRange(Target& target, Iter begin, Iter end, const QTrans
                 rect = QRect();  // covers nothing: what it masks stays hidden
             } else {
                 QPainter painter(&maskCoverage);
-                PrepareHints(painter);
+                PrepareHints(painter, quality_);
                 Target sub{painter, rect};
                 DrawObject(sub, object, world, cx, true, nesting);
                 if (!masks.empty()) {
@@ -198,7 +205,7 @@ void MovieRenderer::DrawRange(Target& target, Iter begin, Iter end, const QTrans
             layerOpen = true;
         }
         QPainter painter(&layer);
-        PrepareHints(painter);
+        PrepareHints(painter, quality_);
         Target sub{painter, masks.back().rect, target.blendLayer};
         DrawObject(sub, object, world, cx, coverage, nesting);
     }
@@ -297,7 +304,7 @@ void MovieRenderer::DrawObject(Target& target, const swf::DisplayObject& object,
     if (layer.isNull()) return;
     {
         QPainter painter(&layer);
-        PrepareHints(painter);
+        PrepareHints(painter, quality_);
         if (object.opaqueBackground) {
             swf::Rgba fill = *object.opaqueBackground;
             fill.a = 255;
@@ -335,7 +342,7 @@ bool MovieRenderer::DrawFiltered(Target& target, const swf::DisplayObject& objec
     if (layer.isNull()) return false;
     {
         QPainter painter(&layer);
-        PrepareHints(painter);
+        PrepareHints(painter, quality_);
         Target sub{painter, rect, true};
         DrawCharacter(sub, object, parentWorld, RenderColorTransform{}, false, nesting);
     }
@@ -382,7 +389,7 @@ void MovieRenderer::DrawCharacter(Target& target, const swf::DisplayObject& obje
         }
     } else if (const auto* video = object.As<swf::VideoStream>()) {
         PaintVideo(painter, videos_.PictureFor(*video, object.ratio), *video, cx, coverage,
-                   VideoSmoothing(*video, movie_->version));
+                   VideoSmoothing(*video, movie_->version) && quality_ != RenderQuality::Low);
     } else if (object.As<swf::Sprite>() || object.As<swf::Button>()) {
         const swf::DisplayList& children = object.Children();
         DrawRange(target, children.begin(), children.end(), world, cx, coverage, nesting + 1);
@@ -437,7 +444,7 @@ void MovieRenderer::DrawKept(Target& target, ShapeImageCache::Key key, const QRe
     }
     {
         QPainter picture(&image);
-        PrepareHints(picture);
+        PrepareHints(picture, quality_);
         picture.setWorldTransform(world * QTransform::fromTranslate(-rect.x(), -rect.y()));
         paint(picture);
     }
@@ -493,7 +500,7 @@ PaintEnv MovieRenderer::EnvFor(const RenderColorTransform& cx, bool coverage) {
     PaintEnv env;
     env.cx = cx;
     env.coverage = coverage;
-    env.bitmapSmoothingAllowed = movie_->version >= 8;
+    env.bitmapSmoothingAllowed = movie_->version >= 8 && quality_ != RenderQuality::Low;
     env.stageScale = stageScale_;
     env.bitmap = [this](std::uint16_t id, const RenderColorTransform& t, int level) {
         return BitmapFor(id, t, level);

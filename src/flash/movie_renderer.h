@@ -1,6 +1,6 @@
 #pragma once
 // Draws the display tree of a playing SWF movie with QPainter: the stage fitted "show all" into
-// the target, the background colour around and under it, antialiased. Keeps per-movie caches of
+// the target, the background colour around and under it, antialiased unless the quality is low. Keeps per-movie caches of
 // decoded bitmaps and built shape paths, so a renderer lives as long as its movie.
 
 #include <QImage>
@@ -17,6 +17,7 @@
 #include "flash/blend_pixels.h"
 #include "flash/layer_pool.h"
 #include "flash/render_color.h"
+#include "flash/render_quality.h"
 #include "flash/shape_image_cache.h"
 #include "flash/shape_painter.h"
 #include "flash/swf/movie.h"
@@ -38,6 +39,10 @@ public:
     QImage RenderFrame(const swf::Player& player, QSize size);
 
     const swf::Movie& Movie() const { return *movie_; }
+
+    // High by default, as a player embedded without a quality setting draws.
+    void SetQuality(RenderQuality quality);
+    RenderQuality Quality() const { return quality_; }
 
     // Memory for pictures of shapes and texts kept between frames (0 keeps none: every frame is
     // drawn from the paths).
@@ -92,6 +97,7 @@ private:
     ShapeImageCache shapeImages_;
     // Frames handed out by RenderFrame; one no longer held elsewhere is drawn into again.
     std::array<QImage, 2> frames_;
+    RenderQuality quality_ = RenderQuality::High;
     double stageScale_ = 1.0;
     QSize area_;  // of the frame being drawn
     std::unordered_map<std::uint16_t, BuiltShape> shapes_;

@@ -12,6 +12,7 @@ add_library(fw_flash STATIC
   ${CMAKE_CURRENT_LIST_DIR}/movie_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie_sound_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_quality.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shape_image_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shape_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shape_paths.cpp

@@ -52,6 +52,12 @@ ShapeImageCache::Found ShapeImageCache::Find(const Key& key) {
     return {&entry.image, entry.at, false};
 }
 
+void ShapeImageCache::Clear() {
+    entries_.clear();
+    bytes_ = 0;
+    sightings_ = 0;
+}
+
 void ShapeImageCache::SetMaxBytes(std::size_t maxBytes) {
     maxBytes_ = maxBytes;
     if (bytes_ <= maxBytes_) return;

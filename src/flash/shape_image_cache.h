@@ -51,6 +51,9 @@ public:
     // Marks the start of a new frame (pictures used lately are kept longest).
     void NextFrame() { ++frame_; }
 
+    // Drops every picture and sighting.
+    void Clear();
+
     // Lowers or raises the memory for pictures; pictures beyond it are dropped at once.
     void SetMaxBytes(std::size_t maxBytes);
 

@@ -1,5 +1,6 @@
 // A file given on the command line (or by the desktop's "Open with") opens on its page, told by its
 // contents before its name; a file that cannot be opened is reported by name and changes nothing.
+#include "app/file_drop.h"
 #include "app/form1.h"
 #include "app/given_file.h"
 #include "flash/shockwave_flash.h"
@@ -7,9 +8,14 @@
 #include "tests/app/swf_page_fixture.h"
 #include "tests/media/video_fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTabWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +82,39 @@ TEST_F(GivenFileTest, OpensOnThePageOfWhatTheFileHolds) {
     dialogs->fileAnswers.push_back(std::nullopt);
     form.bsSkinButton1xClick();
     EXPECT_EQ(dialogs->fileRequests.size(), 1u);
+}
+
+TEST_F(GivenFileTest, ADroppedFileOpensOnItsPageAndOtherDropsAreRefused) {
+    const QString movie = MakeMovie(3);
+    TForm1 window;
+    window.bsSkinPageControl1->setCurrentIndex(3);
+    const FileDropOpener opener(window);
+    // Offers `data` to the window as a drag over it, then drops it; true when it was taken.
+    auto drop = [&](const QMimeData& data) {
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &dropped);
+        QCoreApplication::processEvents();
+        return dropped.isAccepted();
+    };
+    QMimeData text;
+    text.setText("some words");
+    QMimeData web;
+    web.setUrls({QUrl("https://example.org/movie.swf")});
+    EXPECT_FALSE(drop(text));
+    EXPECT_FALSE(drop(web));
+    EXPECT_EQ(window.bsSkinPageControl1->currentIndex(), 3);
+
+    QMimeData files;
+    files.setUrls({QUrl("https://example.org/first.swf"), QUrl::fromLocalFile(movie),
+                   QUrl::fromLocalFile(dir.filePath("second.avi"))});
+    EXPECT_TRUE(drop(files));
+    EXPECT_EQ(window.bsSkinPageControl1->currentIndex(), 1);
+    EXPECT_EQ(window.Panel1x->Movie(), movie);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(GivenFileTest, AFileThatCannotBeOpenedIsNamedInAnError) {

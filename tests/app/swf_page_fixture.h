@@ -53,8 +53,8 @@ struct SwfPageControls {
     const char* hint;
 };
 
-// Points TMPDIR into `dir` for the object's life, so the AVI writer's work file is private to the
-// test even while other tests write videos at the same time.
+// Points TMPDIR into `dir` for the object's life, so whatever a test's save puts in the temporary
+// folder is its own even while other tests write videos at the same time.
 class ScopedTmpdir {
 public:
     explicit ScopedTmpdir(const QTemporaryDir& dir);

@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "avi/avi_file_errors.h"
@@ -37,17 +39,15 @@ Bytes TestBitmapInfo(std::int32_t w, std::int32_t h) {
     return b;
 }
 
-// Writes `frames` patterned 8-bit frames into a work file and describes them as the video stream.
+// `frames` patterned 8-bit frames, described as the video stream.
 struct WorkVideo {
     test::ScratchDir& Dir;
-    FileHandle File;
     VideoStreamData Video;
     std::vector<Bytes> Pixels;  // each frame's DIB rows, bottom-up
 
     WorkVideo(test::ScratchDir& dir, std::int32_t w, std::int32_t h, int frames,
               std::uint32_t frameTime)
         : Dir(dir) {
-        File = FileHandle(::open(dir.File("work.avi").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
         Video.Format.Type = {'v', 'i', 'd', 's'};
         Video.Format.Scale = frameTime;
         Video.Format.Rate = 1000;
@@ -57,17 +57,17 @@ struct WorkVideo {
         Video.Width = static_cast<std::uint32_t>(w);
         Video.Height = static_cast<std::uint32_t>(h);
         Video.FrameTimeMs = frameTime;
-        AviFileLayout layout{frameTime * 1000, Video.Width, Video.Height, {Video.Format}};
-        AviFileWriter writer(File.Get(), layout);
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames; ++i)
             Pixels.push_back(Pattern(static_cast<std::size_t>(((w + 3) & ~3) * h),
                                      static_cast<std::uint32_t>(i)));
-            writer.WriteChunk(0, Pixels.back());
-        }
-        writer.Finish();
-        Video.Frames = writer.ChunksOf(0);
-        Video.Fd = File.Get();
+        Video.FrameCount = Pixels.size();
+        Video.FrameBytes = Pixels.empty() ? 0 : Pixels.front().size();
+        Video.ReadFrame = [this](std::size_t k, std::vector<std::uint8_t>& out) {
+            out = Pixels[k];
+        };
     }
+    WorkVideo(const WorkVideo&) = delete;
+    WorkVideo& operator=(const WorkVideo&) = delete;
 
     // The RGB24 picture ffmpeg should decode for frame i: top-down rows, palette applied.
     Bytes ExpectedRgb(int i) const {
@@ -335,6 +335,28 @@ TEST(AviSave, FailedSaveLeavesNoPartialFileAndKeepsAnOlderOne) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(test::ReadFile(out), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(test::ListDir(dir.Path()), before);
+}
+
+TEST(AviSave, AFrameThatCannotBeMadeLeavesTheOlderFile) {
+    // Frames are made while the file is written: one failing half way ends the save with its own
+    // error, and the temporary goes with it.
+    test::ScratchDir dir;
+    WorkVideo work(dir, 8, 8, 5, 100);
+    work.Video.ReadFrame = [&work](std::size_t k, std::vector<std::uint8_t>& out) {
+        if (k == 3) throw std::runtime_error("frame 3 is gone");
+        out = work.Pixels[k];
+    };
+    const std::string out = dir.File("out.avi");
+    test::WriteFile(out, Bytes{'o', 'l', 'd'});
+    const auto before = test::ListDir(dir.Path());
+    try {
+        SaveAviFile(out, work.Video, nullptr);
+        ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "frame 3 is gone");
+    }
     EXPECT_EQ(test::ReadFile(out), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(test::ListDir(dir.Path()), before);
 }

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "avi/avi_errors.h"
-#include "avi/work_file.h"
 #include "platform/palettes.h"
 #include "tests/avi/riff_walk.h"
 #include "tests/avi/test_support.h"
@@ -76,18 +80,16 @@ std::string MessageOf(TAviWriter& writer) {
 
 class AviWriterTest : public ::testing::Test {
 protected:
-    test::ScratchDir dir;  // also the temporary folder, so the work file is this test's own
+    test::ScratchDir dir;  // also the temporary folder: anything staged there would show
     TAviWriter writer;
     std::string out = dir.File("out.avi");
 
     void SetUp() override { writer.FileName = out; }
-    // Neither the work file nor any output is left behind.
+    // No output, nor any temporary, is left behind.
     void ExpectNothingLeft() {
-        EXPECT_FALSE(test::FileExists(writer.WorkFileName()));
         EXPECT_FALSE(test::FileExists(out));
         for (const std::string& name : test::ListDir(dir.Path()))
-            EXPECT_TRUE(name.rfind("frameweld-", 0) == 0 ||
-                        name.find(".wav") != std::string::npos || name == "in")
+            EXPECT_TRUE(name.find(".wav") != std::string::npos || name == "in")
                 << "left behind: " << name;
     }
 };
@@ -99,8 +101,6 @@ TEST_F(AviWriterTest, StartsWithTheStatedValues) {
     EXPECT_TRUE(writer.Stretch);
     EXPECT_TRUE(writer.WavFileName().empty());
     EXPECT_TRUE(writer.Bitmaps().empty());
-    EXPECT_EQ(writer.WorkFileName(), DefaultWorkFileName());
-    EXPECT_EQ(fs::path(writer.WorkFileName()).filename(), "~AWTemp.avi");
     const TAviWriter wide(1920, 1080);
     EXPECT_EQ(wide.Width, 192);
     EXPECT_EQ(wide.Height, 108);
@@ -163,7 +163,6 @@ TEST_F(AviWriterTest, StretchedFramesAreKeyFramesOfTheHalftoneMapping) {
     for (int i = 0; i < 25; ++i) writer.Bitmaps().push_back(PatternBitmap(51, 38, i));
     writer.FrameTime = 100;
     writer.WriteAvi();
-    EXPECT_FALSE(test::FileExists(writer.WorkFileName()));
 
     const Bytes file = test::ReadFile(out);
     const auto parts = test::WalkRiff(file);
@@ -278,7 +277,6 @@ TEST_F(AviWriterTest, SoundtrackGoesBesideTheVideo) {
     const test::DecodeReport fromAvi = test::DecodeAll(out, true);
     EXPECT_EQ(fromAvi.Errors, "");
     EXPECT_EQ(fromAvi.DecodedAudioMd5, test::DecodeAll(wav, false).DecodedAudioMd5);
-    EXPECT_FALSE(test::FileExists(writer.WorkFileName()));
 }
 
 TEST_F(AviWriterTest, SoundFileFailuresLeaveNothingAndCanBeRetried) {
@@ -313,21 +311,37 @@ TEST_F(AviWriterTest, SoundFileFailuresLeaveNothingAndCanBeRetried) {
     EXPECT_EQ(writer.Bitmaps().size(), 3u);
 }
 
-TEST_F(AviWriterTest, WorkFileIsTakenOverOrRefusedWhileInUse) {
-    writer.Bitmaps() = {PatternBitmap(8, 8, 1), PatternBitmap(8, 8, 2)};
-    {
-        // Another writer holds the work file.
-        WorkFile held(writer.WorkFileName());
-        EXPECT_EQ(MessageOf(writer), "Failed to create AVI video work file");
-        EXPECT_FALSE(test::FileExists(out));
-        EXPECT_TRUE(test::FileExists(writer.WorkFileName()));  // the holder's file is not removed
+TEST_F(AviWriterTest, WritersRunInParallelAndStageNothingElsewhere) {
+    // Three saves at once, as three conversions started together make them: each completes, and
+    // nothing but the outputs appears (the scratch folder is also the temporary folder).
+    constexpr int kWriters = 3;
+    constexpr int kFrames = 12;
+    std::vector<std::unique_ptr<TAviWriter>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        auto& each = writers.emplace_back(std::make_unique<TAviWriter>());
+        each->FileName = dir.File("out" + std::to_string(w) + ".avi");
+        each->FrameTime = 40;
+        for (int i = 0; i < kFrames; ++i)
+            each->Bitmaps().push_back(PatternBitmap(102, 76, w * 100 + i));
     }
-    // A file left over from a crashed run is overwritten, then deleted.
-    test::WriteFile(writer.WorkFileName(), test::Pattern(100000, 3));
-    writer.WriteAvi();
-    EXPECT_FALSE(test::FileExists(writer.WorkFileName()));
+    std::vector<std::string> messages(kWriters);
+    {
+        std::vector<std::jthread> threads;
+        for (int w = 0; w < kWriters; ++w)
+            threads.emplace_back([&, w] { messages[w] = MessageOf(*writers[w]); });
+    }
+    std::vector<std::string> expectedFiles;
+    for (int w = 0; w < kWriters; ++w) {
+        EXPECT_EQ(messages[w], "no error") << w;
+        expectedFiles.push_back("out" + std::to_string(w) + ".avi");
+    }
+    std::vector<std::string> names = test::ListDir(dir.Path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expectedFiles);
     FW_REQUIRE_FFMPEG();
-    EXPECT_EQ(test::ProbeStreams(out)[0]["nb_read_packets"], "2");
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(test::ProbeStreams(writers[w]->FileName)[0]["nb_read_packets"],
+                  std::to_string(kFrames));
 }
 
 TEST_F(AviWriterTest, FailedFinalSaveNamesTheFileAndTheReason) {

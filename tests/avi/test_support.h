@@ -13,7 +13,7 @@ namespace fw::test {
 using Bytes = std::vector<std::uint8_t>;
 
 // A fresh directory, removed with everything in it at the end. TMPDIR points into it while the
-// test runs, so every test has its own work file.
+// test runs, so whatever a test puts in the temporary folder shows there.
 class ScratchDir {
 public:
     ScratchDir();

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace fw::test {
@@ -70,6 +72,23 @@ TEST(AviOutput, SwfToAviRepeatsExactly) {
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(Streams(dir.filePath("a.avi")), QStringList{"rawvideo,video,330,200,10/1,10"});
     EXPECT_EQ(ReadFile(dir.filePath("a.avi")), ReadFile(dir.filePath("b.avi")));
+}
+
+TEST(AviOutput, ThreeConversionsAtOnceAllWriteTheirFiles) {
+    // Started together, in the same temporary folder: no file is shared between them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString avi = MakeTestAvi(dir, "clip.avi", {"-c:v", "mjpeg"}, QSize(64, 48), 10, 20);
+    ASSERT_FALSE(avi.isEmpty());
+    std::array<QProcess, 3> runs;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        StartConvert(runs[i], {avi, dir.filePath(QString("out%1.avi").arg(i))});
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(runs[i].waitForFinished(300000));
+        EXPECT_EQ(runs[i].exitCode(), 0) << runs[i].readAllStandardError().toStdString();
+        EXPECT_EQ(Streams(dir.filePath(QString("out%1.avi").arg(i))).size(), 1);
+    }
 }
 
 TEST(AviOutput, ASoundtrackThatCannotBeReadWritesNothing) {

@@ -19,8 +19,7 @@ CliResult RunConvert(const QStringList& args) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The AVI writer's work file is held exclusively; a temporary folder of its own lets runs of
-    // parallel tests write AVI files at the same time.
+    // A temporary folder of its own per run: nothing one run leaves there meets another's.
     QTemporaryDir tmp;
     if (tmp.isValid()) env.insert("TMPDIR", tmp.path());
     process.setProcessEnvironment(env);

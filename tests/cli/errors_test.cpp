@@ -1,5 +1,5 @@
 // Wrong command lines and unreadable inputs end with a message and a non-zero status, and leave
-// nothing behind at the output (no file, no work file, no folder).
+// nothing behind at the output (no file, no temporary, no folder).
 #include "tests/cli/cli_runner.h"
 #include "tests/media/video_fixtures.h"
 

@@ -1,5 +1,5 @@
 // Pixels of display lists drawn by the renderer: fills, gradients, bitmaps, colour transforms,
-// sprites, masks, strokes, text and the fitting of the stage.
+// sprites, masks, strokes, text, quality and the fitting of the stage.
 #include <gtest/gtest.h>
 
 #include "tests/flash/render_test_support.h"
@@ -116,6 +116,21 @@ TEST(Renderer, GradientsSpanTheGradientSquareMappedByTheirMatrix) {
         {"no stops is black",
          Gradient(swf::FillType::LinearGradient, {}, toStage),
          {{50, 50, Qt::black}}},
+        // Records are laid out in file order, each at least once: blue, whose ratio was passed,
+        // takes the last entry, so the pad beyond the square is blue; green never shows.
+        {"ratios going back at the end",
+         Gradient(swf::FillType::LinearGradient,
+                  {{254, {255, 0, 0, 255}}, {0, {0, 0, 255, 255}}, {0, {0, 255, 0, 255}}}, half),
+         {{5, 50, QColor(255, 0, 0)}, {50, 50, QColor(255, 0, 0)}, {95, 50, QColor(0, 0, 255)}}},
+        // Cyan after green at 128 blends toward blue from its own ratio, 50.
+        {"a ratio going back in the middle",
+         Gradient(swf::FillType::LinearGradient,
+                  {{0, {255, 0, 0, 255}},
+                   {128, {0, 255, 0, 255}},
+                   {50, {0, 255, 255, 255}},
+                   {255, {0, 0, 255, 255}}},
+                  toStage),
+         {{25, 50, QColor(127, 128, 0)}, {78, 50, QColor(0, 76, 255)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +230,45 @@ TEST(Renderer, StrokesThinnerThanAPixelStayVisible) {
         const bool wide = width == 60;
         EXPECT_EQ(qGray(image.pixel(11, 20)) < 128, wide);  // 3 px wide covers x 9..12
     }
+}
+
+TEST(Renderer, LowQualityDrawsEdgesWithoutAntialiasing) {
+    // A rectangle whose sides fall on pixel middles: smoothed, those columns blend red and
+    // white; at low quality every pixel is one or the other.
+    auto movie = StageMovie(40, 40, {RectShape(1, 205, 205, 390, 390, {Solid(255, 0, 0)})});
+    swf::DisplayList list;
+    Place(list, *movie, 1, 1);
+    auto blendedPixels = [](const QImage& image) {
+        int blended = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (p != qRgb(255, 0, 0) && p != qRgb(255, 255, 255)) ++blended;
+            }
+        return blended;
+    };
+    MovieRenderer renderer(movie);
+    auto draw = [&] {
+        QImage image(40, 40, QImage::Format_RGB32);
+        QPainter painter(&image);
+        renderer.Render(painter, list, image.size());
+        painter.end();
+        return image;
+    };
+    EXPECT_GT(blendedPixels(draw()), 40);
+    renderer.SetQuality(RenderQuality::Low);
+    EXPECT_EQ(blendedPixels(draw()), 0);
+    renderer.SetQuality(RenderQuality::Best);
+    EXPECT_GT(blendedPixels(draw()), 40);
+}
+
+TEST(Renderer, QualityNamesParseInAnyCase) {
+    EXPECT_EQ(ParseRenderQuality("LOW"), RenderQuality::Low);
+    EXPECT_EQ(ParseRenderQuality("Medium"), RenderQuality::Medium);
+    EXPECT_EQ(ParseRenderQuality("high"), RenderQuality::High);
+    EXPECT_EQ(ParseRenderQuality("BEST"), RenderQuality::Best);
+    EXPECT_EQ(ParseRenderQuality("autohigh"), std::nullopt);
+    EXPECT_EQ(ParseRenderQuality(""), std::nullopt);
 }
 
 TEST(Renderer, StaticTextDrawsGlyphsScaledByTextHeight) {

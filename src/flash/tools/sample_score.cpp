@@ -1,6 +1,7 @@
 #include "flash/tools/sample_score.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -11,6 +12,27 @@
 #include "flash/swf/reader.h"
 
 namespace fw {
+
+namespace {
+
+// meta.txt names the reference's quality as "ruffle_quality: low" or inside the line on where the
+// picture came from ("... reference, quality low)").
+RenderQuality QualityFromMeta(const std::filesystem::path& caseDir) {
+    QFile file(QString::fromStdString((caseDir / "meta.txt").string()));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return RenderQuality::High;
+    static const QRegularExpression kQuality(QStringLiteral("quality[:\\s]+([a-z]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QRegularExpressionMatch match = kQuality.match(in.readLine());
+        if (!match.hasMatch()) continue;
+        if (const auto quality = ParseRenderQuality(match.captured(1).toStdString()))
+            return *quality;
+    }
+    return RenderQuality::High;
+}
+
+}  // namespace
 
 std::vector<SampleCase> ReadSampleManifest(const std::filesystem::path& samplesDir) {
     std::vector<SampleCase> cases;
@@ -36,16 +58,19 @@ std::vector<SampleCase> ReadSampleManifest(const std::filesystem::path& samplesD
         c.ticks = std::max(1, field("ticks").toInt());
         c.rootFrame = field("root_frame").toInt();
         c.scriptClass = field("script_class");
+        if (!c.name.isEmpty()) c.quality = QualityFromMeta(samplesDir / c.name.toStdString());
         if (!c.name.isEmpty() && !c.picture.isEmpty()) cases.push_back(c);
     }
     return cases;
 }
 
-QImage RenderMovieAtTick(const std::filesystem::path& swf, int ticks, QSize size) {
+QImage RenderMovieAtTick(const std::filesystem::path& swf, int ticks, QSize size,
+                         RenderQuality quality) {
     auto movie = std::make_shared<const swf::Movie>(swf::ReadMovieFile(swf));
     swf::Player player(movie);
     for (int i = 1; i < ticks; ++i) player.Tick();
     MovieRenderer renderer(movie);
+    renderer.SetQuality(quality);
     return renderer.RenderFrame(player, size);
 }
 
@@ -80,8 +105,8 @@ std::vector<SampleResult> ScoreSamples(const std::filesystem::path& samplesDir,
             result.error = QStringLiteral("no reference picture");
         } else {
             try {
-                const QImage rendered =
-                    RenderMovieAtTick(folder / "test.swf", sample.ticks, reference.size());
+                const QImage rendered = RenderMovieAtTick(folder / "test.swf", sample.ticks,
+                                                          reference.size(), sample.quality);
                 result.score = ScoreImage(rendered, reference);
                 if (!outputDir.empty())
                     rendered.save(QString::fromStdString(

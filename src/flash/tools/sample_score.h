@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "flash/render_quality.h"
+
 namespace fw {
 
 struct SampleCase {
@@ -17,17 +19,21 @@ struct SampleCase {
     int ticks = 1;      // frames shown when the picture was taken (1 = the first frame)
     int rootFrame = 1;  // root timeline frame then, 1-based
     QString scriptClass;
+    // The quality the reference was drawn at (meta.txt of the case; high when it says nothing).
+    RenderQuality quality = RenderQuality::High;
 };
 
 inline constexpr int kScoreTolerance = 24;
 inline constexpr double kPassScore = 0.95;
 
-// Rows of MANIFEST.tsv; empty when the file is missing.
+// Rows of MANIFEST.tsv, with each case's quality from its meta.txt; empty when the manifest is
+// missing.
 std::vector<SampleCase> ReadSampleManifest(const std::filesystem::path& samplesDir);
 
-// The movie after `ticks` frames shown (1 = its first frame), drawn opaque at `size`.
-// Throws swf::SwfError for a file that cannot be read.
-QImage RenderMovieAtTick(const std::filesystem::path& swf, int ticks, QSize size);
+// The movie after `ticks` frames shown (1 = its first frame), drawn opaque at `size` and
+// `quality`. Throws swf::SwfError for a file that cannot be read.
+QImage RenderMovieAtTick(const std::filesystem::path& swf, int ticks, QSize size,
+                         RenderQuality quality = RenderQuality::High);
 
 // Share of matching pixels; 0 when the sizes differ.
 double ScoreImage(const QImage& rendered, const QImage& reference, int tolerance = kScoreTolerance);
