@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "flash/shockwave_flash.h"
 #include "sound/sound_mixer.h"
@@ -220,6 +221,47 @@ TEST_F(FlashSound, WithoutADevicePlayingGoesOnSilently) {
     qInstallMessageHandler(previous);
     EXPECT_GE(Ticks(), 2);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+TEST_F(FlashSound, WithADeviceTheTicksFollowTheSoundHeard) {
+    const Tone stereo = MakeTone(dir_, 2, 0.25);
+    ASSERT_FALSE(stereo.raw.empty());
+    SwfWriter w(8, {0, 4000, 0, 3000}, 10.0);
+    w.DefineSound(EventSound(stereo.raw));
+    w.StartSound(1);
+    for (int f = 0; f < 40; ++f) w.ShowFrame();
+    auto device = std::make_shared<test::DeviceRecord>();
+    flash_.SetAudioSink(std::make_unique<test::ScriptedDevice>(device));
+    flash_.SetMovie(Write("device.swf", w.FileBytes()));
+    auto processFor = [](
+                          int ms, const std::function<bool()>& done = [] { return false; }) {
+        QElapsedTimer wall;
+        wall.start();
+        while (!done() && wall.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    // Nothing heard yet: the movie runs one tick ahead of the sound (and the lead), no further,
+    // and the device holds the sound of the ticks run.
+    processFor(250);
+    EXPECT_EQ(Ticks(), 1);
+    EXPECT_EQ(device->Frames(), kSamplesPerTick);
+    // A second heard: the ticks follow to a tick ahead of it.
+    device->played = 44100;
+    processFor(2000, [&] { return Ticks() >= 11; });
+    processFor(50);
+    EXPECT_EQ(Ticks(), 11);
+    EXPECT_EQ(device->Frames(), 11 * kSamplesPerTick);
+    // Stopped, the movie keeps the wall clock and the device is let go.
+    flash_.Stop();
+    EXPECT_EQ(device->Frames(), 0);
+    processFor(250);
+    EXPECT_GT(Ticks(), 11);
 }
 
 }  // namespace

@@ -170,3 +170,50 @@ TEST_F(PlayerSound, WithoutADevicePlayingGoesOnSilently) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+// Runs the event loop until `done` holds or `ms` have passed.
+template <class Done>
+void ProcessUntil(Done done, int ms) {
+    QElapsedTimer wall;
+    wall.start();
+    while (!done() && wall.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST_F(PlayerSound, WithADeviceThePictureFollowsTheSoundHeard) {
+    const QString path = MakeClip(dir, "device.avi", 3, {"-c:a", "pcm_s16le"});
+    ASSERT_FALSE(path.isEmpty());
+    auto device = std::make_shared<test::DeviceRecord>();
+    player.SetAudioSink(std::make_unique<test::ScriptedDevice>(device));
+    player.SetFileName(path);
+    player.Open();
+    player.Play();
+    // Nothing heard yet: the picture waits however the wall clock runs, and the device is full.
+    ProcessUntil([] { return false; }, 60);
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(device->Frames(), device->capacity);
+    // One second heard: the picture is there, and the device is kept full ahead of it.
+    device->played = 44100;
+    ProcessUntil([&] { return device->Frames() >= 44100 + device->capacity; }, 2000);
+    ProcessUntil([] { return false; }, 40);
+    EXPECT_EQ(player.Position(), 1000);
+    EXPECT_EQ(device->Frames(), 44100 + device->capacity);
+    // A pause holds the device; a seek starts it again at the new place.
+    player.Pause();
+    EXPECT_TRUE(device->suspended);
+    player.SetPosition(2000);
+    player.Play();
+    EXPECT_FALSE(device->suspended);
+    ProcessUntil([] { return false; }, 40);
+    EXPECT_EQ(player.Position(), 2000);
+    ASSERT_EQ(device->Frames(), device->capacity);
+    const std::vector<std::int16_t> reference = FfmpegSound(dir, path);
+    EXPECT_TRUE(std::equal(device->samples.begin(), device->samples.end(),
+                           reference.begin() + FramesIn(2000) * 2));
+}
+
+}  // namespace
+}  // namespace fw
