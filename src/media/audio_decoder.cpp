@@ -212,7 +212,9 @@ void AudioDecoder::Render(std::int64_t from, std::span<std::int16_t> out) {
     std::fill(out.begin(), out.end(), std::int16_t{0});
     const auto count = static_cast<std::int64_t>(out.size() / audio::kChannels);
     if (count <= 0) return;
-    if (d.timed ? (from < d.bufferStart || from > d.BufferEnd() + kReadOnFrames)
+    // Past the end of a sound that ended there is only silence: no seek needed (the sound may
+    // be shorter than the picture).
+    if (d.timed ? (from < d.bufferStart || (!d.ended && from > d.BufferEnd() + kReadOnFrames))
                 : (!d.ended && from > kReadOnFrames))
         Seek(from);
     while (!d.ended && (!d.timed || d.BufferEnd() < from + count)) {
