@@ -10,8 +10,9 @@
 namespace fw {
 
 namespace {
-const QStringList kGifDepthItems = {"8 bit (256 colors)", "4 bit (16 colors)", "Black and white",
-                                    "GrayScale", "As in source file"};
+const QStringList kGifDepthItems = {"8 bit (256 colors)", "4 bit (16 colors)",
+                                    "Black and white",    "GrayScale",
+                                    "As in source file",  "Adaptive (256 colors)"};
 }  // namespace
 
 void TForm1::BuildAviGifPage() {

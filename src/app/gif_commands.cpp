@@ -1,8 +1,11 @@
 // The Preview GIF and Save GIF commands of the two GIF pages: one family of two handlers each.
 #include "app/extension_rule.h"
 #include "app/form1.h"
+#include "app/recorder/recorder_depths.h"
 #include "flash/shockwave_flash.h"
+#include "gif/adaptive_frames.h"
 #include "gif/gif_image.h"
+#include "gif/optimized_writer.h"
 #include "platform/atomic_output_file.h"
 
 #include <QCheckBox>
@@ -75,8 +78,17 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
     if (page.saveDialog->Execute() && !page.saveDialog->FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(page.saveDialog->FileName, ".gif");
         // Written beside the target and renamed, so a failed save keeps an older file whole.
-        WriteFileAtomically(QFile::encodeName(name).toStdString(),
-                            [this](TStream& out) { GifImage->SaveToStream(out); });
+        const int depth = page.depthList->currentIndex();
+        const bool adaptive = depth >= 0 && static_cast<size_t>(depth) < GifDepthItems().size() &&
+                              GifDepthItems()[static_cast<size_t>(depth)].adaptive;
+        const bool loop = page.loopBox->isChecked();
+        WriteFileAtomically(QFile::encodeName(name).toStdString(), [&](TStream& out) {
+            if (adaptive)
+                WriteIndexedGif(ReduceRecording(*GifImage, 256, DitherMode::None),
+                                {.optimize = true, .loop = loop}, out);
+            else
+                GifImage->SaveToStream(out);
+        });
         bsSkinMessage1.Plain("GIF was successfully saved to " + name);
     }
     page.source->update();

@@ -44,10 +44,12 @@ void TForm1::BuildSwfGifPage() {
     bsSkinSpinEdit1x->setGeometry(kFieldLeft, 24, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox4, "ms.", QRect(kUnitLeft, 24, 30, kRowHeight));
     MakeLabel(GroupBox4, "Color depth:", QRect(kLabelLeft, 50, 120, 18));
-    bsSkinComboBox1x = MakeDropDownList(GroupBox4,
-                                        {"8 bit (256 colors)", "4 bit (16 colors)",
-                                         "Black and white", "GrayScale", "As in source file"},
-                                        0, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
+    // A recorded movie saves best with a palette made for it, storing only what changed.
+    bsSkinComboBox1x =
+        MakeDropDownList(GroupBox4,
+                         {"8 bit (256 colors)", "4 bit (16 colors)", "Black and white", "GrayScale",
+                          "As in source file", "Adaptive (256 colors)"},
+                         5, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
     MakeLabel(GroupBox4, "GIF Width:", QRect(kLabelLeft, 98, 74, kRowHeight));
     bsSkinSpinEdit2x = new TSpinEdit(GroupBox4, 0, 2, 800, 5);
     bsSkinSpinEdit2x->setGeometry(kFieldLeft, 98, kFieldWidth, kRowHeight);

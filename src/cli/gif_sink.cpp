@@ -3,6 +3,7 @@
 #include "app/recorder/recorder_depths.h"
 #include "cli/interruption.h"
 #include "codec/adaptive_palette.h"
+#include "gif/adaptive_frames.h"
 #include "gif/optimized_writer.h"
 #include "platform/streams.h"
 
@@ -30,30 +31,6 @@ int AdaptiveColors(const ConvertOptions& options, int depthIndex) {
     default:
         return 256;
     }
-}
-
-std::optional<uint32_t> KeyRgb(TColor key) {
-    if (key == clNone) return std::nullopt;
-    const TColor rgb = ColorToRGB(key);
-    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
-IndexedFrame Reduce(const TBitmap& bitmap, int colors, TColor key, DitherMode dither,
-                    uint16_t delayMs) {
-    const std::optional<uint32_t> keyRgb = KeyRgb(key);
-    const std::span<const uint8_t> pixels(bitmap.Bits(),
-                                          size_t{bitmap.RowBytes()} * size_t(bitmap.Height()));
-    AdaptivePicture picture = QuantizePicture(pixels, bitmap.Width(), bitmap.Height(),
-                                              bitmap.RowBytes(), colors, keyRgb, dither);
-    IndexedFrame frame;
-    frame.width = bitmap.Width();
-    frame.height = bitmap.Height();
-    frame.indexes = std::move(picture.indexes);
-    frame.colors = picture.colors;
-    frame.transparent = picture.key;
-    frame.delayMs = delayMs;
-    frame.error = picture.error;
-    return frame;
 }
 
 size_t Workers() {
@@ -89,10 +66,10 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
         Drain(Workers() * 2);
         auto reduced =
             std::async(std::launch::async, [bitmap, colors, settings, dither = options_.dither] {
-                return Reduce(*bitmap, colors, settings.keyColor, dither,
-                              static_cast<uint16_t>(settings.delayMs));
+                return ReduceAdaptively(*bitmap, colors, settings.keyColor, dither,
+                                        static_cast<uint16_t>(settings.delayMs));
             });
-        reducing_.push_back({bitmap, std::move(reduced)});
+        reducing_.push_back({bitmap, std::move(reduced), colors});
         // What the frame keeps once reduced: an index a pixel.
         held_ += std::uint64_t(captured.Width()) * std::uint64_t(captured.Height());
         keyColor_ = settings.keyColor;
@@ -110,25 +87,14 @@ void GifSink::Drain(size_t pending) {
     while (reducing_.size() > pending) {
         IndexedFrame frame = reducing_.front().frame.get();
         const std::shared_ptr<TBitmap> bitmap = std::move(reducing_.front().bitmap);
+        const int colors = reducing_.front().colors;
         reducing_.pop_front();
-        // The table of the frame before, when it serves this frame nearly as well (exactly, for a
-        // frame kept exactly), keeps what did not move as it was: an optimised file then stores
-        // only what moved.
-        if (!indexed_.empty() && options_.dither == DitherMode::None) {
-            const IndexedFrame& before = indexed_.back();
-            const std::span<const uint8_t> pixels(bitmap->Bits(), size_t{bitmap->RowBytes()} *
-                                                                      size_t(bitmap->Height()));
-            std::optional<PaletteMapping> mapping =
-                MapToPalette(pixels, bitmap->Width(), bitmap->Height(), bitmap->RowBytes(),
-                             before.colors, before.transparent, KeyRgb(keyColor_));
-            if (mapping && frame.width == before.width && frame.height == before.height &&
-                mapping->error <= frame.error * 1.25) {
-                frame.indexes = std::move(mapping->indexes);
-                frame.colors = before.colors;
-                frame.transparent = before.transparent;
-                frame.error = mapping->error;
-            }
-        }
+        // Pixels that did not move keep their index and the frame before's table serves the
+        // rest where it costs little, so an optimised file stores only what moved.
+        if (!indexed_.empty() && before_)
+            ContinueFrame(frame, *bitmap, indexed_.back(), *before_, colors, keyColor_,
+                          options_.dither);
+        before_ = bitmap;
         indexed_.push_back(std::move(frame));
     }
 }

@@ -38,9 +38,11 @@ private:
     struct Reducing {
         std::shared_ptr<TBitmap> bitmap;
         std::future<IndexedFrame> frame;
+        int colors = 256;  // the most the frame's table holds
     };
     std::vector<IndexedFrame> indexed_;
     TColor keyColor_ = clNone;
+    std::shared_ptr<TBitmap> before_;  // the picture of the last settled frame
     std::deque<Reducing> reducing_;
 };
 

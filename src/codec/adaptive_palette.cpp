@@ -302,40 +302,104 @@ double SquaredError(const std::vector<std::uint32_t>& rgb, const std::vector<std
 
 }  // namespace
 
-std::optional<PaletteMapping> MapToPalette(std::span<const std::uint8_t> pixels, std::int32_t width,
-                                           std::int32_t height, std::size_t stride,
-                                           const RgbTable& colors, std::int32_t keyIndex,
-                                           std::optional<std::uint32_t> key) {
+std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pixels,
+                                               std::int32_t width, std::int32_t height,
+                                               std::size_t stride, const ReducedBefore& before,
+                                               const AdaptivePicture& own, int maxColors,
+                                               std::optional<std::uint32_t> key, double margin) {
     const std::vector<std::uint32_t> rgb = ReadPixels(pixels, width, height, stride);
-    // The search runs over the entries but the key's; the key's pixels need that entry.
-    std::vector<std::array<int, 3>> palette;
-    std::vector<std::uint8_t> indexOf;
-    for (int i = 0; i < std::clamp(colors.Count, 0, 256); ++i) {
-        if (i == keyIndex) continue;
-        palette.push_back({colors.Entries[i][0], colors.Entries[i][1], colors.Entries[i][2]});
-        indexOf.push_back(static_cast<std::uint8_t>(i));
-    }
-    if (palette.empty()) return std::nullopt;
-    const PaletteSearch search(palette);
-    PaletteMapping mapping;
-    mapping.indexes.resize(rgb.size());
-    std::uint32_t last = ~0u;
-    std::uint8_t lastIndex = 0;
-    for (std::size_t i = 0; i < rgb.size(); ++i) {
-        if (rgb[i] != last) {
-            last = rgb[i];
-            if (key && rgb[i] == *key) {
-                if (keyIndex < 0) return std::nullopt;
-                lastIndex = static_cast<std::uint8_t>(keyIndex);
-            } else {
-                lastIndex = indexOf[std::size_t(
-                    search.Find(Channel(rgb[i], 0), Channel(rgb[i], 1), Channel(rgb[i], 2)))];
-            }
+    const std::vector<std::uint32_t> old = ReadPixels(before.pixels, width, height, stride);
+    const std::size_t count = rgb.size();
+    if (before.colors == nullptr || before.indexes.size() != count || own.indexes.size() != count)
+        return std::nullopt;
+    const RgbTable& table = *before.colors;
+    const int keyIndex = before.key;
+    maxColors = std::clamp(maxColors, std::max(2, std::min(table.Count, 256)), 256);
+
+    // Entries kept pixels hold, and how often the moved pixels take each entry of their own.
+    std::array<bool, 256> kept{};
+    std::array<std::uint32_t, 256> wanted{};
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rgb[i] == old[i]) {
+            kept[before.indexes[i]] = true;
+        } else if (key && rgb[i] == *key) {
+            if (keyIndex < 0) return std::nullopt;
+        } else {
+            ++wanted[own.indexes[i]];
+            ++moved;
         }
-        mapping.indexes[i] = lastIndex;
     }
-    mapping.error = SquaredError(rgb, mapping.indexes, colors);
-    return mapping;
+
+    const auto build = [&](const RgbTable& colors) {
+        AdaptivePicture out;
+        out.colors = colors;
+        out.key = keyIndex;
+        out.indexes.resize(count);
+        std::vector<std::array<int, 3>> palette;
+        std::vector<std::uint8_t> indexOf;
+        for (int i = 0; i < colors.Count; ++i) {
+            if (i == keyIndex) continue;
+            palette.push_back({colors.Entries[i][0], colors.Entries[i][1], colors.Entries[i][2]});
+            indexOf.push_back(static_cast<std::uint8_t>(i));
+        }
+        const PaletteSearch search(palette);
+        std::uint32_t last = ~0u;
+        std::uint8_t lastIndex = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (rgb[i] == old[i]) {
+                out.indexes[i] = before.indexes[i];
+                continue;
+            }
+            if (rgb[i] != last) {
+                last = rgb[i];
+                lastIndex = key && rgb[i] == *key
+                                ? static_cast<std::uint8_t>(keyIndex)
+                                : indexOf[std::size_t(search.Find(
+                                      Channel(rgb[i], 0), Channel(rgb[i], 1), Channel(rgb[i], 2)))];
+            }
+            out.indexes[i] = lastIndex;
+        }
+        out.error = SquaredError(rgb, out.indexes, out.colors);
+        return out;
+    };
+    // Besides the margin, a mean squared error of half a step per channel, which no eye sees: a
+    // picture reduced nearly exactly still shares a table that serves it nearly as well. A
+    // picture kept exactly stays exact.
+    const double allowed = own.error == 0 ? 0 : own.error * margin + 1.5 * double(count);
+    if (table.Count < 2 || table.Count > 256) return std::nullopt;
+    AdaptivePicture same = build(table);
+    if (same.error <= allowed) return same;
+    if (moved == 0) return std::nullopt;
+
+    // The moved pixels' own colours, most taken first, into the entries no kept pixel holds.
+    std::vector<int> order;
+    for (int i = 0; i < std::min(own.colors.Count, 256); ++i)
+        if (wanted[std::size_t(i)] > 0 && i != own.key) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return wanted[std::size_t(a)] > wanted[std::size_t(b)]; });
+    RgbTable colors = table;
+    int slot = 0;
+    const auto nextFree = [&] {
+        while (slot < maxColors &&
+               ((slot < table.Count && kept[std::size_t(slot)]) || slot == keyIndex))
+            ++slot;
+        return slot;
+    };
+    for (const int i : order) {
+        bool present = false;
+        for (int k = 0; k < colors.Count && !present; ++k)
+            present = k != keyIndex && (k < slot || (k < table.Count && kept[std::size_t(k)])) &&
+                      std::memcmp(colors.Entries[k], own.colors.Entries[i], 3) == 0;
+        if (present) continue;
+        if (nextFree() >= maxColors) break;
+        std::memcpy(colors.Entries[slot], own.colors.Entries[i], 3);
+        colors.Count = std::max(colors.Count, slot + 1);
+        ++slot;
+    }
+    AdaptivePicture shared = build(colors);
+    if (shared.error <= allowed) return shared;
+    return std::nullopt;
 }
 
 AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32_t width,

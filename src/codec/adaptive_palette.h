@@ -23,11 +23,6 @@ struct AdaptivePicture {
     double error = 0;       // summed squared channel differences from the picture
 };
 
-struct PaletteMapping {
-    std::vector<std::uint8_t> indexes;
-    double error = 0;
-};
-
 // Reduces a picture of 32-bit pixels (blue, green, red, unused; rows top-down, `stride` bytes
 // apart) to at most maxColors (2..256) entries. Pixels exactly of `key` (0xRRGGBB), when there
 // are any, get an entry of their own. A picture with few enough colours keeps them exactly.
@@ -35,12 +30,25 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
                                 std::int32_t height, std::size_t stride, int maxColors,
                                 std::optional<std::uint32_t> key, DitherMode dither);
 
-// The picture through a given table, each pixel at its nearest entry without dither: key pixels
-// at keyIndex, which no other pixel takes. None when the picture has key pixels and the table no
-// key entry. Frames mapped to the table of the frame before keep unchanged areas unchanged.
-std::optional<PaletteMapping> MapToPalette(std::span<const std::uint8_t> pixels, std::int32_t width,
-                                           std::int32_t height, std::size_t stride,
-                                           const RgbTable& colors, std::int32_t keyIndex,
-                                           std::optional<std::uint32_t> key);
+// The picture before in a recording and how it was reduced; its pixels in the layout of the
+// picture that follows it.
+struct ReducedBefore {
+    std::span<const std::uint8_t> pixels;
+    std::span<const std::uint8_t> indexes;
+    const RgbTable* colors = nullptr;
+    std::int32_t key = -1;
+};
+
+// The picture reduced as the continuation of the one before, so that an optimised file stores
+// only what moved: pixels the same in both pictures keep the index they had, the others take
+// their nearest entry (no dither) of the table before, or, where that serves them worse, of that
+// table with the entries no kept pixel uses given over to the colours of `own` (the picture's own
+// reduction to at most maxColors) that the moved pixels take. None when the key colour needs an
+// entry the table before lacks, or when neither way keeps the error within `margin` times own's.
+std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pixels,
+                                               std::int32_t width, std::int32_t height,
+                                               std::size_t stride, const ReducedBefore& before,
+                                               const AdaptivePicture& own, int maxColors,
+                                               std::optional<std::uint32_t> key, double margin);
 
 }  // namespace fw

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <future>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "codec/lzw_encoder.h"
@@ -37,11 +39,14 @@ struct Area {
 // One frame ready for coding: its rectangle in one or two spellings that compose the same.
 struct PendingFrame {
     Area area;
-    uint16_t delayMs = 0;
+    int32_t delayCs = 0;
+    bool still = false;               // nothing changes in the composed picture
     const RgbTable* table = nullptr;  // the table the indexes refer to
+    bool global = false;              // that table is the global one
     int32_t transparent = -1;
     std::vector<uint8_t> keep;   // unchanged pixels as the transparent index
     std::vector<uint8_t> plain;  // unchanged pixels as their own index; empty when the same
+    std::vector<uint8_t> mixed;  // each unchanged pixel as the pixel before it where it can be
 };
 
 template <class T>
@@ -83,7 +88,10 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     if (global) {
         out.push_back(0);
         coded.transparent = frame.transparent;
-        const std::vector<uint8_t> data = Code(pixels, frame.area, globalBits);
+        // The code size the frame's indexes need, which may be below the table's.
+        const uint8_t highest = pixels.empty() ? 0 : std::ranges::max(pixels);
+        const int bits = std::min<int>(globalBits, TableBitsFor(highest + 1));
+        const std::vector<uint8_t> data = Code(pixels, frame.area, bits);
         out.insert(out.end(), data.begin(), data.end());
         return coded;
     }
@@ -110,17 +118,18 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     return coded;
 }
 
-// The smaller of the frame's spellings, with its graphic control extension in front.
+// The smallest of the frame's spellings, with its graphic control extension in front.
 std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globalBits) {
     CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits);
-    if (!frame.plain.empty()) {
-        CodedFrame other = CodeSpelling(frame, frame.plain, global, globalBits);
+    for (const auto* pixels : {&frame.plain, &frame.mixed}) {
+        if (pixels->empty()) continue;
+        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits);
         if (other.bytes.size() < best.bytes.size()) best = std::move(other);
     }
     std::vector<uint8_t> out{0x21, 0xF9, 0x04};
     // Disposal 1: the frame stays under the next one.
     out.push_back(static_cast<uint8_t>((1 << 2) | (best.transparent >= 0 ? 1 : 0)));
-    PutWord(out, frame.delayMs / 10);
+    PutWord(out, frame.delayCs);
     out.push_back(static_cast<uint8_t>(std::max(best.transparent, 0)));
     out.push_back(0);
     out.insert(out.end(), best.bytes.begin(), best.bytes.end());
@@ -137,7 +146,7 @@ public:
     PendingFrame Add(const IndexedFrame& frame, const RgbTable& table, int32_t spare,
                      const std::array<uint8_t, 256>* remap, bool optimize) {
         PendingFrame pending;
-        pending.delayMs = frame.delayMs;
+        pending.delayCs = frame.delayMs / 10;
         pending.table = &table;
         std::array<Composed, 256> colors{};
         for (int i = 0; i < std::min(frame.colors.Count, 256); ++i)
@@ -164,6 +173,7 @@ public:
             // Nothing changed: one pixel that leaves the picture as it is.
             area =
                 right < 0 ? Area{0, 0, 1, 1} : Area{left, top, right - left + 1, bottom - top + 1};
+            pending.still = right < 0;
         }
         pending.area = area;
 
@@ -173,10 +183,15 @@ public:
             if (spare >= 0) {
                 transparent = spare;
             } else {
+                // Only pixels that change need their own index: one that stays may take the
+                // transparent index too, which draws it as it was.
                 std::array<bool, 256> used{};
-                for (int32_t y = area.top; y < area.top + area.height; ++y)
+                for (int32_t y = area.top; y < area.top + area.height; ++y) {
+                    const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
                     for (int32_t x = area.left; x < area.left + area.width; ++x)
-                        used[static_cast<size_t>(colorOf(x, y).first)] = true;
+                        if (const auto [index, c] = colorOf(x, y); c != 0 && c != row[x])
+                            used[static_cast<size_t>(index)] = true;
+                }
                 if (const auto free = std::ranges::find(used, false); free != used.end())
                     transparent = static_cast<int32_t>(free - used.begin());
             }
@@ -208,6 +223,14 @@ public:
                 for (int32_t x = area.left; x < area.left + area.width; ++x, ++i)
                     if (const auto [index, c] = colorOf(x, y); true)
                         pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
+            // Between the two: a pixel that stays continues the run before it, in its own index
+            // or as transparent, so LZW strings run on.
+            pending.mixed.resize(count);
+            for (i = 0; i < count; ++i)
+                pending.mixed[i] = pending.keep[i] != pending.plain[i] && i > 0 &&
+                                           pending.mixed[i - 1] == pending.plain[i]
+                                       ? pending.plain[i]
+                                       : pending.keep[i];
         }
 
         for (int32_t y = 0; y < frame.height; ++y)
@@ -243,6 +266,7 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     // transparent index of every frame, and it does not make the codes longer than the frames'
     // own tables would by more than a bit; otherwise when every frame has the same table.
     std::vector<uint32_t> union_;
+    std::vector<size_t> uses;  // how many frames use each colour of the union
     int localBits = 1;
     std::vector<std::array<uint8_t, 256>> remaps;
     for (const IndexedFrame& frame : frames) {
@@ -253,34 +277,70 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
             if (!used[static_cast<size_t>(i)] || i == frame.transparent) continue;
             ++count;
             const uint32_t rgb = ColorAt(frame.colors, i);
-            if (union_.size() < 256 && std::ranges::find(union_, rgb) == union_.end())
+            const auto at = std::ranges::find(union_, rgb);
+            if (at != union_.end()) {
+                ++uses[static_cast<size_t>(at - union_.begin())];
+            } else if (union_.size() < 256) {
                 union_.push_back(rgb);
+                uses.push_back(1);
+            }
         }
         localBits = std::max<int>(localBits, TableBitsFor(count + 1));
     }
     const bool united = settings.optimize && union_.size() < 256 &&
                         TableBitsFor(static_cast<int32_t>(union_.size()) + 1) <= localBits + 1;
-    const bool global = united || std::ranges::all_of(frames, [&](const IndexedFrame& f) {
-                            return SameTable(f.colors, frames[0].colors);
-                        });
-    RgbTable globalTable = frames[0].colors;
+    // Otherwise the table most frames share is the global one, when more than one shares it
+    // (with optimisation; without, only when all do), and the other frames keep their own.
+    size_t common = 0, sharing = 0;
+    {
+        // Tables by their bytes: the first frame holding each, and how many frames do.
+        std::unordered_map<std::string_view, std::pair<size_t, size_t>> tables;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const RgbTable& t = frames[i].colors;
+            const std::string_view bytes(reinterpret_cast<const char*>(&t.Entries[0][0]),
+                                         static_cast<size_t>(t.Count) * 3);
+            auto& [first, n] = tables.try_emplace(bytes, i, 0).first->second;
+            if (++n > sharing) {
+                sharing = n;
+                common = first;
+            }
+        }
+    }
+    std::vector<bool> inGlobal(frames.size(), united);
+    if (!united && (sharing == frames.size() || (settings.optimize && sharing >= 2)))
+        for (size_t i = 0; i < frames.size(); ++i)
+            inGlobal[i] = SameTable(frames[i].colors, frames[common].colors);
+    const bool global = std::ranges::find(inGlobal, true) != inGlobal.end();
+    RgbTable globalTable = frames[common].colors;
     int32_t spare = -1;
     if (united) {
-        std::ranges::sort(union_);
+        // The transparent index first and the colours most frames use next, so that a frame of
+        // few colours codes with short codes (a code size below the table's).
+        std::vector<size_t> order(union_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::ranges::sort(order, [&](size_t a, size_t b) {
+            return uses[a] != uses[b] ? uses[a] > uses[b] : union_[a] < union_[b];
+        });
         globalTable = RgbTable{};
-        for (const uint32_t rgb : union_) {
+        spare = globalTable.Count++;
+        std::vector<std::pair<uint32_t, uint8_t>> indexOf;
+        for (const size_t i : order) {
+            const uint32_t rgb = union_[i];
+            indexOf.emplace_back(rgb, static_cast<uint8_t>(globalTable.Count));
             globalTable.Entries[globalTable.Count][0] = static_cast<uint8_t>(rgb);
             globalTable.Entries[globalTable.Count][1] = static_cast<uint8_t>(rgb >> 8);
             globalTable.Entries[globalTable.Count][2] = static_cast<uint8_t>(rgb >> 16);
             ++globalTable.Count;
         }
-        spare = globalTable.Count++;
+        std::ranges::sort(indexOf);
         for (const IndexedFrame& frame : frames) {
             std::array<uint8_t, 256> remap{};
             for (int i = 0; i < std::min(frame.colors.Count, 256); ++i) {
-                const auto it = std::ranges::lower_bound(union_, ColorAt(frame.colors, i));
-                if (it != union_.end() && *it == ColorAt(frame.colors, i))
-                    remap[static_cast<size_t>(i)] = static_cast<uint8_t>(it - union_.begin());
+                const uint32_t rgb = ColorAt(frame.colors, i);
+                const auto it =
+                    std::ranges::lower_bound(indexOf, std::pair<uint32_t, uint8_t>{rgb, 0});
+                if (it != indexOf.end() && it->first == rgb)
+                    remap[static_cast<size_t>(i)] = it->second;
             }
             remaps.push_back(remap);
         }
@@ -312,7 +372,10 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     const size_t workers = std::max(1u, std::thread::hardware_concurrency());
     const size_t batch = workers * 2;
     Composer composer(screenWidth, screenHeight);
-    std::vector<RgbTable> localTables;
+    // Where the delay of the last frame written sits in `out`, and that delay: a frame that
+    // changes nothing only lengthens the frame before.
+    size_t lastDelayAt = 0;
+    int32_t lastDelayCs = 0;
     for (size_t first = 0; first < frames.size(); first += batch) {
         const size_t end = std::min(frames.size(), first + batch);
         std::vector<RgbTable> tables(end - first);
@@ -321,14 +384,28 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
         for (size_t i = first; i < end; ++i) {
             const IndexedFrame& frame = frames[i];
             RgbTable& table = tables[i - first];
-            table = global ? globalTable : frame.colors;
-            int32_t frameSpare = spare;
-            if (!global && settings.optimize && frame.transparent < 0 && table.Count < 256) {
+            table = inGlobal[i] ? globalTable : frame.colors;
+            int32_t frameSpare = inGlobal[i] ? spare : -1;
+            if (!inGlobal[i] && settings.optimize && frame.transparent < 0 && table.Count < 256) {
                 frameSpare = table.Count++;
                 std::memset(table.Entries[frameSpare], 0, 3);
             }
-            pending.push_back(composer.Add(frame, table, frameSpare, united ? &remaps[i] : nullptr,
-                                           settings.optimize));
+            PendingFrame prepared = composer.Add(frame, table, frameSpare,
+                                                 united ? &remaps[i] : nullptr, settings.optimize);
+            prepared.global = inGlobal[i];
+            if (prepared.still && i > 0) {
+                if (!pending.empty() && pending.back().delayCs + prepared.delayCs <= 0xFFFF) {
+                    pending.back().delayCs += prepared.delayCs;
+                    continue;
+                }
+                if (pending.empty() && lastDelayCs + prepared.delayCs <= 0xFFFF) {
+                    lastDelayCs += prepared.delayCs;
+                    out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
+                    out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
+                    continue;
+                }
+            }
+            pending.push_back(std::move(prepared));
         }
         std::vector<std::future<std::vector<uint8_t>>> coded;
         coded.reserve(pending.size());
@@ -338,8 +415,8 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
         while (next < pending.size() || !coded.empty()) {
             while (next < pending.size() && coded.size() < workers) {
                 const PendingFrame* p = &pending[next];
-                coded.push_back(std::async(std::launch::async, [p, global, globalCodeBits] {
-                    return CodeFrame(*p, global, globalCodeBits);
+                coded.push_back(std::async(std::launch::async, [p, globalCodeBits] {
+                    return CodeFrame(*p, p->global, globalCodeBits);
                 }));
                 ++next;
             }
@@ -347,7 +424,11 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
             results[done] = coded.front().get();
             coded.erase(coded.begin());
         }
-        for (const auto& bytes : results) out.insert(out.end(), bytes.begin(), bytes.end());
+        for (const auto& bytes : results) {
+            lastDelayAt = out.size() + 4;  // after the extension's introducer, label, size, flags
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+        if (!pending.empty()) lastDelayCs = pending.back().delayCs;
     }
     out.push_back(0x3B);
     target.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 
 namespace fw::test {
 namespace {
@@ -87,6 +88,54 @@ TEST_F(GifCommandsTest, SavedGifHoldsTheVideosFrames) {
         previous = closest;
     }
     EXPECT_GE(previous, 17) << "the recording reaches the end of the video";
+}
+
+// The adaptive entry keeps the frames as captured and saves them with a palette made for them,
+// each frame storing only what changed: composed as a viewer does, every frame is the video's
+// picture of its moment, at least as close as the popularity reduction of the same frames.
+TEST_F(GifCommandsTest, AdaptivePaletteSavesCloserOptimisedFrames) {
+    const QString clip = MakeClip();
+    ASSERT_FALSE(clip.isEmpty());
+    form.bsSkinComboBox1->setCurrentText("Adaptive (256 colors)");
+    ASSERT_EQ(form.bsSkinComboBox1->currentIndex(), 5);
+    const int ticks = RecordWholeClip(clip);
+    Save(dir.filePath("adaptive.gif"));
+    form.bsSkinComboBox1->setCurrentText("As in source file");
+    Save(dir.filePath("popularity.gif"));
+
+    const std::vector<QImage> video = FfmpegFrames(clip);
+    ASSERT_EQ(video.size(), 20u);
+    // The difference from the video at every tick of the recording (a frame that changes
+    // nothing is merged into the one before, which then shows for more ticks).
+    const auto differences = [&](const QString& path) {
+        const GifFileInfo gif = ReadBackGif(path);
+        EXPECT_TRUE(gif.ok) << gif.error.toStdString();
+        std::vector<double> out;
+        QImage composed(gif.screenWidth, gif.screenHeight, QImage::Format_RGB32);
+        composed.fill(Qt::black);
+        for (const GifFrameInfo& frame : gif.frames) {
+            EXPECT_EQ(frame.delayCs % 15, 0);
+            for (int y = 0; y < frame.height; ++y)
+                for (int x = 0; x < frame.width; ++x)
+                    if (const QRgb c = frame.picture.pixel(x, y); c != qRgb(255, 0, 255))
+                        composed.setPixel(frame.left + x, frame.top + y, c);
+            const double d = MeanDifference(composed, video[size_t(ClosestFrame(composed, video))]);
+            out.insert(out.end(), static_cast<size_t>(frame.delayCs / 15), d);
+        }
+        EXPECT_EQ(static_cast<int>(out.size()), ticks);
+        return out;
+    };
+    const std::vector<double> adaptive = differences(dir.filePath("adaptive.gif"));
+    const std::vector<double> popularity = differences(dir.filePath("popularity.gif"));
+    ASSERT_EQ(adaptive.size(), popularity.size());
+    for (size_t i = 0; i < adaptive.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(adaptive[i], 12.0);
+        EXPECT_LE(adaptive[i], popularity[i] + 0.5);
+    }
+    // Not the popularity way under another name: closer over the whole recording.
+    EXPECT_LT(std::accumulate(adaptive.begin(), adaptive.end(), 0.0),
+              std::accumulate(popularity.begin(), popularity.end(), 0.0) * 0.9);
 }
 
 TEST_F(GifCommandsTest, LoopBoxGrayChoiceAndExtensionRule) {

@@ -235,8 +235,9 @@ TEST(WindowStartup, PreviewAreasAndSettings) {
         EXPECT_EQ(c.edit->Step(), c.step);
     }
 
-    const QStringList gifDepths = {"8 bit (256 colors)", "4 bit (16 colors)", "Black and white",
-                                   "GrayScale", "As in source file"};
+    const QStringList gifDepths = {"8 bit (256 colors)", "4 bit (16 colors)",
+                                   "Black and white",    "GrayScale",
+                                   "As in source file",  "Adaptive (256 colors)"};
     const QStringList aviDepths = {"24 bit (16 million colors)", "8 bit (256 colors)",
                                    "4 bit (16 colors)", "Black and white", "As in source file"};
     auto items = [](QComboBox* box) {
@@ -247,7 +248,7 @@ TEST(WindowStartup, PreviewAreasAndSettings) {
     EXPECT_EQ(items(form.bsSkinComboBox1), gifDepths);
     EXPECT_EQ(form.bsSkinComboBox1->currentText(), "As in source file");
     EXPECT_EQ(items(form.bsSkinComboBox1x), gifDepths);
-    EXPECT_EQ(form.bsSkinComboBox1x->currentText(), "8 bit (256 colors)");
+    EXPECT_EQ(form.bsSkinComboBox1x->currentText(), "Adaptive (256 colors)");
     EXPECT_EQ(items(form.bsSkinComboBox1y), aviDepths);
     EXPECT_EQ(form.bsSkinComboBox1y->currentText(), "8 bit (256 colors)");
     for (QComboBox* box : {form.bsSkinComboBox1, form.bsSkinComboBox1x, form.bsSkinComboBox1y})

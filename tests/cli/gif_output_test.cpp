@@ -106,10 +106,14 @@ TEST(GifOutput, SwfMovieBecomesAnAnimation) {
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const ReadGif gif = ReadGifFile(out.toStdString());
     ASSERT_TRUE(gif.decoded);
-    // 95 frames at 24 fps, a frame every 100 ms, at the size of the movie's stage.
-    ASSERT_EQ(gif.frames.size(), 40u);
+    // 95 frames at 24 fps, a frame every 100 ms, at the size of the movie's stage: 4 seconds. The
+    // movie's first second is still, so that picture shows for a second.
+    ASSERT_EQ(ComposeTimeline(gif).size(), gif.frames.size());
+    int total = 0;
+    for (const auto& frame : gif.frames) total += frame.delayCs;
+    EXPECT_EQ(total, 400);
     EXPECT_EQ(QSize(gif.screenWidth, gif.screenHeight), QSize(330, 200));
-    EXPECT_EQ(gif.frames[0].delayCs, 10);
+    EXPECT_EQ(gif.frames[0].delayCs, 100);
     EXPECT_EQ(gif.loopCount, 0);
 }
 

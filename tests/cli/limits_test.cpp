@@ -80,7 +80,10 @@ TEST(Limits, TimingThatCannotBeRealIsRefused) {
     // A part of the long movie is an ordinary recording.
     const CliResult part = RunConvert({ages, dir.filePath("part.gif"), "--end", "2s"});
     ASSERT_EQ(part.exitCode, 0) << part.err.toStdString();
-    EXPECT_EQ(ReadGifFile(dir.filePath("part.gif").toStdString()).frames.size(), 20u);
+    int total = 0;
+    for (const auto& frame : ReadGifFile(dir.filePath("part.gif").toStdString()).frames)
+        total += frame.delayCs;
+    EXPECT_EQ(total, 200);
 }
 
 TEST(Limits, DamageInAMovieIsReported) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
@@ -127,6 +128,68 @@ TEST(AdaptivePalette, FlatAreasStayFlatUnderEveryDither) {
                                picture.indexes.begin() + kWidth * kHeight / 2);
         EXPECT_EQ(flat.size(), 1u) << int(dither);
     }
+}
+
+// A recording's next picture continues the one before: what did not move keeps its index, so an
+// optimised file stores only what moved; new colours get entries no kept pixel needs.
+TEST(AdaptivePalette, ContinuedPicturesKeepWhatDidNotMove) {
+    const auto background = [](int x, int y) -> uint32_t {
+        return (uint32_t(x * 4) << 16) | (uint32_t(y * 5) << 8) | uint32_t((x * 7 + y * 3) % 256);
+    };
+    const auto first = Paint(background);
+    const AdaptivePicture before =
+        QuantizePicture(first, kWidth, kHeight, kWidth * 4, 64, std::nullopt, DitherMode::None);
+    const ReducedBefore reduced{first, before.indexes, &before.colors, before.key};
+    struct Case {
+        const char* name;
+        std::function<uint32_t(int, int)> square;  // the colour over a square at 40..55, 8..23
+        bool sameTable;
+    };
+    const Case cases[] = {
+        {"moved colours the table has", [&](int x, int y) { return background(x - 30, y); }, true},
+        {"new colours", [](int x, int y) { return 0x00FF00u + uint32_t(x + y) * 0x010001u; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto next = Paint([&](int x, int y) {
+            return x >= 40 && x < 56 && y >= 8 && y < 24 ? c.square(x, y) : background(x, y);
+        });
+        const AdaptivePicture own =
+            QuantizePicture(next, kWidth, kHeight, kWidth * 4, 64, std::nullopt, DitherMode::None);
+        const auto continued =
+            ContinuePicture(next, kWidth, kHeight, kWidth * 4, reduced, own, 64, std::nullopt, 1.1);
+        ASSERT_TRUE(continued);
+        EXPECT_LE(continued->colors.Count, 64);
+        EXPECT_EQ(std::memcmp(continued->colors.Entries, before.colors.Entries,
+                              sizeof before.colors.Entries) == 0,
+                  c.sameTable);
+        for (size_t i = 0; i < own.indexes.size(); ++i)
+            if (std::memcmp(&first[i * 4], &next[i * 4], 3) == 0) {
+                ASSERT_EQ(EntryRgb(*continued, continued->indexes[i]),
+                          EntryRgb(before, before.indexes[i]))
+                    << i;
+            }
+        EXPECT_GT(Psnr(next, *continued), Psnr(next, own) - 0.5);
+    }
+    // A picture kept exactly stays exact: no table that serves it only nearly.
+    const auto flat = [](int x, int) { return x < 32 ? 0x102030u : 0x405060u; };
+    const auto flatFirst = Paint(flat);
+    const AdaptivePicture exact = QuantizePicture(flatFirst, kWidth, kHeight, kWidth * 4, 256,
+                                                  std::nullopt, DitherMode::None);
+    const auto nudged = Paint([&](int x, int y) { return x == 5 ? 0x102031u : flat(x, y); });
+    const AdaptivePicture nudgedOwn =
+        QuantizePicture(nudged, kWidth, kHeight, kWidth * 4, 256, std::nullopt, DitherMode::None);
+    const auto kept = ContinuePicture(nudged, kWidth, kHeight, kWidth * 4,
+                                      {flatFirst, exact.indexes, &exact.colors, exact.key},
+                                      nudgedOwn, 256, std::nullopt, 1.1);
+    EXPECT_TRUE(!kept || kept->error == 0);
+    // Key pixels where the picture before had none: that table cannot carry them.
+    const auto keyed = Paint([&](int x, int y) { return x < 4 ? 0xFF0000u : background(x, y); });
+    const AdaptivePicture own =
+        QuantizePicture(keyed, kWidth, kHeight, kWidth * 4, 64, 0xFF0000u, DitherMode::None);
+    EXPECT_FALSE(
+        ContinuePicture(keyed, kWidth, kHeight, kWidth * 4, reduced, own, 64, 0xFF0000u, 1.1));
 }
 
 TEST(AdaptivePalette, RefusesPixelsThatDoNotFit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,6 +49,9 @@ std::string Normalise(const std::string& text) {
 TEST(Avm1Samples, PassingCasesKeepPassing) {
     const fs::path dir = SamplesDir();
     if (!fs::exists(dir / "MANIFEST.tsv")) GTEST_SKIP() << "no samples at " << dir;
+    // local dates as the reference recorded them, in its GMT+05:45 zone
+    setenv("TZ", "<+0545>-5:45", 1);
+    tzset();
     for (const PassingCase& c : kPassing) {
         SCOPED_TRACE(c.name);
         auto movie = std::make_shared<const fw::swf::Movie>(

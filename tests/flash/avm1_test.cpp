@@ -715,6 +715,92 @@ TEST(Avm1Programs, SortArguments) {
     }
 }
 
+// A button named "b" on the main timeline, then one action block; the trace text.
+std::string RunWithButton(const Code& c, std::uint8_t version) {
+    SwfWriter w(version);
+    Button b;
+    b.id = 1;
+    b.version = 2;
+    w.DefineButton(b).PlaceNew(1, 1, {}, std::nullopt, "b");
+    w.RawTag(12, c.Block(), true);
+    w.ShowFrame();
+    Player p(std::make_shared<const Movie>(ReadMovie(w.FileBytes())));
+    std::string out;
+    for (const auto& line : p.TakeTrace()) out += line + "\n";
+    return out;
+}
+
+TEST(Avm1Programs, ClipsInsideAButtonSeeItAsTheirParentFromSwf6On) {
+    // A sprite in the up state of button "b" traces where it is.
+    Code c;
+    c.Str("this").Op(kGetVar).Trace();
+    c.Str("_parent").Op(kGetVar).Trace();
+    c.Str("_parent").Op(kGetVar).Op(0x44).Trace();
+    c.Str("_root").Op(kGetVar).Str("b").Op(kGetMember).Str("instance1").Op(kGetMember).Trace();
+    auto run = [&c](std::uint8_t version) {
+        TimelineWriter sprite;
+        sprite.RawTag(12, c.Block(), true);
+        sprite.ShowFrame();
+        SwfWriter w(version);
+        w.DefineSprite(2, sprite);
+        Button b;
+        b.id = 1;
+        b.version = 2;
+        ButtonRecord up;
+        up.up = true;
+        up.characterId = 2;
+        up.depth = 1;
+        b.records = {up};
+        w.DefineButton(b).PlaceNew(1, 1, {}, std::nullopt, "b").ShowFrame();
+        Player p(std::make_shared<const Movie>(ReadMovie(w.FileBytes())));
+        std::string out;
+        for (const auto& line : p.TakeTrace()) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(run(6), "_level0.b.instance1\n_level0.b\nobject\n_level0.b.instance1\n");
+    // an SWF 5 button has no object: the clip holding it answers for it
+    EXPECT_EQ(run(5), "_level0.b.instance1\n_level0\nmovieclip\nundefined\n");
+}
+
+TEST(Avm1Programs, ButtonsAnswerDisplayPropertiesByNameAndByNumber) {
+    constexpr std::uint8_t kSetMember = 0x4F, kGetProperty = 0x22, kSetProperty = 0x23;
+    Code c;
+    c.Str("b").Op(kGetVar).Str("_x").Num(10).Op(kSetMember);
+    c.Str("b").Op(kGetVar).Str("_x").Op(kGetMember).Trace();
+    c.Str("b").Num(0).Num(20).Op(kSetProperty);
+    c.Str("b").Num(0).Op(kGetProperty).Trace();
+    c.Str("b").Num(13).Op(kGetProperty).Trace();
+    c.Str("b").Op(kGetVar).Str("_target").Op(kGetMember).Trace();
+    c.Num(0).Str("b").Op(kGetVar).Str("getDepth").Op(kCallMethod).Trace();
+    c.Str("b").Op(kGetVar).Trace();
+    EXPECT_EQ(RunWithButton(c, 8), "10\n20\nb\n/b\n-16383\n_level0.b\n");
+}
+
+TEST(Avm1Programs, FocusRectangleIsTheMoviesOnLevelsAndEachObjectsOwnElsewhere) {
+    constexpr std::uint8_t kSetMember = 0x4F;
+    auto show = [](Code& c, const std::string& target) {
+        c.Str(target).Op(kGetVar).Str("_focusrect").Op(kGetMember).Trace();
+    };
+    auto set = [](Code& c, const std::string& target, const std::string& value) {
+        c.Str(target).Op(kGetVar).Str("_focusrect").Str(value).Op(kSetMember);
+    };
+    Code c;
+    show(c, "b");
+    set(c, "b", "0");  // "0" is false
+    show(c, "b");
+    show(c, "_root");
+    set(c, "_root", "test");  // no number: the setting stays
+    show(c, "_root");
+    set(c, "_root", "0");
+    show(c, "_root");
+    show(c, "b");
+    c.Str("b").Op(kGetVar).Str("_focusrect").Undef().Op(kSetMember);
+    show(c, "b");
+    EXPECT_EQ(RunWithButton(c, 6), "null\nfalse\ntrue\ntrue\nfalse\nfalse\nnull\n");
+    // SWF 5 code has one setting, read through any object as a number
+    EXPECT_EQ(RunWithButton(c, 5), "1\n0\n0\n0\n0\n0\n0\n");
+}
+
 TEST(Avm1Limits, RunawayLoopStopsTheScriptAndTheMoviePlaysOn) {
     Code spin;
     spin.Str("before").Trace().Branch(kJump, -5);

@@ -488,6 +488,64 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     for (const Case& c : cases) EXPECT_EQ(PlayMovie(c.code, t.Movie(), 3), c.expected) << c.name;
 }
 
+TEST(Avm1Loads, ImportsRunTheInitActionsOfAMovieBesideTheMovieOnly) {
+    TempFolder t;
+    // DoInitAction of sprite 1: trace(text + this)
+    auto initTag = [](const std::string& text) {
+        Code c;
+        c.Str(text).Get("this").Op(0x47).Trace();
+        Bytes tag{1, 0};
+        const Bytes block = c.Block();
+        tag.insert(tag.end(), block.begin(), block.end());
+        return tag;
+    };
+    auto movieWithInit = [&](const std::string& text) {
+        SwfWriter w(8);
+        TimelineWriter sprite;
+        sprite.ShowFrame();
+        w.DefineSprite(1, sprite);
+        w.RawTag(56, Bytes{1, 0, 1, 0, 'a', 0});
+        w.RawTag(59, initTag(text), true);
+        w.ShowFrame();
+        return w.FileBytes();
+    };
+    auto save = [](const fs::path& file, const Bytes& bytes) {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    save(t.Movie() / "assets.swf", movieWithInit("assets "));
+    save(t.Root() / "assets.swf", movieWithInit("outside "));
+    t.Write(t.Movie() / "bad.swf", "FWS damaged");
+    // ImportAssets (57) and ImportAssets2 (71) of asset "a" as character 5
+    auto import = [](const std::string& url, bool second) {
+        Bytes tag(url.begin(), url.end());
+        tag.push_back(0);
+        if (second) tag.insert(tag.end(), {1, 0});
+        tag.insert(tag.end(), {1, 0, 5, 0, 'a', 0});
+        return tag;
+    };
+    SwfWriter w(8);
+    TimelineWriter sprite;
+    sprite.ShowFrame();
+    w.DefineSprite(1, sprite);
+    w.RawTag(59, initTag("own "), true);
+    w.RawTag(71, import("assets.swf", true));
+    w.RawTag(57, import("assets.swf", false));  // the same movie again: its blocks ran
+    w.RawTag(57, import("../assets.swf", false));
+    w.RawTag(57, import("bad.swf", false));
+    w.RawTag(57, import("missing.swf", false));
+    w.RawTag(57, Bytes{'c', 'u', 't', 0, 9});  // a damaged tag is dropped
+    w.ShowFrame();
+    fw::swf::Player p(std::make_shared<const fw::swf::Movie>(fw::swf::ReadMovie(w.FileBytes())),
+                      t.Movie());
+    p.Tick();
+    p.Tick();
+    std::string out;
+    for (const auto& line : p.TakeTrace()) out += line + "\n";
+    EXPECT_EQ(out, "own _level0\nassets _level0\n");
+}
+
 TEST(Avm1Classes, AFrameInitActionRegistersTheClassOfItsOwnPlacements) {
     // Sprite 1 exported as "Foo"; its DoInitAction registers a class for it and frame 1 places
     // it: the placed clip is constructed by that class.

@@ -149,4 +149,17 @@ std::vector<std::vector<uint32_t>> ComposeFrames(const ReadGif& gif) {
     return pictures;
 }
 
+std::vector<ShownPicture> ComposeTimeline(const ReadGif& gif) {
+    std::vector<ShownPicture> shown;
+    std::vector<std::vector<uint32_t>> pictures = ComposeFrames(gif);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const int delay = std::max(gif.frames[i].delayCs, 0);
+        if (!shown.empty() && shown.back().picture == pictures[i])
+            shown.back().delayCs += delay;
+        else
+            shown.push_back({std::move(pictures[i]), delay});
+    }
+    return shown;
+}
+
 }  // namespace fw::test

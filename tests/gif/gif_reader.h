@@ -40,4 +40,13 @@ ReadGif ReadGifFile(const std::string& path);
 // been drawn, else 0xFF000000 | colour. Disposals 2 and 3 clear and restore as viewers do.
 std::vector<std::vector<uint32_t>> ComposeFrames(const ReadGif& gif);
 
+// The same pictures as they show over time: each with how long it shows (hundredths of a second),
+// a run of frames of the same picture taken as one, as a file that merges still frames has it.
+struct ShownPicture {
+    std::vector<uint32_t> picture;
+    int delayCs = 0;
+    bool operator==(const ShownPicture&) const = default;
+};
+std::vector<ShownPicture> ComposeTimeline(const ReadGif& gif);
+
 }  // namespace fw::test

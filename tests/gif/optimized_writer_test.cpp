@@ -63,6 +63,17 @@ std::optional<std::string> MagickFrames(const std::vector<uint8_t>& bytes, const
     return out;
 }
 
+// The frames of RGBA bytes without a frame the same as the one before it.
+std::optional<std::string> Distinct(const std::optional<std::string>& frames, size_t frameBytes) {
+    if (!frames) return frames;
+    std::string out;
+    for (size_t at = 0; at + frameBytes <= frames->size(); at += frameBytes)
+        if (out.size() < frameBytes ||
+            out.compare(out.size() - frameBytes, frameBytes, *frames, at, frameBytes) != 0)
+            out.append(*frames, at, frameBytes);
+    return out;
+}
+
 using Painter = std::function<TColor(int frame, int x, int y)>;
 
 struct Case {
@@ -71,6 +82,7 @@ struct Case {
     TColor key;
     Painter paint;
     bool expectSmaller;
+    bool stillFrame = false;  // a frame the same as the one before
 };
 
 TColor Halftone(int v) {
@@ -86,7 +98,7 @@ const Case kCases[] = {
          if (x >= at && x < at + 10 && y >= 8 && y < 20) return clBlue;
          return y < 25 ? clWhite : clGreen;
      },
-     true},
+     true, true},
     // Video: every pixel drifts a little, a still border keeps its colours.
     {"video", PixelDepth::Device, clNone,
      [](int f, int x, int y) {
@@ -143,23 +155,31 @@ TEST(OptimizedWriter, ComposesTheSamePicturesAsFullFrames) {
         const test::ReadGif reference = test::ReadWithGiflib(classic);
         ASSERT_TRUE(reference.decoded);
         const auto expected = test::ComposeFrames(reference);
-        for (const auto* bytes : {&optimized, &whole}) {
-            const test::ReadGif gif = test::ReadWithGiflib(*bytes);
-            ASSERT_TRUE(gif.decoded);
-            EXPECT_EQ(gif.loopCount, 0);
-            ASSERT_EQ(gif.frames.size(), reference.frames.size());
-            for (size_t f = 0; f < gif.frames.size(); ++f)
-                EXPECT_EQ(gif.frames[f].delayCs, reference.frames[f].delayCs);
-            const auto pictures = test::ComposeFrames(gif);
-            for (size_t f = 0; f < pictures.size(); ++f)
-                EXPECT_TRUE(pictures[f] == expected[f]) << "frame " << f;
+        // Whole frames: frame by frame.
+        const test::ReadGif full = test::ReadWithGiflib(whole);
+        ASSERT_TRUE(full.decoded);
+        EXPECT_EQ(full.loopCount, 0);
+        ASSERT_EQ(full.frames.size(), reference.frames.size());
+        for (size_t f = 0; f < full.frames.size(); ++f)
+            EXPECT_EQ(full.frames[f].delayCs, reference.frames[f].delayCs);
+        const auto pictures = test::ComposeFrames(full);
+        for (size_t f = 0; f < pictures.size(); ++f)
+            EXPECT_TRUE(pictures[f] == expected[f]) << "frame " << f;
+        // Optimised: the same pictures for the same times; a frame that changes nothing
+        // lengthens the one before.
+        const test::ReadGif gif = test::ReadWithGiflib(optimized);
+        ASSERT_TRUE(gif.decoded);
+        EXPECT_EQ(gif.loopCount, 0);
+        EXPECT_TRUE(test::ComposeTimeline(gif) == test::ComposeTimeline(reference));
+        if (c.stillFrame) {
+            EXPECT_LT(gif.frames.size(), reference.frames.size());
         }
         if (c.expectSmaller) {
             EXPECT_LT(optimized.size(), classic.size());
         }
         if (magick) {
-            const auto want = MagickFrames(classic, "classic");
-            const auto got = MagickFrames(optimized, "optimized");
+            const auto want = Distinct(MagickFrames(classic, "classic"), kWidth * kHeight * 4);
+            const auto got = Distinct(MagickFrames(optimized, "optimized"), kWidth * kHeight * 4);
             ASSERT_TRUE(want && got);
             EXPECT_TRUE(*want == *got) << "ImageMagick composes differently";
         }

@@ -13,6 +13,7 @@ constexpr std::array kGifItems{
     DepthItem{"Black and white", "bw", PixelDepth::Bits1},
     DepthItem{"GrayScale", "gray", std::nullopt, true},
     DepthItem{"As in source file", "source", PixelDepth::Device},
+    DepthItem{"Adaptive (256 colors)", "adaptive", PixelDepth::Device, false, true},
 };
 constexpr std::array kAviItems{
     DepthItem{"24 bit (16 million colors)", "24", PixelDepth::Bits24},

@@ -17,6 +17,8 @@ struct DepthItem {
     std::string_view key;             // the short name used on the command line
     std::optional<PixelDepth> depth;  // none: the bitmap keeps its depth
     bool grayscale = false;           // the frames are turned gray when previewed or saved
+    bool adaptive = false;  // frames kept as captured and saved with a palette made for them,
+                            // storing only what changed between frames
 };
 
 // The list of the two GIF pages and the list of the AVI page, in list order.

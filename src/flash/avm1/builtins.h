@@ -28,6 +28,16 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out);
 bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
 bool TextFieldPath(Vm& vm, Object* obj, std::string& out);
 ClipId TextFieldId(const Value& v);  // 0 when v is no placed text field
+// Button objects: display properties (_x, _name, ...) and the path they print as; text fields
+// share the focus rectangle setting through them.
+bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out);
+bool ButtonSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
+bool ButtonPath(Vm& vm, Object* obj, std::string& out);
+ClipId ButtonId(Vm& vm, const Value& v);  // 0 when v is no live button
+// _focusrect of a clip, button or field: one setting for the movie in SWF 5 code (a number, 1 or
+// 0) and on level roots; later code gives other objects their own (null until set).
+Value FocusRectOf(Vm& vm, ClipId id);
+void SetFocusRectOf(Vm& vm, ClipId id, const Value& v);
 // Focus leaves an object that was removed or hidden.
 void CheckFocus(Vm& vm);
 
@@ -38,5 +48,7 @@ Value LoadGetBytesLoaded(Vm& vm, const Value& self, std::vector<Value>& args);
 Value LoadGetBytesTotal(Vm& vm, const Value& self, std::vector<Value>& args);
 void InstallLoadVars(Vm& vm);
 void InstallXml(Vm& vm);
+// Classes the player only names; installed last, where nothing else defined the name.
+void InstallPlaceholders(Vm& vm);
 
 }  // namespace fw::avm1

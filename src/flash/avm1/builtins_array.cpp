@@ -203,25 +203,53 @@ Value SortWith(Vm& vm, Object* a, int flags,
     std::vector<std::size_t> order(a->elements.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     bool duplicate = false;
-    auto less = [&](std::size_t x, std::size_t y) {
+    // <0, 0, >0 for the elements now at positions i and j
+    auto compareAt = [&](std::size_t i, std::size_t j) {
+        const std::size_t x = order[i], y = order[j];
         int c = cmp(a->elements[x], a->elements[y]);
         if (c == 0 && x != y) duplicate = true;
-        if (flags & kDescending) c = -c;
-        return c < 0;
+        return (flags & kDescending) ? -c : c;
     };
-    // A merge sort of our own: a script comparator need not be consistent, and this stays in
-    // bounds whatever it answers.
-    std::vector<std::size_t> tmp(order.size());
-    for (std::size_t width = 1; width < order.size(); width *= 2) {
-        for (std::size_t lo = 0; lo < order.size(); lo += 2 * width) {
-            const std::size_t mid = std::min(lo + width, order.size());
-            const std::size_t hi = std::min(lo + 2 * width, order.size());
-            std::size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) tmp[k++] = less(order[j], order[i]) ? order[j++] : order[i++];
-            while (i < mid) tmp[k++] = order[i++];
-            while (j < hi) tmp[k++] = order[j++];
+    // The reference player's quicksort (middle pivot, partitions under four sorted by hand):
+    // equal keys come out in its order, not the input's. Indices move, never the values, so a
+    // script comparator that answers inconsistently cannot break it.
+    auto cmpAt = [&](std::size_t i, std::size_t j) { return compareAt(i, j) > 0; };
+    std::vector<std::pair<std::size_t, std::size_t>> pending;
+    if (order.size() > 1) pending.emplace_back(0, order.size() - 1);
+    while (!pending.empty()) {
+        auto [lo, hi] = pending.back();
+        pending.pop_back();
+        const std::size_t size = hi - lo + 1;
+        if (size < 4) {
+            if (size == 3) {
+                if (cmpAt(lo, lo + 1)) {
+                    std::swap(order[lo], order[lo + 1]);
+                    if (cmpAt(lo + 1, lo + 2)) {
+                        std::swap(order[lo + 1], order[lo + 2]);
+                        if (cmpAt(lo, lo + 1)) std::swap(order[lo], order[lo + 1]);
+                    }
+                } else if (cmpAt(lo + 1, lo + 2)) {
+                    std::swap(order[lo + 1], order[lo + 2]);
+                    if (cmpAt(lo, lo + 1)) std::swap(order[lo], order[lo + 1]);
+                }
+            } else if (size == 2 && cmpAt(lo, lo + 1)) {
+                std::swap(order[lo], order[lo + 1]);
+            }
+            continue;
         }
-        order.swap(tmp);
+        std::swap(order[lo + size / 2], order[lo]);
+        std::size_t left = lo, right = hi + 1;
+        for (;;) {
+            do ++left;
+            while (left <= hi && !cmpAt(left, lo));
+            do --right;
+            while (right > lo && compareAt(right, lo) >= 0);
+            if (right < left) break;
+            std::swap(order[left], order[right]);
+        }
+        std::swap(order[lo], order[right]);
+        if (lo + 1 < right) pending.emplace_back(lo, right - 1);
+        if (right + 1 < hi) pending.emplace_back(right + 1, hi);
     }
     if ((flags & kUnique) && duplicate) return Value(0);
     if (flags & kIndexed) {
@@ -242,6 +270,8 @@ Value Sort(Vm& vm, const Value& self, std::vector<Value>& args) {
     int flags = 0;
     if (!args.empty() && args[0].IsObject()) {
         fn = args[0];
+        // an object that cannot be called leaves the order as it is
+        if (!fn.AsObject()->IsCallable()) return self;
         if (args.size() > 1) flags = ToInt32(vm.ToNumber(args[1]));
     } else if (!args.empty()) {
         // neither a comparator nor flags: no sort at all; flags given twice: the second

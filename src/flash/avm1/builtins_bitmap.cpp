@@ -1,6 +1,6 @@
 // flash.display.BitmapData as pure data: pixels kept premultiplied as the reference player keeps
 // them (so colours under low alpha lose precision the same way), with the pixel, fill, copy,
-// colour transform, merge, threshold and scroll operations. Nothing here draws into the
+// colour transform, merge, noise, threshold and scroll operations. Nothing here draws into the
 // renderer.
 #include <algorithm>
 #include <cmath>
@@ -45,6 +45,12 @@ std::uint32_t Unpremultiply(std::uint32_t p) {
 // The stored form of a colour given by a script.
 std::uint32_t Stored(const BitmapData& b, std::uint32_t argb) {
     return b.transparent ? Premultiply(argb) : (argb | 0xff000000u);
+}
+
+// A pixel as scripts read it: straight alpha; an opaque bitmap's pixels as they are stored
+// (only threshold leaves alpha in them).
+std::uint32_t Read(BitmapData& b, int x, int y) {
+    return b.transparent ? Unpremultiply(b.At(x, y)) : b.At(x, y);
 }
 
 BitmapData* Live(const Value& self) {
@@ -105,7 +111,7 @@ Value GetPixel(Vm& vm, const Value& self, std::vector<Value>& args) {
     if (!b || args.size() < 2) return Value(kFailed);
     const int x = IntArg(vm, args[0]), y = IntArg(vm, args[1]);
     if (!b->In(x, y)) return Value(0);
-    return Value(static_cast<double>(Unpremultiply(b->At(x, y)) & 0xffffff));
+    return Value(static_cast<double>(Read(*b, x, y) & 0xffffff));
 }
 
 Value GetPixel32(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -113,7 +119,7 @@ Value GetPixel32(Vm& vm, const Value& self, std::vector<Value>& args) {
     if (!b || args.size() < 2) return Value(kFailed);
     const int x = IntArg(vm, args[0]), y = IntArg(vm, args[1]);
     if (!b->In(x, y)) return Value(0);
-    return Value(static_cast<double>(static_cast<std::int32_t>(Unpremultiply(b->At(x, y)))));
+    return Value(static_cast<double>(static_cast<std::int32_t>(Read(*b, x, y))));
 }
 
 Value SetPixel(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -277,15 +283,58 @@ Value ColorTransformPixels(Vm& vm, const Value& self, std::vector<Value>& args) 
     return Value(kFailed);
 }
 
+// noise(seed, low = 0, high = 255, channels = 7, grayScale = false): each channel drawn from the
+// reference player's generator (Park-Miller, x' = x * 16807 mod 2^31 - 1), pixel by pixel in
+// rows, channels in the order red, green, blue, alpha.
+Value Noise(Vm& vm, const Value& self, std::vector<Value>& args) {
+    BitmapData* b = Live(self);
+    if (!b || args.empty()) return {};
+    const std::int32_t seed = IntArg(vm, args[0]);
+    const auto low = static_cast<std::uint8_t>(args.size() > 1 ? IntArg(vm, args[1]) : 0);
+    const auto high = static_cast<std::uint8_t>(args.size() > 2 ? IntArg(vm, args[2]) : 255);
+    const int channels = args.size() > 3 ? IntArg(vm, args[3]) : 7;
+    const bool gray = args.size() > 4 && vm.ToBoolean(args[4]);
+    // seeds below 1 count from the other side: 0 and -1 give 1 and 2
+    std::uint64_t x = seed <= 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(seed)) + 1
+                                : static_cast<std::uint64_t>(seed);
+    // a range that runs backwards gives its low end
+    const std::uint32_t span = high >= low ? high - low + 1u : 1u;
+    auto draw = [&]() -> std::uint32_t {
+        x = x * 16807 % 2147483647;
+        return static_cast<std::uint8_t>(low + x % span);
+    };
+    for (int y = 0; y < b->height; ++y)
+        for (int px = 0; px < b->width; ++px) {
+            std::uint32_t r = 0, g = 0, bl = 0, a = 255;
+            if (gray) {
+                r = g = bl = draw();
+                if (channels & 8) a = draw();
+            } else {
+                if (channels & 1) r = draw();
+                if (channels & 2) g = draw();
+                if (channels & 4) bl = draw();
+                if (channels & 8) a = draw();
+            }
+            b->At(px, y) = Stored(*b, (a << 24) | (r << 16) | (g << 8) | bl);
+        }
+    return {};
+}
+
 Value Merge(Vm& vm, const Value& self, std::vector<Value>& args) {
     BitmapData* b = Live(self);
-    if (!b || args.size() < 7) return Value(kFailed);
+    // the player answers -1 whether it merged or not; -2: no bitmap given; -3: a disposed one;
+    // -4: no rectangle
+    if (!b || args.size() < 6) return Value(kFailed);
+    if (!DataOf<BitmapData>(args[0])) return Value(-2);
     BitmapData* src = Live(args[0]);
+    if (!src) return Value(-3);
     int x = 0, y = 0, w = 0, h = 0, px = 0, py = 0;
-    if (!src || !RectArg(vm, args[1], x, y, w, h)) return Value(kFailed);
+    if (!RectArg(vm, args[1], x, y, w, h)) return Value(-4);
     PointArg(vm, args[2], px, py);
-    std::uint32_t mult[4];  // r g b a
-    for (int i = 0; i < 4; ++i) mult[i] = ToUint32(vm.ToNumber(args[3 + i])) & 0xff;
+    // multipliers out of 256, clamped; without an alpha one the source's alpha is taken
+    std::uint32_t mult[4] = {0, 0, 0, 256};  // r g b a
+    for (std::size_t i = 0; i < 4 && 3 + i < args.size(); ++i)
+        mult[i] = static_cast<std::uint32_t>(std::clamp(IntArg(vm, args[3 + i]), 0, 256));
     const std::vector<std::uint32_t> from = src->pixels;
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
@@ -302,7 +351,7 @@ Value Merge(Vm& vm, const Value& self, std::vector<Value>& args) {
             }
             b->At(dx, dy) = Stored(*b, out);
         }
-    return {};
+    return Value(kFailed);
 }
 
 Value Threshold(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -327,13 +376,11 @@ Value Threshold(Vm& vm, const Value& self, std::vector<Value>& args) {
         for (int i = 0; i < w; ++i) {
             const int sx = x + i, sy = y + j, dx = px + i, dy = py + j;
             if (!src->In(sx, sy) || !b->In(dx, dy)) continue;
-            const std::uint32_t s =
-                Unpremultiply(from[static_cast<std::size_t>(sy) * src->width + sx]);
-            const std::uint32_t v = s & mask, t = threshold & mask;
+            // the test sees the pixel as stored, premultiplied
+            const std::uint32_t raw = from[static_cast<std::size_t>(sy) * src->width + sx];
+            const std::uint32_t v = raw & mask, t = threshold & mask;
             bool hit = false;
-            if (op == "<")
-                hit = v < t;
-            else if (op == "<=")
+            if (op == "<=")
                 hit = v <= t;
             else if (op == ">")
                 hit = v > t;
@@ -343,13 +390,15 @@ Value Threshold(Vm& vm, const Value& self, std::vector<Value>& args) {
                 hit = v == t;
             else if (op == "!=")
                 hit = v != t;
+            else  // "<", and any other text
+                hit = v < t;
+            // both the colour and the copied pixel are stored premultiplied with their alpha,
+            // even in an opaque bitmap, which then reads them back as they are
             if (hit) {
-                b->At(dx, dy) = Stored(*b, color);
+                b->At(dx, dy) = Premultiply(color);
                 ++changed;
             } else if (copySource) {
-                // copied as stored: no round trip through straight alpha
-                const std::uint32_t raw = from[static_cast<std::size_t>(sy) * src->width + sx];
-                b->At(dx, dy) = b->transparent ? raw : (s | 0xff000000u);
+                b->At(dx, dy) = raw;
             }
         }
     return Value(changed);
@@ -378,6 +427,7 @@ void InstallBitmapData(Vm& vm) {
     DefineNative(vm, p, "copyPixels", CopyPixels);
     DefineNative(vm, p, "colorTransform", ColorTransformPixels);
     DefineNative(vm, p, "merge", Merge);
+    DefineNative(vm, p, "noise", Noise);
     DefineNative(vm, p, "threshold", Threshold);
 }
 

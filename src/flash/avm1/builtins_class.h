@@ -40,6 +40,7 @@ Value MakeColorTransform(Vm& vm, const double (&v)[8]);
 
 // Installers of the display and system classes, one file per family.
 void InstallBitmapData(Vm& vm);
+void InstallButton(Vm& vm);
 void InstallClipDisplay(Vm& vm);
 void InstallColor(Vm& vm);
 void InstallContextMenu(Vm& vm);

@@ -28,33 +28,34 @@ Value Stop(Vm& vm, const Value& self, std::vector<Value>&) {
     return {};
 }
 
-// Frame argument of the goto methods: a number (integers only) or a label / digits / path:frame.
+// Frame argument of the goto methods: an integer number, else its string: a label, digits or
+// path:frame.
 void GotoArg(Vm& vm, ClipId clip, const Value& frame, bool play) {
-    if (frame.IsString()) {
-        std::string s = frame.AsString();
-        const auto colon = s.rfind(':');
-        if (colon != std::string::npos) {
-            clip = vm.ResolveTarget(clip, std::string_view(s).substr(0, colon));
-            s = s.substr(colon + 1);
-            if (!clip) return;
-        }
-        const double d = StringToNumber(s, 7);
-        int target = -1;
-        if (!s.empty() && !std::isnan(d) && d == std::floor(d)) {
-            if (d < 1) return;
-            target = static_cast<int>(std::min(d, 1e9)) - 1;
-        } else {
-            target = vm.GetHost().FindLabel(clip, s);
-            if (target < 0) return;
-        }
+    if (frame.IsNumber() && frame.AsNumber() == std::trunc(frame.AsNumber())) {
+        const int target = FrameIndex(frame.AsNumber());
+        if (target < 0) return;
         vm.GetHost().SetPlaying(clip, play);
         vm.GetHost().Goto(clip, target);
         return;
     }
-    const double d = vm.ToNumber(frame);
-    if (std::isnan(d) || d < 1) return;
+    std::string s = vm.ToString(frame);
+    const auto colon = s.rfind(':');
+    if (colon != std::string::npos) {
+        clip = vm.ResolveTarget(clip, std::string_view(s).substr(0, colon));
+        s = s.substr(colon + 1);
+        if (!clip) return;
+    }
+    const double d = StringToNumber(s, 7);
+    int target = -1;
+    if (!s.empty() && !std::isnan(d) && d == std::floor(d)) {
+        if (d < 1) return;
+        target = static_cast<int>(std::min(d, 1e9)) - 1;
+    } else {
+        target = vm.GetHost().FindLabel(clip, s);
+        if (target < 0) return;
+    }
     vm.GetHost().SetPlaying(clip, play);
-    vm.GetHost().Goto(clip, static_cast<int>(std::min(std::trunc(d), 1e9)) - 1);
+    vm.GetHost().Goto(clip, target);
 }
 
 Value GotoAndPlay(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -148,7 +149,7 @@ Value GetNextHighestDepth(Vm& vm, const Value& self, std::vector<Value>&) {
 Value GetInstanceAtDepth(Vm& vm, const Value& self, std::vector<Value>& args) {
     ClipId c = ThisClip(vm, self);
     if (!c || args.empty()) return {};
-    return ClipValue(vm, vm.GetHost().AtDepth(c, DepthArg(vm, args[0])));
+    return vm.DisplayValue(vm.GetHost().AtDepth(c, DepthArg(vm, args[0])));
 }
 
 Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -165,8 +166,9 @@ Value SwapDepths(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value GetBytes(Vm& vm, const Value& self, std::vector<Value>&) {
-    if (!ThisClip(vm, self)) return {};
-    return Value(static_cast<double>(vm.GetHost().BytesTotal()));
+    const ClipId clip = ThisClip(vm, self);
+    if (!clip) return {};
+    return Value(static_cast<double>(vm.GetHost().ClipOwnBytes(clip)));
 }
 
 Value GetSwfVersion(Vm& vm, const Value& self, std::vector<Value>&) {
@@ -193,6 +195,8 @@ void InstallMovieClip(Vm& vm) {
     DefineNative(vm, mp, "duplicateMovieClip", DuplicateMovieClip);
     DefineNative(vm, mp, "removeMovieClip", RemoveMovieClip);
     DefineNative(vm, mp, "getDepth", GetDepth);
+    // SWF 5 code does not see getDepth (a SWF 5 function called from a later movie neither).
+    if (Property* p = mp->FindOwn("getDepth", true)) p->flags |= 0x80;
     DefineNative(vm, mp, "getNextHighestDepth", GetNextHighestDepth);
     DefineNative(vm, mp, "getInstanceAtDepth", GetInstanceAtDepth);
     DefineNative(vm, mp, "swapDepths", SwapDepths);
@@ -227,6 +231,7 @@ void Vm::InstallBuiltins() {
     InstallText(*this);
     InstallLoadVars(*this);
     InstallXml(*this);
+    InstallPlaceholders(*this);  // last
 }
 
 }  // namespace fw::avm1

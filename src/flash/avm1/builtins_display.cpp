@@ -32,14 +32,18 @@ ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
     return 0;
 }
 
-Value BoundsObject(Vm& vm, ClipId clip, ClipId space) {
-    if (vm.MovieVersion() >= 8 || vm.Version() >= 8) vm.singlePrecisionNoBounds = true;
+// SWF 8 code asking switches the player's "no bounds" answer to single precision: getRect
+// (new in that version) before it answers, getBounds only from the next answer on.
+Value BoundsObject(Vm& vm, ClipId clip, ClipId space, bool switchFirst) {
+    if (vm.MovieVersion() >= 8 || (switchFirst && vm.Version() >= 8))
+        vm.singlePrecisionNoBounds = true;
     double box[4] = {};
     if (!vm.GetHost().Bounds(clip, space, box)) {
         // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF twips,
         // or that value after single precision
         for (double& d : box) d = vm.singlePrecisionNoBounds ? 6710886.4 : 6710886.35;
     }
+    if (vm.Version() >= 8) vm.singlePrecisionNoBounds = true;
     Object* r = vm.NewPlain();
     // created in the order that for..in lists them
     r->SetOwn("yMax", Value(box[3]), true);
@@ -49,13 +53,21 @@ Value BoundsObject(Vm& vm, ClipId clip, ClipId space) {
     return Value(r);
 }
 
-Value GetBounds(Vm& vm, const Value& self, std::vector<Value>& args) {
+Value BoundsOf(Vm& vm, const Value& self, std::vector<Value>& args, bool rect) {
     const ClipId c = ThisClip(vm, self);
     if (!c) return {};
     bool ok = false;
     const ClipId space = SpaceArg(vm, c, args, ok);
     if (!ok) return {};
-    return BoundsObject(vm, c, space);
+    return BoundsObject(vm, c, space, rect);
+}
+
+Value GetBounds(Vm& vm, const Value& self, std::vector<Value>& args) {
+    return BoundsOf(vm, self, args, false);
+}
+
+Value GetRect(Vm& vm, const Value& self, std::vector<Value>& args) {
+    return BoundsOf(vm, self, args, true);
 }
 
 double Twips(double v) {
@@ -276,7 +288,7 @@ Value CurveTo(Vm& vm, const Value& self, std::vector<Value>& args) {
 void InstallClipDisplay(Vm& vm) {
     Object* mp = vm.clipProto;
     DefineNative(vm, mp, "getBounds", GetBounds);
-    DefineNative(vm, mp, "getRect", GetBounds);
+    DefineNative(vm, mp, "getRect", GetRect);
     DefineNative(vm, mp, "localToGlobal", LocalToGlobal);
     DefineNative(vm, mp, "globalToLocal", GlobalToLocal);
     DefineNative(vm, mp, "hitTest", HitTest);

@@ -235,16 +235,26 @@ WriteFn Writer(int field) {
     return writers[field];
 }
 
+// A script's filter starts at 45 degrees as the player's constant holds them in radians, to nine
+// places: it reads back as 44.9999999772279.
+constexpr double kDefaultAngle = 0.785398163;
+
 swf::Filter DefaultFilter(std::size_t index) {
     switch (index) {
-    case 0:
-        return swf::DropShadowFilter{};
+    case 0: {
+        swf::DropShadowFilter f;
+        f.angle = kDefaultAngle;
+        return f;
+    }
     case 1:
         return swf::BlurFilter{};
     case 2:
         return swf::GlowFilter{};
-    case 3:
-        return swf::BevelFilter{};
+    case 3: {
+        swf::BevelFilter f;
+        f.angle = kDefaultAngle;
+        return f;
+    }
     default:
         return swf::ColorMatrixFilter{};
     }

@@ -229,12 +229,18 @@ void InstallObjectAndFunction(Vm& vm) {
     DefineNative(vm, op, "toString", ObjectToString);
     DefineNative(vm, op, "toLocaleString", ObjectToString);
     DefineNative(vm, op, "valueOf", ObjectValueOf);
-    DefineNative(vm, op, "hasOwnProperty", HasOwnProperty);
-    DefineNative(vm, op, "isPropertyEnumerable", IsPropertyEnumerable);
-    DefineNative(vm, op, "isPrototypeOf", IsPrototypeOf);
-    DefineNative(vm, op, "addProperty", AddProperty);
-    DefineNative(vm, op, "watch", Watch);
-    DefineNative(vm, op, "unwatch", Unwatch);
+    // methods of Flash Player 6: SWF5 code does not see them
+    const std::pair<const char*, NativeFn> player6[] = {
+        {"hasOwnProperty", HasOwnProperty},
+        {"isPropertyEnumerable", IsPropertyEnumerable},
+        {"isPrototypeOf", IsPrototypeOf},
+        {"addProperty", AddProperty},
+        {"watch", Watch},
+        {"unwatch", Unwatch}};
+    for (const auto& [name, fn] : player6) {
+        DefineNative(vm, op, name, fn);
+        op->FindOwn(name, true)->flags |= 0x80;
+    }
 
     Object* objectCtor = vm.NewFunction(ObjectCtor, ObjectCtor);
     objectCtor->SetOwn("prototype", Value(op), true).flags = kDontEnum | kDontDelete;

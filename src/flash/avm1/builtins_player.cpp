@@ -6,6 +6,7 @@ namespace fw::avm1 {
 
 void InstallPlayerClasses(Vm& vm) {
     InstallBitmapData(vm);
+    InstallButton(vm);
     InstallClipDisplay(vm);
     InstallColor(vm);
     InstallContextMenu(vm);

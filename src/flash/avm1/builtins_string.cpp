@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flash/avm1/builtins.h"
+#include "flash/avm1/string_case.h"
 
 namespace fw::avm1 {
 
@@ -186,14 +187,11 @@ Value Split(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value ToUpper(Vm& vm, const Value& self, std::vector<Value>&) {
-    std::string s = ThisString(vm, self);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return Value(std::move(s));
+    return Value(ToUpperText(ThisString(vm, self)));
 }
 
 Value ToLower(Vm& vm, const Value& self, std::vector<Value>&) {
-    return Value(AsciiLower(ThisString(vm, self)));
+    return Value(ToLowerText(ThisString(vm, self)));
 }
 
 Value Concat(Vm& vm, const Value& self, std::vector<Value>& args) {

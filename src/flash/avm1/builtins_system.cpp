@@ -35,6 +35,10 @@ Value SandboxType(Vm& vm, const Value&, std::vector<Value>&) {
     return Value(vm.GetHost().UsesNetwork() ? "localWithNetwork" : "localWithFile");
 }
 
+Value ImeMode(Vm&, const Value&, std::vector<Value>&) {
+    return Value("UNKNOWN");
+}
+
 void InstallSystem(Vm& vm) {
     Object* system = vm.NewPlain();
     vm.Global()->SetOwn("System", Value(system), true).flags = kDontEnum;
@@ -79,6 +83,21 @@ void InstallSystem(Vm& vm) {
         {"version", Value("LNX 10,0,0,0")},
     };
     for (const auto& [name, v] : values) caps->SetOwn(name, v, true);
+
+    // no input method editor: it is off and converts nothing, but takes listeners
+    Object* ime = vm.NewPlain();
+    system->SetOwn("IME", Value(ime), true).flags = kDontEnum;
+    MakeBroadcaster(vm, ime);
+    for (const char* mode :
+         {"ALPHANUMERIC_FULL", "ALPHANUMERIC_HALF", "CHINESE", "JAPANESE_HIRAGANA",
+          "JAPANESE_KATAKANA_FULL", "JAPANESE_KATAKANA_HALF", "KOREAN", "UNKNOWN"})
+        Constant(ime, mode, Value(mode));
+    DefineNative(vm, ime, "getEnabled", False);
+    DefineNative(vm, ime, "setEnabled", False);
+    DefineNative(vm, ime, "getConversionMode", ImeMode);
+    DefineNative(vm, ime, "setConversionMode", False);
+    DefineNative(vm, ime, "setCompositionString", False);
+    DefineNative(vm, ime, "doConversion", False);
 }
 
 // ---- Stage ----

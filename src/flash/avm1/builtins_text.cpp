@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 #include "flash/avm1/builtins.h"
 #include "flash/avm1/text_field.h"
@@ -675,7 +676,8 @@ Value CreateTextField(Vm& vm, const Value& self, std::vector<Value>& args) {
 
 struct FocusData : NativeData {
     Value focus = Value(Null{});
-    std::string path;  // what the focus printed as, for handlers told after it is gone
+    std::string path;        // what the focus printed as, for handlers told after it is gone
+    ClipId highlighted = 0;  // the clip or button shown as rolled over by the focus
 };
 
 // The focus kept by the Selection object; a script that replaced Selection has none.
@@ -688,16 +690,30 @@ bool FocusAlive(Vm& vm, const Value& v) {
     Object* o = v.AsObject();
     if (!o) return false;
     if (o->kind == Kind::Clip) return vm.GetHost().Alive(o->clip) && vm.ClipObject(o->clip) == o;
+    if (ClipId b = ButtonId(vm, v)) return vm.ButtonObject(b) == o;
     TextFieldData* f = FieldOf(v);
     return f && f->id && vm.GetHost().TextDefinition(f->id) && vm.TextFieldObject(f->id) == o;
 }
 
-ClipId FocusId(const Value& v) {
+ClipId FocusId(Vm& vm, const Value& v) {
     Object* o = v.AsObject();
     if (!o) return 0;
     if (o->kind == Kind::Clip) return o->clip;
+    if (ClipId b = ButtonId(vm, v)) return b;
     TextFieldData* f = FieldOf(v);
     return f ? f->id : 0;
+}
+
+// A focused clip or button shows as rolled over: each setFocus rolls the last one out and the
+// new one over, after the running script.
+void MoveHighlight(Vm& vm, FocusData& d, const Value& next) {
+    Host& h = vm.GetHost();
+    if (d.highlighted) h.QueueMethod(std::exchange(d.highlighted, 0), "onRollOut");
+    Object* o = next.AsObject();
+    const ClipId id = o && o->kind == Kind::Clip ? o->clip : ButtonId(vm, next);
+    if (!id) return;
+    h.QueueMethod(id, "onRollOver");
+    d.highlighted = id;
 }
 
 void ChangeFocus(Vm& vm, const Value& next) {
@@ -735,15 +751,19 @@ Value SetFocus(Vm& vm, const Value&, std::vector<Value>& args) {
     Value target = Arg(args, 0);
     if (target.IsString()) {
         const ClipId c = vm.ResolveTarget(vm.GetHost().Root(), target.AsString());
-        target = c ? Value(vm.ClipObject(c)) : Value(Null{});
+        target = c ? vm.DisplayValue(c) : Value(Null{});
+        if (target.IsUndefined()) target = Value(Null{});
     }
     if (target.IsNullish()) {
         ChangeFocus(vm, Value(Null{}));
+        if (FocusData* d = Focus(vm)) MoveHighlight(vm, *d, Value(Null{}));
         return Value(true);
     }
     Object* o = target.AsObject();
-    if (!o || !(o->kind == Kind::Clip || FieldOf(target))) return Value(false);
+    if (!o || !(o->kind == Kind::Clip || FieldOf(target) || ButtonId(vm, target)))
+        return Value(false);
     ChangeFocus(vm, target);
+    if (FocusData* d = Focus(vm)) MoveHighlight(vm, *d, target);
     return Value(true);
 }
 
@@ -813,7 +833,9 @@ int DisplayIndex(std::string_view name) {
                                                              {"_highquality", kPropHighQuality},
                                                              {"_quality", kPropQuality},
                                                              {"_xmouse", kPropXMouse},
-                                                             {"_ymouse", kPropYMouse}};
+                                                             {"_ymouse", kPropYMouse},
+                                                             {"_focusrect", kPropFocusRect},
+                                                             {"_soundbuftime", kPropSoundBufTime}};
     for (const auto& [n, i] : kNames)
         if (NamesEqual(name, n, false)) return i;
     return -1;
@@ -988,7 +1010,8 @@ TextFieldData* FieldOf(const Value& v) {
 void CheckFocus(Vm& vm) {
     FocusData* d = Focus(vm);
     if (!d || !d->focus.IsObject()) return;
-    if (!FocusAlive(vm, d->focus) || vm.GetHost().GetNumber(FocusId(d->focus), kPropVisible) == 0)
+    if (!FocusAlive(vm, d->focus) ||
+        vm.GetHost().GetNumber(FocusId(vm, d->focus), kPropVisible) == 0)
         ChangeFocus(vm, Value(Null{}));
 }
 
@@ -1048,11 +1071,16 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     Host& h = vm.GetHost();
     if (!h.TextDefinition(f->id)) return false;
     if (NamesEqual(name, "_parent", false)) {
-        out = Value(vm.ClipObject(h.Parent(f->id)));
+        out = vm.DisplayValue(h.Parent(f->id));
         return true;
     }
     const int index = DisplayIndex(name);
     if (index < 0) return false;
+    if (index == kPropFocusRect) {  // kept as for clips and buttons
+        out = FocusRectOf(vm, f->id);
+        return true;
+    }
+    if (GetPlayerSetting(vm, f->id, index, out)) return true;
     switch (index) {
     case kPropName:
         out = Value(h.Name(f->id));
@@ -1080,12 +1108,6 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
     case kPropUrl:
         out = Value("file:///test.swf");
         break;
-    case kPropHighQuality:
-        out = Value(1);
-        break;
-    case kPropQuality:
-        out = Value("HIGH");
-        break;
     case kPropXMouse:
     case kPropYMouse:
         out = Value(0);
@@ -1104,6 +1126,11 @@ bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     if (!h.TextDefinition(f->id)) return false;
     const int index = DisplayIndex(name);
     if (index < 0) return false;
+    if (index == kPropFocusRect) {
+        SetFocusRectOf(vm, f->id, v);
+        return true;
+    }
+    if (SetPlayerSetting(vm, f->id, index, v)) return true;
     switch (index) {
     case kPropName:
         h.SetName(f->id, vm.ToString(v));

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flash/swf/font.h"
 #include "flash/swf/filters.h"
+#include "flash/swf/font.h"
 
 namespace fw::avm1 {
 
@@ -53,7 +53,8 @@ public:
     virtual ClipId Root() = 0;
     virtual ClipId Parent(ClipId clip) = 0;
     virtual bool Alive(ClipId clip) = 0;
-    // Named child instance with a script object (sprites), or 0.
+    // Named child instance with a script object (sprites), or 0; buttons answer for the
+    // children of their state.
     virtual ClipId Child(ClipId clip, std::string_view name, bool caseSensitive) = 0;
     // Named sprite and text field children, lowest depth first.
     virtual std::vector<ClipId> Children(ClipId clip) = 0;
@@ -133,6 +134,18 @@ public:
         (void)url;
         return std::nullopt;
     }
+    // Buttons have ids like clips but are no clips: Alive is false for them, while Parent, Name,
+    // SetName, Depth, GetNumber and SetNumber take them.
+    virtual bool IsButton(ClipId) { return false; }
+    virtual ClipId ButtonChild(ClipId, std::string_view, bool) { return 0; }
+    // The place of a clip, button or field in the tab order a script gave it; none when unset.
+    virtual std::optional<std::int32_t> TabIndex(ClipId) { return std::nullopt; }
+    virtual void SetTabIndex(ClipId, std::optional<std::int32_t>) {}
+    // Whether focus shows a rectangle around the object (SWF 6 and later); none when unset.
+    virtual std::optional<bool> FocusRect(ClipId) { return std::nullopt; }
+    virtual void SetFocusRect(ClipId, std::optional<bool>) {}
+    // Calls the object's method after the running scripts (events the focus causes).
+    virtual void QueueMethod(ClipId, const char*) {}
     // Levels: _level0 is the root; another exists once a movie was loaded into it (create).
     virtual ClipId Level(int n, bool create) {
         (void)create;
@@ -152,6 +165,9 @@ public:
         (void)clip;
         return BytesTotal();
     }
+    // Bytes of the clip itself: a movie's file length for its root, the tags of its sprite for
+    // a placed instance, none for a clip scripts created empty.
+    virtual std::uint32_t ClipOwnBytes(ClipId clip) { return ClipBytesTotal(clip); }
     // SWF version of the movie the clip belongs to (a loaded movie has its own).
     virtual int ClipVersion(ClipId clip) {
         (void)clip;

@@ -64,6 +64,7 @@ struct ScriptFunction {
     std::vector<Object*> scope;  // the chain when defined, outermost first
     std::shared_ptr<const std::vector<std::string>> pool;
     std::uint64_t baseClip = 0;
+    std::string basePath;  // of the base clip when defined: a removed one is found again by it
     int version = 0;
 };
 

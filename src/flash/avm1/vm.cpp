@@ -68,6 +68,19 @@ int PropIndex(std::string_view name) {
     return -1;
 }
 
+// The highest frame number a movie may have.
+constexpr unsigned kMaxFrameNumber = 16000;
+
+// Steps over `count` action records from `pc` (WaitForFrame skips actions, not bytes).
+std::size_t SkipActions(const std::vector<std::uint8_t>& b, std::size_t pc, std::size_t end,
+                        unsigned count) {
+    for (unsigned i = 0; i < count && pc < end && pc < b.size(); ++i) {
+        const std::uint8_t code = b[pc++];
+        if (code >= 0x80) pc += 2 + (pc + 1 < b.size() ? U16At(b, pc) : 0);
+    }
+    return pc;
+}
+
 }  // namespace
 
 struct Vm::Context {
@@ -86,6 +99,11 @@ struct Vm::Context {
     Value returnValue;
     bool isFunction = false;
 };
+
+int FrameIndex(double frameNumber) {
+    const auto n = static_cast<std::uint32_t>(ToInt32(frameNumber));
+    return static_cast<int>(static_cast<std::int32_t>(n - 1U));
+}
 
 Vm::Vm(Host& host, int swfVersion, std::uint32_t seed)
     : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed) {
@@ -173,7 +191,8 @@ std::string Vm::ToString(const Value& v) {
     }
     Object* o = v.AsObject();
     if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
-    if (std::string path; o->data && TextFieldPath(*this, o, path)) return path;
+    if (std::string path; o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
+        return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
     Value r;
     try {
@@ -185,9 +204,8 @@ std::string Vm::ToString(const Value& v) {
         r = Value();
     }
     if (r.IsString()) return r.AsString();
-    if (r.IsObject() || r.IsUndefined())
-        return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
-    return ToString(r);
+    // a toString that answers anything but a string is not used, whatever the value
+    return o->kind == Kind::Function ? "[type Function]" : "[type Object]";
 }
 
 double Vm::ToNumber(const Value& v) {
@@ -251,6 +269,7 @@ Vm::AccessorGuard::~AccessorGuard() {
 Value Vm::CallGetter(Object* holder, Property& p, const Value& self) {
     AccessorGuard guard(*this, &p, holder, p.name);
     if (!guard.Allowed()) return p.value;
+    specialCall_ = true;
     return Call(Value(p.getter), self, {}, holder);
 }
 
@@ -258,7 +277,10 @@ void Vm::CallSetter(Object* holder, Property& p, const Value& self, const Value&
     const std::string name = p.name;
     {
         AccessorGuard guard(*this, &p, holder, name);
-        if (guard.Allowed()) Call(Value(p.setter), self, {v}, holder);
+        if (guard.Allowed()) {
+            specialCall_ = true;
+            Call(Value(p.setter), self, {v}, holder);
+        }
     }
     // the slot keeps what was assigned last to finish (the setter may have moved p)
     if (Property* after = holder->FindOwn(name, true)) after->value = v;
@@ -272,6 +294,7 @@ Value Vm::CallConversion(const Value& v, std::string_view name) {
     Object* holder = FindProperty(o, name, &p);
     if (!holder) return {};
     const Value fn = p->getter ? CallGetter(holder, *p, v) : p->value;
+    specialCall_ = true;
     return Call(fn, v, {}, holder);
 }
 
@@ -366,7 +389,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
             found = false;
             return {};
         }
-        return Value(ClipObject(parent));
+        return DisplayValue(parent);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
@@ -379,6 +402,7 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     if (alive) {
         if (ClipId child = host_.Child(clip, name, cs)) return Value(ClipObject(child));
         if (ClipId field = host_.TextChild(clip, name, cs)) return Value(TextFieldObject(field));
+        if (ClipId button = host_.ButtonChild(clip, name, cs)) return DisplayValue(button);
     }
     const int index = PropIndex(name);
     if (index >= 0) {
@@ -446,7 +470,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (p->getter) return CallGetter(holder, *p, obj->superThis);
         return p->value;
     }
-    if (Value v; obj->data && TextFieldGet(*this, obj, name, v)) return v;
+    if (Value v; obj->data && (TextFieldGet(*this, obj, name, v) || ButtonGet(*this, obj, name, v)))
+        return v;
     if (obj->kind != Kind::Clip) {
         Property* p = nullptr;
         Object* holder = FindProperty(obj, name, &p);
@@ -524,7 +549,7 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         }
     }
     if (obj->kind == Kind::Clip && ClipSet(obj, name, v)) return;
-    if (obj->data && TextFieldSet(*this, obj, name, v)) return;
+    if (obj->data && (TextFieldSet(*this, obj, name, v) || ButtonSet(*this, obj, name, v))) return;
     Property* own = obj->FindOwn(name, cs);
     if (own) {
         if (own->setter) {
@@ -623,7 +648,7 @@ ClipId Vm::RootOf(ClipId clip) {
 }
 
 std::string Vm::ClipPath(ClipId clip, bool slashes) {
-    if (!host_.Alive(clip)) return slashes ? "" : "";
+    if (!host_.Alive(clip) && !host_.IsButton(clip)) return "";
     std::vector<std::string> names;
     ClipId top = clip;
     for (; top && host_.LevelOf(top) < 0; top = host_.Parent(top)) names.push_back(host_.Name(top));
@@ -651,14 +676,15 @@ Value Vm::GetClipProperty(ClipId clip, int index) {
     }
     case kPropDropTarget:
         return Value("");
-    case kPropQuality:
-        return Value("HIGH");
-    case kPropHighQuality:
-        return Value(1);
     case kPropFocusRect:
-        return Value(true);
-    case kPropSoundBufTime:
-        return Value(5);
+        return FocusRectOf(*this, clip);
+    case kPropQuality:
+    case kPropHighQuality:
+    case kPropSoundBufTime: {
+        Value v;
+        GetPlayerSetting(*this, clip, index, v);
+        return v;
+    }
     case kPropXMouse:
     case kPropYMouse:
         return Value(0);
@@ -674,7 +700,13 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         host_.SetName(clip, ToString(v));
         return;
     }
+    if (index == kPropFocusRect) {
+        SetFocusRectOf(*this, clip, v);
+        return;
+    }
+    if (SetPlayerSetting(*this, clip, index, v)) return;
     if (index == kPropVisible) {
+        if (v.IsNullish()) return;  // as NaN: no change, whatever the version
         const double d = ToNumber(v);
         if (v.IsBool())
             host_.SetNumber(clip, index, v.AsBool() ? 1 : 0);
@@ -684,8 +716,10 @@ void Vm::SetClipProperty(ClipId clip, int index, const Value& v) {
         return;
     }
     if (v.IsNullish()) return;
-    const double d = ToNumber(v);
+    double d = ToNumber(v);
     if (std::isnan(d)) return;
+    // alpha is kept as a 16-bit integer: an infinite value wraps to 0
+    if (index == kPropAlpha && std::isinf(d)) d = 0;
     switch (index) {
     case kPropX:
     case kPropY:
@@ -738,7 +772,8 @@ ClipId Vm::ResolveTarget(ClipId from, std::string_view path) {
                 Object* o = ClipObject(at);
                 Value v = o ? GetMember(Value(o), part) : Value();
                 Object* vo = v.AsObject();
-                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip : 0;
+                next = vo && vo->kind == Kind::Clip && host_.Alive(vo->clip) ? vo->clip
+                                                                             : ButtonId(*this, v);
             }
             at = next;
         }
@@ -960,6 +995,7 @@ void Vm::SetVariable(Context& c, std::string_view name, const Value& v) {
 
 Value Vm::Call(const Value& fnv, const Value& self, std::vector<Value> args, Object* holder) {
     Object* fn = fnv.AsObject();
+    const bool special = std::exchange(specialCall_, false);
     if (!fn) return {};
     if (fn->kind == Kind::Super) {
         // super(...) runs the home prototype's __constructor__ on this (never __resolve)
@@ -978,6 +1014,7 @@ Value Vm::Call(const Value& fnv, const Value& self, std::vector<Value> args, Obj
     } leave{depth_};
     if (fn->native) return fn->native(*this, self, args);
     if (!fn->script) return {};
+    specialCall_ = special;
     return CallScript(fn, self, args, holder);
 }
 
@@ -1045,14 +1082,46 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     c.timelineScope = std::min<std::size_t>(1, c.scope.size());
     c.self = self;
     c.pool = f.pool;
-    c.base = f.baseClip;
-    c.target = f.baseClip;
-    c.version = f.version;
     c.callee = fn;
     c.isFunction = true;
-    if (!host_.Alive(c.base)) {
-        c.base = c.target = host_.Root();
+    // SWF 6 and later calls close over the function's scope, clip and version; a call from
+    // SWF 5 code takes all three from `this` (or the caller's target) instead. Accessors,
+    // conversions and event methods run as closures whoever triggers them.
+    const bool special = std::exchange(specialCall_, false);
+    ClipId thisClip = 0;
+    if (Object* o = self.AsObject(); o && o->kind == Kind::Clip && host_.Alive(o->clip))
+        thisClip = o->clip;
+    else if (running_ && running_->targetValid && host_.Alive(running_->target))
+        thisClip = running_->target;
+    else if (running_ && host_.Alive(running_->base))
+        thisClip = running_->base;
+    else
+        thisClip = host_.Root();
+    if (version_ >= 6 || special) {
+        if (host_.Alive(f.baseClip)) {
+            c.base = f.baseClip;
+        } else {
+            // The base clip went away: a clip now at its path takes its place, else the clip
+            // the function is called on, else the caller's target.
+            ClipId base = f.basePath.empty() ? 0 : ResolveTarget(host_.Root(), f.basePath);
+            const Object* selfObj = self.AsObject();
+            if (!base && selfObj && selfObj->kind == Kind::Clip && host_.Alive(selfObj->clip))
+                base = selfObj->clip;
+            if (!base && running_) {
+                base = running_->targetValid && host_.Alive(running_->target)
+                           ? running_->target
+                           : RootOf(running_->base);
+            }
+            c.base = base ? base : host_.Root();
+        }
+        c.version = f.version;
+    } else {
+        c.base = thisClip;
+        c.version = std::max(5, host_.ClipVersion(thisClip));
+        c.scope = {global_, ClipObject(thisClip)};
+        c.timelineScope = 1;
     }
+    c.target = c.base;
     Object* activation = New(Kind::Activation, nullptr);
     c.scope.push_back(activation);
     // whether this call came from `new`, for ASnative(2, 0)
@@ -1063,7 +1132,7 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     } constructing{inConstructor_, inConstructor_};
     inConstructor_ = std::exchange(constructNext_, false);
     const int savedVersion = version_;
-    version_ = f.version;
+    version_ = c.version;
     struct Restore {
         int& v;
         int saved;
@@ -1247,13 +1316,16 @@ bool Vm::HasClipMethod(ClipId clip, std::string_view name) {
 
 void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     if (disabled_) return;
-    Object* o = ClipObject(clip);
+    Object* o = host_.Alive(clip) ? ClipObject(clip) : ButtonObject(clip);
     if (!o) return;
     version_ = movieVersion_;
     try {
         Object* holder = nullptr;
         Value fn = GetMember(Value(o), name, &holder);
-        if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) Call(fn, Value(o), {}, holder);
+        if (fn.IsObject() && fn.AsObject()->kind == Kind::Function) {
+            specialCall_ = true;
+            Call(fn, Value(o), {}, holder);
+        }
     } catch (const ScriptThrow& t) {
         ReportUncaught(t.value);
     } catch (const ScriptAbort&) {}
@@ -1324,8 +1396,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
     ++nesting_;
     struct Leave {
         int& n;
-        ~Leave() { --n; }
-    } leave{nesting_};
+        Context*& running;
+        Context* saved;
+        ~Leave() {
+            --n;
+            running = saved;
+        }
+    } leave{nesting_, running_, std::exchange(running_, &c)};
     const std::vector<std::uint8_t>& b = *c.code;
     auto pop = [this]() { return PopValue(); };
     auto pushv = [this](Value v) { Push(std::move(v)); };
@@ -1337,6 +1414,12 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
     auto targetClip = [&]() -> ClipId {
         if (!c.targetValid) return 0;
         return host_.Alive(c.target) ? c.target : 0;
+    };
+    // Call and GotoFrame2, unlike the other frame actions, fall back to the root when the
+    // target is invalid.
+    auto targetOrRoot = [&]() -> ClipId {
+        if (ClipId t = targetClip()) return t;
+        return host_.Alive(c.base) ? RootOf(c.base) : host_.Root();
     };
     auto setTarget = [&](ClipId t, bool valid) {
         c.target = t;
@@ -1488,7 +1571,14 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x20: {  // SetTarget2
             Value t = pop();
-            if (t.IsObject() && t.AsObject()->kind == Kind::Clip) {
+            if (t.IsObject() && t.AsObject()->kind == Kind::Clip && c.version >= 6) {
+                // A clip reference of SWF 6 and later targets by its path: the first clip of
+                // that name, which need not be the one referenced.
+                const ClipId clip = t.AsObject()->clip;
+                const ClipId at =
+                    host_.Alive(clip) ? ResolveTarget(c.base, ClipPath(clip, false)) : 0;
+                setTarget(at, at != 0);
+            } else if (t.IsObject() && t.AsObject()->kind == Kind::Clip) {
                 setTarget(t.AsObject()->clip, host_.Alive(t.AsObject()->clip));
             } else if (t.IsUndefined() && c.version >= 7) {
                 setTarget(0, false);
@@ -1522,7 +1612,11 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
+            Value button;
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip) &&
+                ButtonGet(*this, ButtonObject(clip), kPropNames[i], button))
+                pushv(button);
+            else if (!clip || !host_.Alive(clip) || i < 0 || i >= kPropCount)
                 pushv(Value());
             else
                 pushv(GetClipProperty(clip, i));
@@ -1541,7 +1635,10 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                                     : ResolveTarget(targetClip() ? targetClip() : c.base, path);
             }
             const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount) SetClipProperty(clip, i, v);
+            if (i >= 0 && i < kPropCount && host_.IsButton(clip))
+                ButtonSet(*this, ButtonObject(clip), kPropNames[i], v);
+            else if (clip && host_.Alive(clip) && i >= 0 && i < kPropCount)
+                SetClipProperty(clip, i, v);
             break;
         }
         case 0x24: {  // CloneSprite
@@ -1734,6 +1831,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = ToString(pop());
             std::vector<Value> args = callArgs();
             pushv(Construct(GetVariable(c, name), std::move(args)));
+            if (!host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x42: {  // InitArray
@@ -1781,7 +1879,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             std::string path;
             if (o && o->kind == Kind::Clip)
                 pushv(Value(ClipPath(o->clip, false)));
-            else if (o && o->data && TextFieldPath(*this, o, path))
+            else if (o && o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
                 pushv(Value(path));
             else
                 pushv(Value());
@@ -1883,6 +1981,8 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::string name = nameV.IsUndefined() ? "" : ToString(nameV);
             Value ctor = name.empty() ? obj : GetMember(obj, name);
             pushv(Construct(ctor, std::move(args)));
+            // like calls: a script whose clip went away stops after constructing on an object
+            if (!obj.IsNullish() && !host_.Alive(c.base)) return Flow::Normal;
             break;
         }
         case 0x54: {  // InstanceOf
@@ -1979,8 +2079,13 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             if (!c.isFunction) pool_ = c.pool;
             break;
         }
-        case 0x8A:  // WaitForFrame: the whole file is loaded
+        case 0x8A: {  // WaitForFrame
+            // The whole file is loaded, but no clip has frames past the 16000 a movie may hold.
+            const unsigned frame = r.U16();
+            const unsigned skip = r.U8();
+            if (frame > kMaxFrameNumber) next = SkipActions(b, next, end, skip);
             break;
+        }
         case 0x8B: {  // SetTarget
             const std::string path = r.String();
             if (path.empty())
@@ -2000,9 +2105,15 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
                 }
             }
             break;
-        case 0x8D:  // WaitForFrame2
-            pop();
+        case 0x8D: {  // WaitForFrame2: as WaitForFrame, with a 1-based frame from the stack
+            const unsigned skip = r.U8();
+            const Value v = pop();
+            // a label cannot be checked before its frame is there: it counts as loaded
+            const double n = v.IsNumber() ? v.AsNumber() : ToNumber(Value(ToString(v)));
+            if (std::isfinite(n) && n == std::trunc(n) && n > kMaxFrameNumber + 1)
+                next = SkipActions(b, next, end, skip);
             break;
+        }
         case 0x8E:
         case 0x9B: {  // DefineFunction2, DefineFunction
             auto f = std::make_shared<ScriptFunction>();
@@ -2027,6 +2138,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             f->scope = c.scope;
             f->pool = c.pool;
             f->baseClip = c.base;
+            f->basePath = ClipPath(c.base, true);
             f->version = c.version;
             next += size;
             Object* fn = MakeFunctionObject(std::move(f));
@@ -2209,7 +2321,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         }
         case 0x9E: {  // Call
             Value frame = pop();
-            ClipId t = targetClip();
+            ClipId t = targetOrRoot();
             std::string s = ToString(frame);
             const auto colon = s.rfind(':');
             if (colon != std::string::npos) {
@@ -2218,9 +2330,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             }
             if (!t) break;
             int f = -1;
-            const double d = StringToNumber(s, 7);
+            const double d = frame.IsNumber() ? frame.AsNumber() : StringToNumber(s, 7);
             if (!std::isnan(d) && !s.empty())
-                f = static_cast<int>(d) - 1;
+                f = FrameIndex(d);
             else
                 f = host_.FindLabel(t, s);
             if (f >= 0 && f < host_.FrameCount(t)) host_.CallFrame(t, f);
@@ -2230,7 +2342,7 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
             const std::uint8_t flags = r.U8();
             const int bias = (flags & 0x02) ? r.U16() : 0;
             Value frame = pop();
-            if (ClipId t = targetClip()) Goto(t, frame, (flags & 0x01) != 0, bias);
+            if (ClipId t = targetOrRoot()) Goto(t, frame, (flags & 0x01) != 0, bias);
             break;
         }
         default:

@@ -17,6 +17,7 @@
 #include "flash/avm1/action_code.h"
 #include "flash/avm1/host.h"
 #include "flash/avm1/object.h"
+#include "flash/avm1/player_settings.h"
 #include "flash/avm1/value.h"
 
 namespace fw::avm1 {
@@ -51,6 +52,9 @@ inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
 // N of a "_levelN" name (any case), or -1.
 int LevelNumber(std::string_view name);
+// 0-based frame of a 1-based frame number as the player takes it: wrapped to 32 bits, so that
+// 2^32 + 2 is frame 2 and -2^31 (one before the lowest) the last frame; negative means none.
+int FrameIndex(double frameNumber);
 
 // A thrown script value on its way to a Try block.
 struct ScriptThrow {
@@ -99,6 +103,10 @@ public:
     Object* NewFunction(NativeFn fn, NativeFn construct = nullptr);
     Object* ClipObject(ClipId clip);
     Object* TextFieldObject(ClipId field);  // nullptr when the id names no live text field
+    Object* ButtonObject(ClipId button);    // nullptr when the id names no live button
+    // The script value of a clip, text field or button; a button of an SWF 5 movie has no object
+    // of its own and the clip holding it answers. Undefined for anything else.
+    Value DisplayValue(ClipId id);
     // Fields bound to variables show the variables' current values.
     void SyncTextFields();
     std::vector<ClipId> boundFields;
@@ -171,6 +179,7 @@ public:
     // unloads); browser windows do not open.
     void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
     Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
+    PlayerSettings settings;
 
 private:
     struct Context;
@@ -233,6 +242,9 @@ private:
     bool disabled_ = false;
     std::map<std::pair<std::uint64_t, std::string>, int> accessorDepth_;
     bool constructNext_ = false;
+    // The next script call is an accessor, a conversion or an event method.
+    bool specialCall_ = false;
+    Context* running_ = nullptr;  // the innermost block or function running
     bool inConstructor_ = false;
     Value pendingThrow_;
     bool hasPendingThrow_ = false;

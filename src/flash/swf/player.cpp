@@ -83,6 +83,7 @@ struct Player::Impl final : avm1::Host {
     std::deque<Queued> queues[3];                         // initialize, construct, everything else
     std::deque<std::uint64_t> execList;                   // newest clip first, the root last
     std::vector<std::unique_ptr<TimelineState>> removed;  // waiting for their unload handlers
+    std::vector<std::uint64_t> unloadingClips;            // kept at negative depths for a tick
     std::unordered_set<const Frame*> initDone;
     // registerClass by the exporting movie (nullptr: the player's own) and character id
     std::map<std::pair<const Movie*, std::uint16_t>, avm1::Object*> classes;
@@ -92,7 +93,7 @@ struct Player::Impl final : avm1::Host {
     std::uint32_t seed = 1;
     std::vector<SoundFrameEntry> soundFrames;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
-    int unnamed = 0;  // instances placed without a name get "instanceN"
+    int unnamed = 0;                         // instances placed without a name get "instanceN"
     bool runningUnload = false;
     std::filesystem::path folder;  // where the movie's files are; empty: loads fail
     // Movies scripts loaded, with the file each came from (kept while the player lives:
@@ -161,7 +162,7 @@ struct Player::Impl final : avm1::Host {
         TimelineState& tl = *obj.state;
         tl.removed = true;
         tl.object = nullptr;
-        if (vm && tl.timeline) {
+        if (vm && tl.timeline && !tl.unloading) {
             if (obj.clipActions)
                 for (const ClipAction& a : *obj.clipActions)
                     if (a.events & kEventUnload)
@@ -174,6 +175,61 @@ struct Player::Impl final : avm1::Host {
     void Erase(TimelineState& tl, DisplayList::iterator it) {
         Release(it->second);
         tl.displayList.erase(it);
+    }
+
+    // Whether removing obj waits for unload handlers: a clip event or an onUnload method of it or
+    // of a clip below it.
+    bool HasUnloadHandlers(const DisplayObject& obj) {
+        if (!vm || !obj.state) return false;
+        if (obj.state->timeline) {
+            if (obj.clipActions)
+                for (const ClipAction& a : *obj.clipActions)
+                    if (a.events & kEventUnload) return true;
+            if (vm->HasClipMethod(obj.state->serial, "onUnload")) return true;
+        }
+        for (const auto& [depth, child] : obj.state->displayList)
+            if (HasUnloadHandlers(child)) return true;
+        return false;
+    }
+
+    // Queues the unload handlers of a subtree, children first.
+    void QueueUnload(DisplayObject& obj) {
+        if (!obj.state || obj.state->unloading) return;
+        for (auto& [depth, child] : obj.state->displayList) QueueUnload(child);
+        TimelineState& tl = *obj.state;
+        tl.unloading = true;
+        if (tl.timeline) QueueEvents(tl, kEventUnload, "onUnload", 2, true);
+    }
+
+    // Takes an object off its timeline (RemoveObject, removeMovieClip, a backward jump). One with
+    // unload handlers moves to depth -depth - 1, where scripts still find it until the next tick;
+    // the rest goes at once.
+    void RemoveFromTimeline(TimelineState& tl, DisplayList::iterator it) {
+        if (it->first < 0 || !HasUnloadHandlers(it->second)) {
+            Erase(tl, it);
+            return;
+        }
+        QueueUnload(it->second);
+        const std::int32_t to = -it->first - 1;
+        if (auto old = tl.displayList.find(to); old != tl.displayList.end()) Erase(tl, old);
+        auto node = tl.displayList.extract(it);
+        node.key() = to;
+        node.mapped().depth = to;
+        DisplayObject& moved = tl.displayList.insert(std::move(node)).position->second;
+        moved.state->object = &moved;
+        unloadingClips.push_back(moved.state->serial);
+    }
+
+    // Clips kept for their unload handlers leave their timelines at the start of the next tick.
+    void DropUnloaded() {
+        for (const std::uint64_t serial : std::exchange(unloadingClips, {})) {
+            TimelineState* tl = Find(serial);
+            if (!tl || tl->removed || !tl->object) continue;
+            TimelineState* parent = Find(tl->parentSerial);
+            if (!parent) continue;
+            auto it = parent->displayList.find(tl->object->depth);
+            if (it != parent->displayList.end() && it->second.state.get() == tl) Erase(*parent, it);
+        }
     }
 
     // Gives a fresh instance of a sprite or button its own state and first frame.
@@ -304,20 +360,22 @@ struct Player::Impl final : avm1::Host {
         }
     }
 
-    void ApplyDisplayTags(TimelineState& tl, DisplayList& list, const Frame& frame, bool isLive) {
-        for (const DisplayTag& t : frame.displayTags) {
-            if (const auto* p = std::get_if<PlaceObject>(&t)) {
-                Place(tl, list, *p, isLive);
-            } else {
-                const auto depth = std::get<RemoveObject>(t).depth;
-                auto it = list.find(depth);
-                if (it == list.end()) continue;
-                if (isLive)
-                    Erase(tl, it);
-                else
-                    list.erase(it);
-            }
+    void ApplyDisplayTag(TimelineState& tl, DisplayList& list, const DisplayTag& t, bool isLive) {
+        if (const auto* p = std::get_if<PlaceObject>(&t)) {
+            Place(tl, list, *p, isLive);
+            return;
         }
+        const auto depth = std::get<RemoveObject>(t).depth;
+        auto it = list.find(depth);
+        if (it == list.end()) return;
+        if (isLive)
+            RemoveFromTimeline(tl, it);
+        else
+            list.erase(it);
+    }
+
+    void ApplyDisplayTags(TimelineState& tl, DisplayList& list, const Frame& frame, bool isLive) {
+        for (const DisplayTag& t : frame.displayTags) ApplyDisplayTag(tl, list, t, isLive);
     }
 
     void NoteSound(const TimelineState& tl, int frame) {
@@ -328,25 +386,61 @@ struct Player::Impl final : avm1::Host {
             soundFrames.push_back({tl.serial, tl.timeline, frame});
     }
 
-    // A frame entered by playback or as a jump's target: its actions queue, its sounds start.
+    // DoInitAction blocks run once, before everything else of their frame.
+    // DoInitAction blocks run once, before everything else of their frame; those of a movie
+    // imported from follow, in the importing movie's root.
+    void QueueInitActions(TimelineState& tl, const Frame& f) {
+        if (!vm || (f.initActions.empty() && f.imports.empty()) || !initDone.insert(&f).second)
+            return;
+        auto queueInit = [&](const Frame& frame) {
+            for (const Frame::InitAction& init : frame.initActions)
+                queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
+        };
+        queueInit(f);
+        for (const Frame::Import& import : f.imports)
+            if (const Movie* assets = ImportedMovie(import.url))
+                for (const Frame& frame : assets->root.frames)
+                    if (!frame.initActions.empty() && initDone.insert(&frame).second)
+                        queueInit(frame);
+    }
+
+    // A frame entered as a jump's target: its actions queue, its sounds start.
     void QueueActions(TimelineState& tl, int frame) {
         NoteSound(tl, frame);
         if (!vm) return;
         const Frame* f = FrameOf(tl, frame);
         if (!f) return;
-        // DoInitAction blocks run once, before everything else of their frame.
-        if (!f->initActions.empty() && initDone.insert(f).second)
-            for (const Frame::InitAction& init : f->initActions)
-                queues[0].push_back({MovieRootOf(tl).serial, init.code, nullptr, nullptr, false});
+        QueueInitActions(tl, *f);
         for (const ActionCode& code : f->actionCode) queues[2].push_back({tl.serial, code});
     }
 
+    // A frame entered by playback: its scripts queue in file order with its placements, so a
+    // script written before a PlaceObject runs before the placed clip's first frame and one
+    // written after a RemoveObject after the removed clip's unload handlers.
     void EnterFrame(TimelineState& tl, int frame, bool withActions) {
         tl.currentFrame = frame;
-        // Authoring tools write a frame's actions before its placements: the parent's script
-        // is queued before the frame-1 scripts of the children it creates.
-        if (withActions) QueueActions(tl, frame);
-        if (const Frame* f = FrameOf(tl, frame)) ApplyDisplayTags(tl, tl.displayList, *f, true);
+        const Frame* f = FrameOf(tl, frame);
+        if (withActions) NoteSound(tl, frame);
+        if (!f) return;
+        if (!withActions || !vm) {
+            ApplyDisplayTags(tl, tl.displayList, *f, true);
+            return;
+        }
+        QueueInitActions(tl, *f);
+        std::size_t script = 0;
+        auto queueScripts = [&](std::size_t tagsBefore) {
+            for (; script < f->actionCode.size(); ++script) {
+                const std::size_t at =
+                    script < f->actionTagIndex.size() ? f->actionTagIndex[script] : 0;
+                if (at > tagsBefore) break;
+                queues[2].push_back({tl.serial, f->actionCode[script]});
+            }
+        };
+        for (std::size_t i = 0; i < f->displayTags.size(); ++i) {
+            queueScripts(i);
+            ApplyDisplayTag(tl, tl.displayList, f->displayTags[i], true);
+        }
+        queueScripts(f->displayTags.size());
     }
 
     // Jump within one timeline; runActions == false shows the frame without queueing its actions.
@@ -354,10 +448,14 @@ struct Player::Impl final : avm1::Host {
         const int count = FrameCountOf(tl);
         target = std::clamp(target, 0, count - 1);
         if (target == tl.currentFrame) return;
-        if (runActions) QueueActions(tl, target);
         if (target > tl.currentFrame) {
-            for (int f = tl.currentFrame + 1; f <= target; ++f) EnterFrame(tl, f, false);
+            // clips placed on the frames passed over are created before the target frame's
+            // scripts queue, those of the target frame after them
+            for (int f = tl.currentFrame + 1; f < target; ++f) EnterFrame(tl, f, false);
+            if (runActions) QueueActions(tl, target);
+            EnterFrame(tl, target, false);
         } else {
+            if (runActions) QueueActions(tl, target);
             Rebuild(tl, target);
         }
     }
@@ -370,7 +468,7 @@ struct Player::Impl final : avm1::Host {
         for (int f = 0; f <= target; ++f)
             if (const Frame* frame = FrameOf(tl, f)) ApplyDisplayTags(tl, plan, *frame, false);
         for (auto it = tl.displayList.begin(); it != tl.displayList.end();) {
-            if (it->second.state && it->second.state->scriptCreated) {
+            if (it->first < 0 || (it->second.state && it->second.state->scriptCreated)) {
                 plan.erase(it->first);
                 ++it;
                 continue;
@@ -390,7 +488,7 @@ struct Player::Impl final : avm1::Host {
                 ++it;
             } else {
                 auto next = std::next(it);
-                Erase(tl, it);
+                RemoveFromTimeline(tl, it);
                 it = next;
             }
         }
@@ -496,7 +594,7 @@ struct Player::Impl final : avm1::Host {
             if (budget == 0) continue;  // drain: a goto loop between frames ends here
             --budget;
             TimelineState* tl = Find(q.target);
-            if (!tl || (tl->removed && !q.unload)) continue;
+            if (!tl || ((tl->removed || tl->unloading) && !q.unload)) continue;
             RunQueued(q);
         }
     }
@@ -536,9 +634,22 @@ struct Player::Impl final : avm1::Host {
                    ? tl
                    : nullptr;
     }
-    TimelineState* LiveAny(avm1::ClipId c) {
+    TimelineState* LiveButton(avm1::ClipId c) {
+        TimelineState* tl = Find(c);
+        return tl && !tl->timeline && (!tl->removed || runningUnload) && tl->object &&
+                       tl->object->As<Button>()
+                   ? tl
+                   : nullptr;
+    }
+    // A clip, or a button holding its state's children.
+    TimelineState* Container(avm1::ClipId c) {
         TimelineState* tl = Live(c);
-        return tl ? tl : LiveField(c);
+        return tl ? tl : LiveButton(c);
+    }
+    TimelineState* LiveAny(avm1::ClipId c) {
+        if (TimelineState* tl = Live(c)) return tl;
+        if (TimelineState* tl = LiveField(c)) return tl;
+        return LiveButton(c);
     }
 
     avm1::ClipId Root() override { return root.serial; }
@@ -582,6 +693,12 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Find(c);
         return (tl ? MovieOf(*tl) : movie).declaredFileLength;
     }
+    std::uint32_t ClipOwnBytes(avm1::ClipId c) override {
+        TimelineState* tl = Find(c);
+        if (!tl) return 0;
+        if (tl == &root || tl->movie) return MovieOf(*tl).declaredFileLength;
+        return tl->timeline ? tl->timeline->byteLength : 0;
+    }
     int ClipVersion(avm1::ClipId c) override {
         TimelineState* tl = Find(c);
         return tl && tl->movie ? tl->movie->version : movie.version;
@@ -597,27 +714,35 @@ struct Player::Impl final : avm1::Host {
     void NoteLoadedUrl(avm1::ClipId c, const std::string& url) override {
         if (Live(c) && clipUrls.size() < kMaxQueuedPerTick) clipUrls[c] = url;
     }
+    // A movie from a file scripts or imports load; none when the bytes hold no ActionScript 1/2
+    // movie or the loads' limits are reached.
+    std::shared_ptr<const Movie> ReadLoadedMovie(const std::string& bytes) {
+        // The same file loaded again shares the movie read the first time.
+        for (const auto& [file, known] : movieFiles)
+            if (file == bytes) return known;
+        if (movieFiles.size() >= kMaxLoadedMovies || loadedBytes + bytes.size() > kMaxLoadedBytes)
+            return nullptr;
+        std::shared_ptr<const Movie> m;
+        try {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (m->actionScript3) return nullptr;
+        loadedBytes += bytes.size();
+        movieFiles.emplace_back(bytes, m);
+        return m;
+    }
+    // The movie an import names (beside the player's movie, like every load).
+    const Movie* ImportedMovie(const std::string& url) {
+        const std::optional<std::string> bytes = ReadBesideMovie(folder, url);
+        return bytes ? ReadLoadedMovie(*bytes).get() : nullptr;
+    }
     bool LoadMovieInto(avm1::ClipId c, const std::string& bytes, const std::string& url) override {
         TimelineState* tl = Live(c);
         if (!tl) return false;
-        std::shared_ptr<const Movie> m;
-        // The same file loaded again shares the movie read the first time.
-        for (const auto& [file, known] : movieFiles)
-            if (file == bytes) m = known;
-        if (!m && movieFiles.size() < kMaxLoadedMovies &&
-            loadedBytes + bytes.size() <= kMaxLoadedBytes) {
-            try {
-                const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-                m = std::make_shared<const Movie>(ReadMovie({data, bytes.size()}));
-            } catch (const std::exception&) {
-                m.reset();
-            }
-            if (m && m->actionScript3) m.reset();
-            if (m) {
-                loadedBytes += bytes.size();
-                movieFiles.emplace_back(bytes, m);
-            }
-        }
+        std::shared_ptr<const Movie> m = ReadLoadedMovie(bytes);
         if (m) loadedUrls[m.get()] = url;
         const bool ok = m != nullptr;
         ReplaceContent(*tl, std::move(m));
@@ -643,20 +768,24 @@ struct Player::Impl final : avm1::Host {
     }
     bool Alive(avm1::ClipId c) override { return Live(c) != nullptr; }
     avm1::ClipId Child(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
-        for (auto& [depth, child] : tl->displayList)
-            if (child.state && child.state->timeline &&
-                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
-                return child.state->serial;
-        return 0;
+        bool namedShape = false;
+        for (auto& [depth, child] : tl->displayList) {
+            if (cs ? child.name != name : !EqualsIgnoringAsciiCase(child.name, name)) continue;
+            if (child.state && child.state->timeline) return child.state->serial;
+            namedShape = namedShape || (!child.state && !child.name.empty());
+        }
+        // a named shape has no script object: the clip holding it answers for it
+        return namedShape ? c : 0;
     }
     std::vector<avm1::ClipId> Children(avm1::ClipId c) override {
         std::vector<avm1::ClipId> out;
         if (TimelineState* tl = Live(c))
             for (auto& [depth, child] : tl->displayList)
-                if (child.state && (child.state->timeline || LiveField(child.state->serial)) &&
-                    !child.name.empty())
+                if (child.state && !child.name.empty() &&
+                    (child.state->timeline || LiveField(child.state->serial) ||
+                     (LiveButton(child.state->serial) && ClipVersion(child.state->serial) >= 6)))
                     out.push_back(child.state->serial);
         return out;
     }
@@ -722,7 +851,9 @@ struct Player::Impl final : avm1::Host {
         }
         const bool infiniteScale =
             std::isinf(v) && (index == avm1::kPropXScale || index == avm1::kPropYScale);
-        if (!std::isfinite(v) && !infiniteScale) return;
+        // an infinite rotation reads back NaN
+        const bool infiniteRotation = std::isinf(v) && index == avm1::kPropRotation;
+        if (!std::isfinite(v) && !infiniteScale && !infiniteRotation) return;
         DisplayObject& o = *tl->object;
         Matrix& m = o.matrix;
         const auto& g = o.scriptGeometry;
@@ -735,6 +866,7 @@ struct Player::Impl final : avm1::Host {
             o.scriptGeometry = std::array<double, 3>{sx, sy, r};
             sx = std::clamp(sx, -1e4, 1e4);
             sy = std::clamp(sy, -1e4, 1e4);
+            if (std::isnan(r)) r = 0;
             m.scaleX = sx * std::cos(r);
             m.rotateSkew0 = sx * std::sin(r);
             m.rotateSkew1 = -sy * std::sin(r);
@@ -848,8 +980,9 @@ struct Player::Impl final : avm1::Host {
                         int depth) override {
         TimelineState* owner = Live(parent);
         const Movie& m = owner ? MovieOf(*owner) : movie;
-        for (const auto& [exported, id] : m.exports)
-            if (EqualsIgnoringAsciiCase(exported, linkage)) {
+        // A name exported twice names the later character.
+        for (auto it = m.exports.rbegin(); it != m.exports.rend(); ++it)
+            if (const auto& [exported, id] = *it; EqualsIgnoringAsciiCase(exported, linkage)) {
                 const Character* ch = m.FindCharacter(id);
                 if (!ch || !std::holds_alternative<Sprite>(*ch)) return 0;
                 return CreateAt(parent, ch, id, name, depth, nullptr);
@@ -885,7 +1018,7 @@ struct Player::Impl final : avm1::Host {
         if (!parent) return false;
         auto it = parent->displayList.find(tl->object->depth);
         if (it == parent->displayList.end()) return false;
-        Erase(*parent, it);
+        RemoveFromTimeline(*parent, it);
         return true;
     }
     bool SwapDepths(avm1::ClipId c, int depth) override {
@@ -917,8 +1050,8 @@ struct Player::Impl final : avm1::Host {
         if (!tl || depth < 0 || depth > 0xFFFF) return 0;
         auto it = tl->displayList.find(static_cast<std::uint16_t>(depth));
         if (it == tl->displayList.end()) return 0;
-        // a shape or text has no script object: the clip holding it answers instead
-        if (!it->second.state || !it->second.state->timeline) return parent;
+        // a shape or static text has no script object: the clip holding it answers instead
+        if (!it->second.state) return parent;
         return it->second.state->serial;
     }
     void CallFrame(avm1::ClipId c, int frame) override {
@@ -1072,8 +1205,35 @@ struct Player::Impl final : avm1::Host {
     }
     double StageWidth() override { return movie.frameSize.Width() / 20.0; }
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    bool IsButton(avm1::ClipId c) override { return LiveButton(c) != nullptr; }
+    avm1::ClipId ButtonChild(avm1::ClipId c, std::string_view name, bool cs) override {
+        TimelineState* tl = Container(c);
+        if (!tl || tl->removed) return 0;
+        for (auto& [depth, child] : tl->displayList)
+            if (child.state && LiveButton(child.state->serial) &&
+                (cs ? child.name == name : EqualsIgnoringAsciiCase(child.name, name)))
+                return child.state->serial;
+        return 0;
+    }
+    std::optional<std::int32_t> TabIndex(avm1::ClipId c) override {
+        TimelineState* tl = LiveAny(c);
+        return tl && tl->object ? tl->object->tabIndex : std::nullopt;
+    }
+    void SetTabIndex(avm1::ClipId c, std::optional<std::int32_t> index) override {
+        if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->tabIndex = index;
+    }
+    std::optional<bool> FocusRect(avm1::ClipId c) override {
+        TimelineState* tl = LiveAny(c);
+        return tl && tl->object ? tl->object->focusRect : std::nullopt;
+    }
+    void SetFocusRect(avm1::ClipId c, std::optional<bool> on) override {
+        if (TimelineState* tl = LiveAny(c); tl && tl->object) tl->object->focusRect = on;
+    }
+    void QueueMethod(avm1::ClipId c, const char* method) override {
+        if (vm && LiveAny(c)) queues[2].push_back({c, nullptr, method});
+    }
     avm1::ClipId TextChild(avm1::ClipId c, std::string_view name, bool cs) override {
-        TimelineState* tl = Live(c);
+        TimelineState* tl = Container(c);
         if (!tl || tl->removed) return 0;
         for (auto& [depth, child] : tl->displayList)
             if (child.state && LiveField(child.state->serial) &&
@@ -1220,6 +1380,7 @@ void Player::Stop() {
 void Player::Tick() {
     ++ticks_;
     impl_->soundFrames.clear();
+    impl_->DropUnloaded();
     impl_->Advance(loop_);
     impl_->RunQueue();
     impl_->EndTick();

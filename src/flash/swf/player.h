@@ -18,7 +18,8 @@ namespace fw::swf {
 
 class DisplayObject;
 // Objects of one timeline by depth; iteration order is drawing order (lowest depth first).
-using DisplayList = std::map<std::uint16_t, DisplayObject>;
+// Depths below 0 hold removed clips whose unload handlers are still to run.
+using DisplayList = std::map<std::int32_t, DisplayObject>;
 
 // Runtime state of a timeline: the main one, a sprite instance, or a button's up state
 // (timeline == nullptr, one fixed frame).
@@ -40,6 +41,9 @@ struct TimelineState {
     DisplayObject* object = nullptr;
     bool removed = false;
     bool scriptCreated = false;
+    // Taken off its timeline with unload handlers to run: it stays, at a negative depth, until
+    // the next tick.
+    bool unloading = false;
     // A text field's own copy of its definition once a script changed what it shows (or made it).
     std::unique_ptr<Character> ownCharacter;
 
@@ -52,7 +56,7 @@ struct TimelineState {
 // One placed instance.
 class DisplayObject {
 public:
-    std::uint16_t depth = 0;
+    std::int32_t depth = 0;
     std::uint16_t characterId = 0;
     const Character* character = nullptr;  // nullptr when the id is not defined: draw nothing
     Matrix matrix;                         // character space -> parent space
@@ -76,6 +80,10 @@ public:
     std::optional<Rect> drawnBounds;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
+    // Position in the tab order a script gave it.
+    std::optional<std::int32_t> tabIndex;
+    // Whether focus shows a rectangle around it, as a script set it.
+    std::optional<bool> focusRect;
     // Event handlers given by the PlaceObject that created it (owned by the movie).
     const std::vector<ClipAction>* clipActions = nullptr;
 

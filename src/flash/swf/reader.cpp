@@ -118,6 +118,7 @@ private:
         case tag::DoAction:
             if (!ctx_.actionScript3) {
                 frame.actionCode.push_back(CopyActionCode(body, ctx_));
+                frame.actionTagIndex.push_back(frame.displayTags.size());
                 frame.actions.push_back(ReadActions(r, ctx_));
             }
             return true;
@@ -125,6 +126,23 @@ private:
             if (!ctx_.actionScript3 && !isSprite) {
                 const std::uint16_t id = r.U16();
                 frame.initActions.push_back({id, CopyActionCode(r.Rest(), ctx_)});
+            }
+            return true;
+        case tag::ImportAssets:
+        case tag::ImportAssets2:
+            if (!isSprite) {
+                Frame::Import import;
+                import.url = r.String();
+                if (code == tag::ImportAssets2) r.U16();  // reserved
+                const unsigned count = r.U16();
+                for (unsigned i = 0; i < count; ++i) {
+                    const std::uint16_t id = r.U16();
+                    std::string name = r.String();
+                    ctx_.Charge(sizeof(std::pair<std::uint16_t, std::string>) + name.size());
+                    import.assets.emplace_back(id, std::move(name));
+                }
+                ctx_.Charge(sizeof(Frame::Import) + import.url.size());
+                frame.imports.push_back(std::move(import));
             }
             return true;
         case tag::ExportAssets:
@@ -230,6 +248,7 @@ private:
             s.id = r.U16();
             s.timeline.declaredFrameCount = r.U16();
             ByteReader nested(r.Rest());
+            s.timeline.byteLength = static_cast<std::uint32_t>(nested.Remaining());
             // Sprites hold control tags only, so this never nests further.
             ReadTimeline(nested, s.timeline, true);
             Define(s.id, std::move(s));

@@ -26,10 +26,13 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/string_case.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/player_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_global.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_class.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_clip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_color.cpp
@@ -37,6 +40,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_placeholders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text_format.cpp

@@ -61,12 +61,22 @@ struct Frame {
     std::vector<std::string> labels;      // FrameLabel tags of this frame
     std::vector<ActionList> actions;      // DoAction blocks in file order
     std::vector<ActionCode> actionCode;   // the same blocks as stored, for the script machine
+    // For each DoAction block, how many display tags of the frame come before it in the file
+    // (missing entries count as 0): scripts are queued in file order with the placements.
+    std::vector<std::size_t> actionTagIndex;
     // DoInitAction blocks: run once, before the frame's other actions (main timeline only).
     struct InitAction {
         std::uint16_t spriteId = 0;
         ActionCode code;
     };
     std::vector<InitAction> initActions;
+    // ImportAssets(2): another movie whose exported characters this one uses (id, name); its
+    // DoInitAction blocks run after this frame's own (main timeline only).
+    struct Import {
+        std::string url;
+        std::vector<std::pair<std::uint16_t, std::string>> assets;
+    };
+    std::vector<Import> imports;
     std::vector<StartSound> startSounds;          // StartSound/StartSound2 in file order
     std::optional<SoundStreamBlock> streamBlock;  // the first SoundStreamBlock of the frame
 };
@@ -75,6 +85,7 @@ struct Timeline {
     std::vector<Frame> frames;  // one per ShowFrame; tags after the last ShowFrame are dropped
     std::uint16_t declaredFrameCount = 0;       // from the header / DefineSprite; informational
     std::optional<SoundStreamHead> streamHead;  // the first SoundStreamHead(2) of the timeline
+    std::uint32_t byteLength = 0;  // a sprite's tags in the file (what getBytesTotal reports)
 
     // Number of frames a player runs: at least 1 (an empty timeline shows nothing).
     int FrameCount() const { return frames.empty() ? 1 : static_cast<int>(frames.size()); }

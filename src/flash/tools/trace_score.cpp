@@ -1,9 +1,12 @@
 #include "flash/tools/trace_score.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "flash/swf/player.h"
@@ -51,6 +54,29 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
+// The reference outputs were recorded in a GMT+05:45 zone; local dates print the same only in
+// that zone, so the scoring runs there and gives the caller's zone back afterwards.
+class ReferenceTimeZone {
+public:
+    ReferenceTimeZone() {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", "<+0545>-5:45", 1);
+        tzset();
+    }
+    ~ReferenceTimeZone() {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ReferenceTimeZone(const ReferenceTimeZone&) = delete;
+    ReferenceTimeZone& operator=(const ReferenceTimeZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
 }  // namespace
 
 std::vector<TraceCase> ReadTraceManifest(const std::filesystem::path& dir) {
@@ -84,6 +110,7 @@ std::vector<TraceCase> ReadTraceManifest(const std::filesystem::path& dir) {
 }
 
 std::string RunMovieTrace(const std::filesystem::path& swf, int ticks) {
+    const ReferenceTimeZone zone;
     auto movie = std::make_shared<const swf::Movie>(swf::ReadMovieFile(swf));
     swf::Player player(movie, std::filesystem::absolute(swf).parent_path());
     player.SetLoop(true);

@@ -17,7 +17,7 @@ struct TraceCase {
 std::vector<TraceCase> ReadTraceManifest(const std::filesystem::path& dir);
 
 // Runs a movie for `ticks` frames (1 = its first frame) and returns its trace text, one line
-// per trace() with '\n' after each. Throws swf::SwfError for a file that cannot be read.
+// per trace() with '\n' after each, in the time zone the reference outputs were recorded in. Throws swf::SwfError for a file that cannot be read.
 std::string RunMovieTrace(const std::filesystem::path& swf, int ticks);
 
 struct TraceResult {
