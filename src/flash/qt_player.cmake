@@ -10,6 +10,7 @@ add_library(fw_flash STATIC
   ${CMAKE_CURRENT_LIST_DIR}/filter_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layer_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movie_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/movie_sound_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_quality.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shape_image_cache.cpp
@@ -24,7 +25,7 @@ add_library(fw_flash STATIC
 )
 set_target_properties(fw_flash PROPERTIES AUTOMOC ON)
 target_include_directories(fw_flash PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(fw_flash PUBLIC fw_swf Qt6::Widgets Qt6::Gui PRIVATE PkgConfig::FFMPEG)
+target_link_libraries(fw_flash PUBLIC fw_swf fw_sound fw_audio Qt6::Widgets Qt6::Gui PRIVATE PkgConfig::FFMPEG)
 frameweld_warnings(fw_flash)
 
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/tools ${CMAKE_CURRENT_BINARY_DIR}/tools)

@@ -20,6 +20,12 @@ constexpr double kRateForZero = 60.0;
 constexpr long long kMaxCatchUpTicks = 4;
 // Ticks run at most per AdvanceBy call, whatever time it is given.
 constexpr long long kMaxTicksPerAdvance = 100000;
+// With sound the ticks follow the sound being heard: the movie runs this far ahead of it, so the
+// sound of the ticks run reaches the device before it is due. The timer looks this often.
+constexpr double kSoundLeadMs = 30.0;
+constexpr int kSoundTimerMs = 10;
+// Ticks run at most per timer event to catch up with the sound; the picture skips them.
+constexpr long long kMaxSoundCatchUpTicks = 30;
 }  // namespace
 
 TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
@@ -44,12 +50,19 @@ void TShockwaveFlash::SetMovie(const QString& path) {
     player_ = std::move(player);
     moviePath_ = path;
     singleFramePlaying_ = true;
+    if (MovieSoundSource::MovieHasSound(*shared)) {
+        sound_ = std::make_unique<MovieSoundSource>(*player_, TickIntervalMs());
+        audio_.SetSource(sound_.get());
+        audio_.Play(sound_->Now());
+    }
     UpdateTimer();
     Changed();
 }
 
 void TShockwaveFlash::Unload() {
     timer_.stop();
+    audio_.SetSource(nullptr);
+    sound_.reset();
     player_.reset();
     renderer_.reset();
     moviePath_.clear();
@@ -78,12 +91,14 @@ void TShockwaveFlash::Play() {
     if (!player_) return;
     player_->Play();
     singleFramePlaying_ = true;
+    if (sound_ && !audio_.Playing()) audio_.Play(sound_->Now());
 }
 
 void TShockwaveFlash::Stop() {
     if (!player_) return;
     player_->Stop();
     singleFramePlaying_ = false;
+    audio_.Stop();
 }
 
 void TShockwaveFlash::StopPlay() {
@@ -97,6 +112,10 @@ void TShockwaveFlash::Rewind() {
 void TShockwaveFlash::GotoFrame(int frame) {
     if (!player_) return;
     player_->GotoFrame(std::clamp(frame, 0, player_->FrameCount() - 1));
+    if (sound_) {
+        sound_->Step(*player_);
+        audio_.Pump();
+    }
     if (stepObserver_) stepObserver_(player_->Ticks());
     Changed();
 }
@@ -110,6 +129,7 @@ double TShockwaveFlash::TickIntervalMs() const {
 void TShockwaveFlash::SetExternalClock(bool on) {
     externalClock_ = on;
     carryMs_ = 0.0;
+    audio_.SetExternalClock(on);
     UpdateTimer();
 }
 
@@ -118,14 +138,30 @@ void TShockwaveFlash::UpdateTimer() {
         timer_.stop();
         return;
     }
-    timer_.setInterval(std::max(1, static_cast<int>(std::floor(TickIntervalMs()))));
+    const int interval = std::max(1, static_cast<int>(std::floor(TickIntervalMs())));
+    timer_.setInterval(sound_ ? std::min(interval, kSoundTimerMs) : interval);
     clock_.start();
     carryMs_ = 0.0;
     timer_.start();
 }
 
+bool TShockwaveFlash::TickBySound() {
+    const auto heard = sound_ ? audio_.Clock() : std::nullopt;
+    if (!heard) return false;
+    const double interval = TickIntervalMs();
+    const double targetMs =
+        static_cast<double>(*heard) * 1000.0 / audio::kRate + interval + kSoundLeadMs;
+    const auto due = static_cast<long long>(std::floor(targetMs / interval)) -
+                     static_cast<long long>(player_->Ticks());
+    RunTicks(std::clamp(due, 0LL, kMaxSoundCatchUpTicks));
+    // Should the sound stop, the wall clock goes on from here.
+    clock_.start();
+    carryMs_ = 0.0;
+    return true;
+}
+
 void TShockwaveFlash::OnTimer() {
-    if (!player_) return;
+    if (!player_ || TickBySound()) return;
     const double elapsed = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
     clock_.start();
     carryMs_ += elapsed;
@@ -150,7 +186,12 @@ void TShockwaveFlash::RunTicks(long long count) {
     if (!player_ || count <= 0) return;
     for (long long i = 0; i < count; ++i) {
         player_->Tick();
+        if (sound_) sound_->Step(*player_);
         if (stepObserver_) stepObserver_(player_->Ticks());
+    }
+    if (sound_) {
+        audio_.AdvanceTo(sound_->Now());
+        audio_.Pump();
     }
     Changed();
 }

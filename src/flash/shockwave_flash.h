@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
+#include "audio/audio_output.h"
 #include "flash/movie_renderer.h"
+#include "flash/movie_sound_source.h"
 #include "flash/swf/player.h"
 
 namespace fw {
@@ -60,6 +62,11 @@ public:
 
     QSize sizeHint() const override { return {423, 316}; }
 
+    // Sends the movie's sound to `sink` instead of the audio device (null: silent).
+    void SetAudioSink(std::unique_ptr<audio::AudioSink> sink) { audio_.SetSink(std::move(sink)); }
+    // True when the loaded movie has sound to play.
+    bool HasSound() const { return sound_ != nullptr; }
+
     // The player of the loaded movie, or null.
     const swf::Player* GetPlayer() const { return player_.get(); }
     // Called after every step of the player (each tick and each jump) with the number of ticks
@@ -75,12 +82,15 @@ private:
     void Unload();
     void RunTicks(long long count);
     void OnTimer();
+    bool TickBySound();
     void UpdateTimer();
     void Changed();
 
     QString moviePath_;
     std::unique_ptr<swf::Player> player_;
     std::unique_ptr<MovieRenderer> renderer_;
+    std::unique_ptr<MovieSoundSource> sound_;
+    audio::AudioOutput audio_;  // after sound_: it renders from it until it goes
     bool loop_ = true;
     bool singleFramePlaying_ = false;
     bool externalClock_ = false;

@@ -10,6 +10,16 @@ namespace fw {
 namespace {
 // How often the wall clock is looked at while playing: well under one frame of any common rate.
 constexpr int kTickMs = 5;
+// The picture follows the sound's clock, but never falls further behind the wall clock than this
+// (a device that stalls must not freeze the picture).
+constexpr std::int64_t kMaxSoundLagMs = 500;
+
+std::int64_t MsToFrames(std::int64_t ms) {
+    return ms * audio::kRate / 1000;
+}
+std::int64_t FramesToMs(std::int64_t frames) {
+    return frames * 1000 / audio::kRate;
+}
 }  // namespace
 
 TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent) {
@@ -40,6 +50,8 @@ void TMediaPlayer::Open() {
     endMs_ = decoder_->LengthMs();
     upcoming_ = decoder_->Next();
     NoteEnd();
+    audioDecoder_ = AudioDecoder::Open(fileName_.toStdString());
+    audio_.SetSource(audioDecoder_.get());
     position_ = 0;
     displayRect_ = QRect(QPoint(0, 0), decoder_->FrameSize());
     EnsureSurface();
@@ -48,6 +60,8 @@ void TMediaPlayer::Open() {
 
 void TMediaPlayer::Close() {
     StopClock();
+    audio_.SetSource(nullptr);
+    audioDecoder_.reset();
     delete surface_.data();
     decoder_.reset();
     upcoming_.reset();
@@ -71,12 +85,14 @@ void TMediaPlayer::Play() {
     }
     SetMode(PlayerMode::ModePlaying);
     StartClock();
+    StartSound();
 }
 
 void TMediaPlayer::Stop() {
     RequireOpen("stop");
     if (mode_ == PlayerMode::ModePlaying) OnTick();  // catch up with the wall clock before halting
     StopClock();
+    audio_.Stop();
     SetMode(PlayerMode::ModeStopped);
 }
 
@@ -85,6 +101,7 @@ void TMediaPlayer::Pause() {
     if (mode_ != PlayerMode::ModePlaying) return;
     OnTick();
     StopClock();
+    audio_.Pause();
     if (mode_ == PlayerMode::ModePlaying) SetMode(PlayerMode::ModePaused);
 }
 
@@ -104,6 +121,7 @@ void TMediaPlayer::SetPosition(int ms) {
         clockBase_ = position_;
         clock_.start();
     }
+    if (mode_ == PlayerMode::ModePlaying) StartSound();
 }
 
 int TMediaPlayer::Position() const {
@@ -125,12 +143,18 @@ void TMediaPlayer::SetExternalClock(bool on) {
     if (mode_ == PlayerMode::ModePlaying && on) OnTick();
     StopClock();
     externalClock_ = on;
+    audio_.SetExternalClock(on);
     if (mode_ == PlayerMode::ModePlaying) StartClock();
 }
 
 int TMediaPlayer::AdvanceBy(int ms) {
     if (mode_ != PlayerMode::ModePlaying || ms < 0) return 0;
-    return AdvanceTo(position_ + ms);
+    const std::int64_t soundTo = position_ + ms;
+    const int presented = AdvanceTo(soundTo);
+    // The sound runs to the time given even where the picture ends a little before it.
+    audio_.AdvanceTo(MsToFrames(std::min(soundTo, endMs_)));
+    if (mode_ != PlayerMode::ModePlaying) audio_.Stop();
+    return presented;
 }
 
 QSize TMediaPlayer::FrameSize() const {
@@ -162,9 +186,20 @@ void TMediaPlayer::StopClock() {
     timer_.stop();
 }
 
+void TMediaPlayer::StartSound() {
+    audio_.Play(MsToFrames(position_));
+}
+
 void TMediaPlayer::OnTick() {
-    if (mode_ == PlayerMode::ModePlaying && !externalClock_ && clock_.isValid())
-        AdvanceTo(clockBase_ + clock_.elapsed());
+    if (mode_ != PlayerMode::ModePlaying || externalClock_ || !clock_.isValid()) return;
+    const std::int64_t wall = clockBase_ + clock_.elapsed();
+    if (const auto sound = audio_.Clock()) {
+        AdvanceTo(std::max(FramesToMs(*sound), wall - kMaxSoundLagMs));
+    } else {
+        AdvanceTo(wall);
+        audio_.AdvanceTo(MsToFrames(position_));
+    }
+    if (mode_ != PlayerMode::ModePlaying) audio_.Stop();
 }
 
 int TMediaPlayer::AdvanceTo(std::int64_t timeMs) {

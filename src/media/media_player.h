@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/audio_output.h"
+#include "media/audio_decoder.h"
 #include "media/player_mode.h"
 #include "media/video_decoder.h"
 
@@ -83,6 +85,11 @@ public:
     QSize FrameSize() const;
     double FrameRate() const;
 
+    // True while the open video has sound that plays.
+    bool HasSound() const { return audioDecoder_ != nullptr; }
+    // Sends the sound to `sink` instead of the audio device (null: silent).
+    void SetAudioSink(std::unique_ptr<audio::AudioSink> sink) { audio_.SetSink(std::move(sink)); }
+
 signals:
     void ModeChanged(fw::PlayerMode mode);
     // A new picture is shown; `positionMs` is the position at that moment.
@@ -95,6 +102,7 @@ private:
     void StopClock();
     void OnTick();
     int AdvanceTo(std::int64_t timeMs);
+    void StartSound();
     void NoteEnd();
     void ShowPicture();
     void EnsureSurface();
@@ -106,6 +114,8 @@ private:
     bool externalClock_ = false;
 
     std::unique_ptr<VideoDecoder> decoder_;
+    std::unique_ptr<AudioDecoder> audioDecoder_;
+    audio::AudioOutput audio_;
     std::optional<DecodedFrame> upcoming_;
     QImage current_;
     std::int64_t currentTimeMs_ = 0;  // due time of the picture shown

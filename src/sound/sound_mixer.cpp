@@ -201,6 +201,22 @@ void SoundMixer::Finish() {
     activeRuns_.clear();
 }
 
+void SoundMixer::Forget(SampleTime before) {
+    std::erase_if(voices_, [&](const Voice& v) { return v.end <= before; });
+    for (const auto& run : runs_) {
+        const SampleTime drop = std::min<SampleTime>(
+            before - run->start, static_cast<SampleTime>(run->samples.size() / 2));
+        if (drop <= 0) continue;
+        run->samples.erase(run->samples.begin(),
+                           run->samples.begin() + static_cast<std::ptrdiff_t>(drop * 2));
+        run->start += drop;
+    }
+    // A run still decoding stays: its timeline may go on to its next block.
+    std::erase_if(runs_, [](const std::unique_ptr<StreamRun>& run) {
+        return !run->decoder && run->samples.empty();
+    });
+}
+
 void SoundMixer::FinishRun(StreamRun& run) {
     if (!run.decoder) return;
     run.decoder->Finish(run.samples);

@@ -35,6 +35,9 @@ public:
     void Step(SampleTime time, std::span<const swf::SoundFrameEntry> frames);
     // Ends the running streams (the end of a recording): the decoders give what they hold.
     void Finish();
+    // Lets go of the sound before `before`, which will not be rendered again (a movie playing
+    // live), so memory stays bounded however long it plays.
+    void Forget(SampleTime before);
     // The mix of [from, from + count): interleaved stereo, silence where nothing plays.
     StereoPcm Render(SampleTime from, SampleTime count) const;
     // Where the sounds started so far have played once through (a looping sound counts one

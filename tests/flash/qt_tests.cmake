@@ -25,6 +25,11 @@ frameweld_add_test(flash_widget_test
   LIBS fw_flash fw_swf_test_writer
   LABELS flash qt)
 
+frameweld_add_test(flash_sound_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shockwave_flash_sound_test.cpp
+  LIBS fw_flash fw_swf_test_writer fw_sound_test_support
+  LABELS flash qt)
+
 frameweld_add_test(flash_samples_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/samples_score_test.cpp
   LIBS fw_swf_samples

@@ -209,3 +209,46 @@ TEST(SoundMixer, StreamSoundFollowsItsFrames) {
         }
     }
 }
+
+TEST(SoundMixer, SoundLetGoOfLeavesTheRestAsItWas) {
+    // A movie played live: each step, the sound more than half a frame old is let go of, while a
+    // stream runs and an event sound loops across it.
+    TempDir dir;
+    const Bytes stream = MakeTone(dir, "stream.raw", 22050, 1, 1.0);
+    const Bytes event = MakeTone(dir, "event.raw", 22050, 2, 0.3);
+    ASSERT_FALSE(stream.empty());
+    ASSERT_FALSE(event.empty());
+    SoundStreamHead head;
+    head.stream = {static_cast<std::uint8_t>(SoundFormat::PcmLittleEndian), 2, true, false};
+    head.playback = head.stream;
+    head.sampleCount = 2205;
+    SwfWriter w(8, {0, 4000, 0, 3000}, kFps);
+    w.DefineSound(MakeSound(1, SoundFormat::PcmLittleEndian, 2, 2, true, event));
+    SoundInfo loop;
+    loop.loopCount = 3;
+    w.StartSound(1, loop).ShowFrame().SoundStreamHead(head);
+    for (std::size_t at = 0; at < stream.size(); at += 2205 * 2)
+        w.SoundStreamBlock(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                 stream.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min(stream.size(), at + 2205 * 2))))
+            .ShowFrame();
+    auto movie = std::make_shared<const Movie>(ReadMovie(w.FileBytes()));
+    Player player(movie);
+    const std::int64_t end = 14 * kSamplesPerFrame;
+    sound::SoundMixer whole(movie, end);
+    sound::SoundMixer live(movie, end);
+    whole.Step(0, player.SoundFrames());
+    live.Step(0, player.SoundFrames());
+    for (int i = 1; i <= 13; ++i) {
+        player.Tick();
+        const std::int64_t now = i * kSamplesPerFrame;
+        whole.Step(now, player.SoundFrames());
+        live.Step(now, player.SoundFrames());
+        const std::int64_t from = now - kSamplesPerFrame;
+        EXPECT_EQ(FirstDifference(live.Render(from, kSamplesPerFrame),
+                                  whole.Render(from, kSamplesPerFrame)),
+                  "")
+            << "tick " << i;
+        live.Forget(now - kSamplesPerFrame / 2);
+    }
+}
