@@ -831,6 +831,7 @@ int DisplayIndex(std::string_view name) {
                                                              {"_name", kPropName},
                                                              {"_url", kPropUrl},
                                                              {"_highquality", kPropHighQuality},
+                                                             {"_focusrect", kPropFocusRect},
                                                              {"_quality", kPropQuality},
                                                              {"_xmouse", kPropXMouse},
                                                              {"_ymouse", kPropYMouse},
