@@ -10,10 +10,10 @@
 
 namespace {
 
-std::size_t walk(const fw::swf::DisplayList& list) {
+std::size_t Walk(const fw::swf::DisplayList& list) {
     std::size_t n = 0;
     for (const auto& [depth, obj] : list) {
-        n += 1 + walk(obj.Children());
+        n += 1 + Walk(obj.Children());
         if (const auto* morph = obj.As<fw::swf::MorphShape>())
             n += fw::swf::InterpolateMorph(*morph, obj.ratio).records.size();
     }
@@ -31,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fw::swf::Player player(movie);
-    volatile std::size_t seen = walk(player.GetDisplayList());
+    volatile std::size_t seen = Walk(player.GetDisplayList());
     for (int i = 0; i < 3; ++i) {
         player.Tick();
-        seen = seen + walk(player.GetDisplayList());
+        seen = seen + Walk(player.GetDisplayList());
     }
     player.GotoFrame(0);
-    seen = seen + walk(player.GetDisplayList());
+    seen = seen + Walk(player.GetDisplayList());
     return 0;
 }
