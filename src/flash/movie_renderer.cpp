@@ -130,6 +130,7 @@ QImage MovieRenderer::RenderFrame(const swf::Player& player, QSize size) {
     }
     QImage& image = *reusable;
     if (image.isNull()) return image;
+    SetQuality(static_cast<RenderQuality>(std::clamp(player.Quality(), 0, 3)));
     {
         QPainter painter(&image);
         Render(painter, player.GetDisplayList(), size);

@@ -35,7 +35,8 @@ public:
     // display list fitted into it. The painter must paint on a raster device (a QImage).
     void Render(QPainter& painter, const swf::DisplayList& list, QSize area);
 
-    // The current frame of `player` as an opaque image of `size` pixels.
+    // The current frame of `player` as an opaque image of `size` pixels, at the quality the player
+    // asks for.
     QImage RenderFrame(const swf::Player& player, QSize size);
 
     const swf::Movie& Movie() const { return *movie_; }

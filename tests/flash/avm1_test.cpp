@@ -831,3 +831,29 @@ TEST(Avm1Limits, HugeStringsAreRefused) {
     next.Str("next frame").Trace();
     EXPECT_EQ(RunFrames({c, next}, 2), "next frame\n");
 }
+
+TEST(Avm1Player, TheQualityIsTheEmbeddingsUntilScriptsChangeIt) {
+    // Frame 1 reads the quality the player was set up with; frame 2 sets _quality, frame 3
+    // toggles it (low and high in turn) twice.
+    Code first, second, third;
+    first.Str("_quality").Op(kGetVar).Trace();
+    second.Str("_quality").Str("low").Op(kSetVar);
+    third.Op(0x08).Str("_quality").Op(kGetVar).Trace().Op(0x08);
+    SwfWriter w(6);
+    for (const Code* c : {&first, &second, &third}) {
+        w.RawTag(12, c->Block(), true);
+        w.ShowFrame();
+    }
+    Player p(std::make_shared<const Movie>(ReadMovie(w.FileBytes())));
+    EXPECT_EQ(p.Quality(), 2);
+    p.SetQuality(3);
+    EXPECT_EQ(p.Quality(), 3);
+    p.Tick();
+    EXPECT_EQ(p.Quality(), 0);
+    p.Tick();
+    EXPECT_EQ(p.Quality(), 0);  // toggled to high, then back
+    std::vector<std::string> lines = p.TakeTrace();
+    EXPECT_EQ(lines, (std::vector<std::string>{"HIGH", "HIGH"}));
+    p.SetQuality(9);
+    EXPECT_EQ(p.Quality(), 3);
+}

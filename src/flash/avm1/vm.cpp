@@ -1549,7 +1549,9 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x07:
             if (ClipId t = targetClip()) host_.SetPlaying(t, false);
             break;
-        case 0x08:
+        case 0x08:  // toggleHighQuality: low and high in turn
+            settings.quality = settings.quality == 0 ? 2 : 0;
+            break;
         case 0x09:
         case 0x28:
             break;

@@ -89,6 +89,7 @@ struct Player::Impl final : avm1::Host {
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
+    int quality = 2;  // of a movie without scripts
     std::vector<SoundFrameEntry> soundFrames;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
     int unnamed = 0;                         // instances placed without a name get "instanceN"
@@ -1402,6 +1403,16 @@ std::vector<std::string> Player::TakeTrace() {
 void Player::SetRandomSeed(std::uint32_t seed) {
     impl_->seed = seed;
     if (impl_->vm) impl_->vm->Reseed(seed);
+}
+
+int Player::Quality() const {
+    return impl_->vm ? impl_->vm->settings.quality : impl_->quality;
+}
+
+void Player::SetQuality(int quality) {
+    quality = std::clamp(quality, 0, 3);
+    impl_->quality = quality;
+    if (impl_->vm) impl_->vm->settings.quality = quality;
 }
 
 int Player::FindLabel(std::string_view label) const {

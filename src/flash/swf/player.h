@@ -158,6 +158,12 @@ public:
     // Seeds Math.random and random(); the converter fixes it so that output is repeatable.
     void SetRandomSeed(std::uint32_t seed);
 
+    // How finely the movie is to be drawn: 0 low, 1 medium, 2 high (as a player embedded without
+    // a quality setting starts), 3 best. Set by the embedding, then by the movie's own scripts
+    // (_quality, _highquality, toggleHighQuality).
+    int Quality() const;
+    void SetQuality(int quality);
+
 private:
     struct Impl;
     std::shared_ptr<const Movie> movie_;

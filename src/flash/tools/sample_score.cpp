@@ -68,9 +68,10 @@ QImage RenderMovieAtTick(const std::filesystem::path& swf, int ticks, QSize size
                          RenderQuality quality) {
     auto movie = std::make_shared<const swf::Movie>(swf::ReadMovieFile(swf));
     swf::Player player(movie);
+    // The reference was drawn by a player embedded at this quality.
+    player.SetQuality(static_cast<int>(quality));
     for (int i = 1; i < ticks; ++i) player.Tick();
     MovieRenderer renderer(movie);
-    renderer.SetQuality(quality);
     return renderer.RenderFrame(player, size);
 }
 
