@@ -28,6 +28,9 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out);
 bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v);
 bool TextFieldPath(Vm& vm, Object* obj, std::string& out);
 ClipId TextFieldId(const Value& v);  // 0 when v is no placed text field
+// The numbered property a button or text field answers by `name` (any case): those of clips but
+// the timeline's (_currentframe, _totalframes, _framesloaded, _droptarget); -1 for none.
+int DisplayPropIndex(std::string_view name);
 // Button objects: display properties (_x, _name, ...) and the path they print as; text fields
 // share the focus rectangle setting through them.
 bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out);

@@ -20,31 +20,6 @@ ButtonData* DataOfButton(Object* o) {
     return o ? dynamic_cast<ButtonData*>(o->data.get()) : nullptr;
 }
 
-// Display properties a button answers, by name (any case).
-int ButtonPropIndex(std::string_view name) {
-    static constexpr std::pair<const char*, int> kNames[] = {{"_x", kPropX},
-                                                             {"_y", kPropY},
-                                                             {"_xscale", kPropXScale},
-                                                             {"_yscale", kPropYScale},
-                                                             {"_alpha", kPropAlpha},
-                                                             {"_visible", kPropVisible},
-                                                             {"_width", kPropWidth},
-                                                             {"_height", kPropHeight},
-                                                             {"_rotation", kPropRotation},
-                                                             {"_target", kPropTarget},
-                                                             {"_name", kPropName},
-                                                             {"_url", kPropUrl},
-                                                             {"_highquality", kPropHighQuality},
-                                                             {"_focusrect", kPropFocusRect},
-                                                             {"_soundbuftime", kPropSoundBufTime},
-                                                             {"_quality", kPropQuality},
-                                                             {"_xmouse", kPropXMouse},
-                                                             {"_ymouse", kPropYMouse}};
-    for (const auto& [n, i] : kNames)
-        if (NamesEqual(name, n, false)) return i;
-    return -1;
-}
-
 // The id of the clip, button or text field `self` stands for, or 0.
 ClipId DisplayIdOf(Vm& vm, const Value& self) {
     Object* o = self.AsObject();
@@ -173,7 +148,7 @@ bool ButtonGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
         out = vm.DisplayValue(h.Parent(b));
         return true;
     }
-    const int index = ButtonPropIndex(name);
+    const int index = DisplayPropIndex(name);
     if (index < 0) return ButtonChildValue(vm, obj, b, name, out);
     switch (index) {
     case kPropTarget:
@@ -212,7 +187,7 @@ bool ButtonSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     const ClipId b = ButtonId(vm, Value(obj));
     if (!b) return false;
     Host& h = vm.GetHost();
-    const int index = ButtonPropIndex(name);
+    const int index = DisplayPropIndex(name);
     if (index < 0) return false;
     switch (index) {
     case kPropName:

@@ -817,30 +817,6 @@ void InstallSelection(Vm& vm) {
 
 // ---- display properties of fields ----
 
-int DisplayIndex(std::string_view name) {
-    static constexpr std::pair<const char*, int> kNames[] = {{"_x", kPropX},
-                                                             {"_y", kPropY},
-                                                             {"_xscale", kPropXScale},
-                                                             {"_yscale", kPropYScale},
-                                                             {"_alpha", kPropAlpha},
-                                                             {"_visible", kPropVisible},
-                                                             {"_width", kPropWidth},
-                                                             {"_height", kPropHeight},
-                                                             {"_rotation", kPropRotation},
-                                                             {"_target", kPropTarget},
-                                                             {"_name", kPropName},
-                                                             {"_url", kPropUrl},
-                                                             {"_highquality", kPropHighQuality},
-                                                             {"_focusrect", kPropFocusRect},
-                                                             {"_quality", kPropQuality},
-                                                             {"_xmouse", kPropXMouse},
-                                                             {"_ymouse", kPropYMouse},
-                                                             {"_soundbuftime", kPropSoundBufTime}};
-    for (const auto& [n, i] : kNames)
-        if (NamesEqual(name, n, false)) return i;
-    return -1;
-}
-
 // Bounds of the field box in the parent, in pixels: {width, height}. Corners are rounded to
 // twips as the player keeps them.
 std::pair<double, double> BoxSize(Vm& vm, const TextFieldData& f) {
@@ -1074,7 +1050,7 @@ bool TextFieldGet(Vm& vm, Object* obj, std::string_view name, Value& out) {
         out = vm.DisplayValue(h.Parent(f->id));
         return true;
     }
-    const int index = DisplayIndex(name);
+    const int index = DisplayPropIndex(name);
     if (index < 0) return false;
     if (index == kPropFocusRect) {  // kept as for clips and buttons
         out = FocusRectOf(vm, f->id);
@@ -1124,7 +1100,7 @@ bool TextFieldSet(Vm& vm, Object* obj, std::string_view name, const Value& v) {
     if (!f || !f->id || name.empty() || name[0] != '_') return false;
     Host& h = vm.GetHost();
     if (!h.TextDefinition(f->id)) return false;
-    const int index = DisplayIndex(name);
+    const int index = DisplayPropIndex(name);
     if (index < 0) return false;
     if (index == kPropFocusRect) {
         SetFocusRectOf(vm, f->id, v);

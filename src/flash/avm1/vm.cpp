@@ -83,6 +83,19 @@ std::size_t SkipActions(const std::vector<std::uint8_t>& b, std::size_t pc, std:
 
 }  // namespace
 
+int DisplayPropIndex(std::string_view name) {
+    const int index = PropIndex(name);
+    switch (index) {
+    case kPropCurrentFrame:
+    case kPropTotalFrames:
+    case kPropFramesLoaded:
+    case kPropDropTarget:
+        return -1;
+    default:
+        return index;
+    }
+}
+
 struct Vm::Context {
     swf::ActionCode code;
     std::vector<Object*> scope;  // outermost (global) first
