@@ -165,15 +165,19 @@ BoxSize BoxOption(const std::string& name, const std::string& text) {
 
 }  // namespace
 
+constexpr std::array kValued{"--delay",  "--depth",   "--width",       "--height",   "--fit",
+                             "--memory", "--loop",    "--transparent", "--wav",      "--start",
+                             "--end",    "--palette", "--dither",      "--optimize", "--sound"};
+
+bool OptionTakesValue(const std::string& name) {
+    return std::ranges::find(kValued, name) != kValued.end();
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> named;
 
-    static constexpr std::array kValued{"--delay",  "--depth",    "--width", "--height",
-                                        "--fit",    "--memory",   "--loop",  "--transparent",
-                                        "--wav",    "--start",    "--end",   "--palette",
-                                        "--dither", "--optimize", "--sound"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {

@@ -72,6 +72,9 @@ struct ParsedCommandLine {
 // nothing is touched on disk.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// True for an option of ParseCommandLine that is followed by a value ("--delay 100").
+bool OptionTakesValue(const std::string& name);
+
 // The text of --help.
 std::string HelpText();
 
