@@ -145,9 +145,11 @@ OutputKind OutputKindOf(const std::string& path) {
     const std::string ext = Extension(path);
     if (ext == ".gif") return OutputKind::Gif;
     if (ext == ".avi") return OutputKind::Avi;
+    if (ext == ".mp4") return OutputKind::Mp4;
+    if (ext == ".webm") return OutputKind::WebM;
     if (ext.empty() || std::filesystem::is_directory(path)) return OutputKind::PngFolder;
     throw UsageError("output \"" + path + "\": unknown extension \"" + ext +
-                     "\"; write a .gif or .avi file, or a folder for PNG frames");
+                     "\"; write a .gif, .avi, .mp4 or .webm file, or a folder for PNG frames");
 }
 
 // "640x480" (also with X or a comma).
@@ -167,7 +169,12 @@ BoxSize BoxOption(const std::string& name, const std::string& text) {
 
 constexpr std::array kValued{"--delay",  "--depth",   "--width",       "--height",   "--fit",
                              "--memory", "--loop",    "--transparent", "--wav",      "--start",
-                             "--end",    "--palette", "--dither",      "--optimize", "--sound"};
+                             "--end",    "--palette", "--dither",      "--optimize", "--sound",
+                             "--crf",    "--encoder"};
+
+bool TakesSoundtrack(OutputKind kind) {
+    return kind == OutputKind::Avi || kind == OutputKind::Mp4 || kind == OutputKind::WebM;
+}
 
 bool OptionTakesValue(const std::string& name) {
     return std::ranges::find(kValued, name) != kValued.end();
@@ -230,8 +237,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                          "\"; give an .avi or .swf file");
     o.outputKind = OutputKindOf(o.output);
 
-    // The settings start as the matching page starts.
-    const bool aviPage = o.outputKind == OutputKind::Avi;
+    // The settings start as the matching page starts; MP4 and WebM as the AVI page.
+    const bool video = o.outputKind == OutputKind::Mp4 || o.outputKind == OutputKind::WebM;
+    const bool aviPage = o.outputKind == OutputKind::Avi || video;
     o.delayMs = o.source == SourceKind::Avi && !aviPage ? 150 : 100;
     o.depthIndex = aviPage ? 1 : (o.source == SourceKind::Avi ? 4 : 0);
     // No colour is see-through unless asked: a movie's own red is not a hole.
@@ -241,6 +249,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     for (const auto& [name, value] : named) {
         if (name == "--delay")
             o.delayMs = IntegerOption(name, value, 1, 65535);
+        else if (name == "--depth" && video)
+            throw UsageError("--depth applies to GIF, PNG and AVI output; MP4 and WebM keep "
+                             "every colour");
         else if (name == "--depth")
             o.depthIndex = DepthOption(name, value, o.outputKind);
         else if (name == "--width")
@@ -260,11 +271,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 throw UsageError("--transparent applies to GIF output only");
             o.transparent = ColorOption(name, value);
         } else if (name == "--wav") {
-            if (!aviPage) throw UsageError("--wav applies to AVI output only");
+            if (!aviPage) throw UsageError("--wav applies to AVI, MP4 and WebM output only");
             if (value.empty()) throw UsageError("--wav needs a file name");
             o.wav = value;
         } else if (name == "--sound") {
-            if (!aviPage) throw UsageError("--sound applies to AVI output only");
+            if (!aviPage) throw UsageError("--sound applies to AVI, MP4 and WebM output only");
             if (value != "movie" && value != "none")
                 throw UsageError("--sound takes movie or none, not \"" + value + "\"");
             o.movieSound = value == "movie";
@@ -274,6 +285,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.end = PointOption(name, value);
         else if (name == "--palette" || name == "--dither" || name == "--optimize")
             GifOutputOption(o, name, value);
+        else if ((name == "--crf" || name == "--encoder") && !video)
+            throw UsageError(name + " applies to MP4 and WebM output only");
+        else if (name == "--crf")
+            o.crf = IntegerOption(name, value, 0, 63);
+        else if (name == "--encoder")
+            o.encoder = value;
     }
     if (o.fit && (o.width || o.height))
         throw UsageError("--fit sets the size itself: give either --fit or --width/--height");
