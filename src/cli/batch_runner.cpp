@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -395,6 +396,13 @@ private:
         lastDrawn_ = Clock::now();
         std::string text;
         if (drawn_ > 0) text += "\x1b[" + std::to_string(drawn_) + "F\x1b[J";
+        // A line wider than the terminal would wrap and the bars would no longer be redrawn in
+        // place.
+        winsize window{};
+        const std::size_t columns =
+            ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 1
+                ? window.ws_col - 1
+                : 79;
         int lines = 0;
         for (const std::size_t index : running_) {
             const Job& job = jobs_[index];
@@ -413,7 +421,7 @@ private:
                           double(job.endMs) / 1000.0,
                           elapsed > 0 ? double(job.frames) / elapsed : 0.0,
                           part > 0.01 ? Clock2(elapsed * (1 - part) / part).c_str() : "?");
-            text += std::string(line) + "\n";
+            text += std::string(line).substr(0, columns) + "\n";
             ++lines;
         }
         const std::size_t done = jobs_.size() - waiting_.size() - running_.size();
