@@ -18,9 +18,11 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <numeric>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fw::cli {
 
@@ -476,6 +478,14 @@ std::uintmax_t VideoFileSink::Commit() {
     }
     if (const int e = av_write_trailer(output.get()); e < 0) fail("trailer", e);
     if (const int e = avio_closep(&output->pb); e < 0) fail("close", e);
+    // On the disk before it takes the older file's name, so that a crash of the machine leaves
+    // the one or the other whole.
+    if (const int fd = ::open(work.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        const bool synced = ::fsync(fd) == 0;
+        const int reason = errno;
+        ::close(fd);
+        if (!synced) fail("sync", AVERROR(reason));
+    }
     return file_.Commit();
 }
 
