@@ -3,6 +3,7 @@
 #include "app/bridge/bitmap_image.h"
 #include "cli/interruption.h"
 #include "cli/memory_budget.h"
+#include "cli/sound_file.h"
 
 #include <QImage>
 
@@ -42,9 +43,6 @@ struct SwsFree {
 };
 struct SwrFree {
     void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct InputClose {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
 struct OutputFree {
     void operator()(AVFormatContext* f) const {
@@ -117,89 +115,6 @@ void Send(AVCodecContext& encoder, const AVFrame* frame, std::vector<PacketPtr>&
     Drain(encoder, packets, bytes, target);
 }
 
-// 16-bit interleaved samples and how to read them.
-struct Sound {
-    std::vector<std::int16_t> samples;
-    int channels = 0;
-    int rate = 0;
-};
-
-// The whole soundtrack of a sound file FFmpeg reads (WAV and the like), as 16-bit samples at its
-// own rate, mono or stereo. Refuses more than `limit` bytes of samples.
-Sound ReadSoundFile(const std::string& path, std::uint64_t limit) {
-    const auto fail = [&](const std::string& reason) -> Sound {
-        throw std::runtime_error("soundtrack \"" + path + "\": " + reason);
-    };
-    // Only a plain file: a FIFO named like a WAV file would hang the reading.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return fail(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return fail("not a file");
-    AVFormatContext* opened = nullptr;
-    if (const int e = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); e < 0)
-        return fail("not a sound file we can read (" + AvError(e) + ")");
-    const std::unique_ptr<AVFormatContext, InputClose> input(opened);
-    if (const int e = avformat_find_stream_info(input.get(), nullptr); e < 0)
-        return fail("not a sound file we can read (" + AvError(e) + ")");
-    const AVCodec* decoder = nullptr;
-    const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (stream < 0 || !decoder) return fail("it holds no sound we can decode");
-    const CodecContextPtr context(avcodec_alloc_context3(decoder));
-    if (!context) throw std::bad_alloc();
-    avcodec_parameters_to_context(context.get(), input->streams[stream]->codecpar);
-    if (const int e = avcodec_open2(context.get(), decoder, nullptr); e < 0)
-        return fail("cannot decode its sound (" + AvError(e) + ")");
-
-    Sound sound;
-    sound.channels = std::clamp(context->ch_layout.nb_channels, 1, 2);
-    sound.rate = context->sample_rate;
-    if (sound.rate <= 0 || sound.rate > 384000) return fail("its sample rate cannot be real");
-    AVChannelLayout layout{};
-    av_channel_layout_default(&layout, sound.channels);
-    SwrContext* made = nullptr;
-    if (swr_alloc_set_opts2(&made, &layout, AV_SAMPLE_FMT_S16, sound.rate, &context->ch_layout,
-                            context->sample_fmt, context->sample_rate, 0, nullptr) < 0 ||
-        swr_init(made) < 0) {
-        swr_free(&made);
-        return fail("cannot convert its samples");
-    }
-    const std::unique_ptr<SwrContext, SwrFree> convert(made);
-    const FramePtr frame(av_frame_alloc());
-    const PacketPtr packet(av_packet_alloc());
-    if (!frame || !packet) throw std::bad_alloc();
-    const auto take = [&](const AVFrame* decoded) {
-        const int room = swr_get_out_samples(convert.get(), decoded ? decoded->nb_samples : 0);
-        if (room <= 0) return;
-        const std::size_t at = sound.samples.size();
-        if ((at + std::size_t(room) * sound.channels) * 2 > limit)
-            fail("longer than the memory budget allows; give --memory or a shorter sound");
-        sound.samples.resize(at + std::size_t(room) * sound.channels);
-        auto* out = reinterpret_cast<std::uint8_t*>(sound.samples.data() + at);
-        const int got = swr_convert(
-            convert.get(), &out, room,
-            decoded ? const_cast<const std::uint8_t**>(decoded->extended_data) : nullptr,
-            decoded ? decoded->nb_samples : 0);
-        sound.samples.resize(at + std::size_t(std::max(got, 0)) * sound.channels);
-    };
-    const auto receive = [&] {
-        while (avcodec_receive_frame(context.get(), frame.get()) == 0) {
-            take(frame.get());
-            av_frame_unref(frame.get());
-        }
-    };
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == stream) {
-            avcodec_send_packet(context.get(), packet.get());
-            receive();
-        }
-        av_packet_unref(packet.get());
-    }
-    avcodec_send_packet(context.get(), nullptr);
-    receive();
-    take(nullptr);
-    if (sound.samples.empty()) return fail("it holds no sound");
-    return sound;
-}
-
 }  // namespace
 
 std::string ChooseVideoEncoder(OutputKind kind, const std::string& asked) {
@@ -233,7 +148,7 @@ struct VideoFileSink::State {
     std::int64_t nextPts = 0;
     std::vector<PacketPtr> videoPackets;
     std::uint64_t packetBytes = 0;
-    Sound sound;
+    DecodedSound sound;
 
     void OpenVideo(int w, int h) {
         width = w;
@@ -372,7 +287,9 @@ VideoFileSink::VideoFileSink(const ConvertOptions& options)
     if (!options.wav.empty()) {
         const std::uint64_t budget =
             options.memoryBudget ? options.memoryBudget : DefaultMemoryBudget();
-        state_->sound = ReadSoundFile(options.wav, budget / 2);
+        SoundRequest request;
+        request.limit = budget / 2;
+        state_->sound = DecodeSoundFile(options.wav, request, "soundtrack");
     }
     if (!options.wav.empty() &&
         !FirstEncoder(AudioEncoders(options.outputKind), AVMEDIA_TYPE_AUDIO, options.outputKind))

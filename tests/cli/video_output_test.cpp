@@ -175,6 +175,44 @@ TEST(VideoOutput, TheMoviesSoundStaysInStepWithThePictures) {
     }
 }
 
+TEST(VideoOutput, AVideosOwnSoundFollowsTheRecordedRange) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString clip = dir.filePath("talk.avi");
+    // A tone that starts at 1.5 s of a 3-second video.
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25", "-f", "lavfi", "-i",
+                           "aevalsrc='if(gte(t,1.5),0.5*sin(2*PI*300*t),0)':s=22050", "-t", "3",
+                           "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-shortest", clip}));
+    struct Case {
+        QString output;
+        QStringList options;
+        double seconds;  // of sound; negative: none
+        double loud;     // where the tone starts in the output
+    };
+    const Case cases[] = {
+        {"a.mp4", {}, 3.0, 1.5},
+        {"b.mp4", {"--start", "1s"}, 2.0, 0.5},
+        {"c.webm", {"--start", "500ms", "--end", "2500ms"}, 2.0, 1.0},
+        {"d.avi", {"--start", "1s"}, 2.0, 0.5},
+        {"e.mp4", {"--sound", "none"}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.toStdString() + " " + c.options.join(' ').toStdString());
+        const QString out = dir.filePath(c.output);
+        const CliResult result = RunConvert(QStringList{clip, out} + c.options);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QStringList streams = Streams(out);
+        if (c.seconds < 0) {
+            EXPECT_EQ(streams.size(), 1) << streams.join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(streams.size(), 2) << streams.join(" | ").toStdString();
+        const auto samples = Audio(out, out + ".raw");
+        EXPECT_NEAR(static_cast<double>(samples.size()) / 44100.0, c.seconds, 0.05);
+        EXPECT_NEAR(FirstLoud(samples, 3000), c.loud, 0.03);
+    }
+}
+
 TEST(VideoOutput, AFailedConversionKeepsTheOlderFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
