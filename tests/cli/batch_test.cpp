@@ -58,6 +58,24 @@ protected:
         return path;
     }
     QString Out() const { return dir_.filePath("out"); }
+    // A movie that takes long to record: a large stage and 3000 frames.
+    QString LongMovie(const QString& name) {
+        swftest::SwfWriter writer(10, {0, 40000, 0, 40000}, 10.0);
+        writer.DefineShape(
+            swftest::RectangleShape(1, {0, 4000, 0, 4000}, swftest::SolidFill({200, 0, 0, 255})));
+        for (int f = 0; f < 3000; ++f) {
+            if (f == 0)
+                writer.PlaceNew(1, 1);
+            else
+                writer.Move(1, swftest::Translation(10.0 * (f % 360), 0));
+            writer.ShowFrame();
+        }
+        const auto bytes = writer.FileBytes();
+        const QString path = dir_.filePath(name);
+        WriteFile(path,
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        return path;
+    }
 
     QTemporaryDir dir_;
     QString clip_;
@@ -196,24 +214,8 @@ TEST_F(Batch, AWrongCommandLineWritesNothing) {
 }
 
 TEST_F(Batch, ASignalStopsTheBatchAndLeavesNoTemporaries) {
-    // Movies that take long to record at a large stage.
-    swftest::SwfWriter writer(10, {0, 40000, 0, 40000}, 10.0);
-    writer.DefineShape(
-        swftest::RectangleShape(1, {0, 4000, 0, 4000}, swftest::SolidFill({200, 0, 0, 255})));
-    for (int f = 0; f < 3000; ++f) {
-        if (f == 0)
-            writer.PlaceNew(1, 1);
-        else
-            writer.Move(1, swftest::Translation(10.0 * (f % 360), 0));
-        writer.ShowFrame();
-    }
-    const auto bytes = writer.FileBytes();
     QStringList inputs;
-    for (int i = 0; i < 4; ++i) {
-        inputs << dir_.filePath(QString("long%1.swf").arg(i));
-        WriteFile(inputs.back(),
-                  QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-    }
+    for (int i = 0; i < 4; ++i) inputs << LongMovie(QString("long%1.swf").arg(i));
     QProcess process;
     StartConvert(process, inputs + QStringList{"-o", Out(), "-j", "2"});
     QElapsedTimer clock;
@@ -230,6 +232,39 @@ TEST_F(Batch, ASignalStopsTheBatchAndLeavesNoTemporaries) {
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(err.contains("4 inputs: 0 converted, 0 failed, 4 not done (interrupted)"))
         << err.toStdString();
+}
+
+TEST_F(Batch, AJobThatDiesFailsAloneAndLeavesNothing) {
+    const QString doomed = LongMovie("doomed.swf");
+    const QString clip = Copy("clip2.avi");
+    QProcess process;
+    StartConvert(process, {doomed, clip, "-o", Out(), "-j", "2", "--json"});
+    QElapsedTimer clock;
+    clock.start();
+    while (FolderEntries(Out()).filter(".doomed.gif.part-").isEmpty() && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    const QStringList work = FolderEntries(Out()).filter(".doomed.gif.part-");
+    ASSERT_EQ(work.size(), 1);
+    // The job's process is named in its temporary; killed as a crash would end it.
+    const pid_t job = work[0].section("part-", 1).section('-', 0, 0).toInt();
+    ASSERT_GT(job, 0);
+    QThread::msleep(300);
+    ASSERT_EQ(::kill(job, SIGKILL), 0);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(FolderEntries(Out()), QStringList{"clip2.gif"});
+    const auto objects = JsonLines(QString::fromUtf8(process.readAllStandardOutput()));
+    ASSERT_EQ(objects.size(), 2u);
+    for (const QJsonObject& o : objects) {
+        if (o["input"].toString() == doomed) {
+            EXPECT_EQ(o["status"].toString(), "failed");
+            EXPECT_TRUE(o["error"].toString().contains("signal 9"))
+                << o["error"].toString().toStdString();
+        } else {
+            EXPECT_EQ(o["status"].toString(), "ok");
+        }
+    }
 }
 
 }  // namespace
