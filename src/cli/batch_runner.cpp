@@ -37,7 +37,7 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 // A job never gets less than this of the machine's budget shared among the jobs.
 constexpr std::uint64_t kLeastJobBudget = 128 * kMiB;
 constexpr auto kProgressEvery = std::chrono::milliseconds(100);
-constexpr int kBarWidth = 20;
+constexpr int kBarWidth = 12;
 
 volatile std::sig_atomic_t gBatchSignal = 0;
 
@@ -97,6 +97,7 @@ struct Job {
     Clock::time_point began;
     double seconds = 0;
     long long frames = 0, ms = 0, endMs = 0;
+    std::optional<long long> startMs;  // source time of the first frame: where the range begins
     std::vector<std::string> warnings;
     std::optional<JobMessage> result;  // done, error or interrupted
     std::string error;
@@ -272,6 +273,7 @@ private:
             switch (message->kind) {
             case JobMessage::Kind::Progress:
                 if (message->numbers.size() == 3) {
+                    if (!job.startMs) job.startMs = message->numbers[1];
                     job.frames = message->numbers[0];
                     job.ms = message->numbers[1];
                     job.endMs = message->numbers[2];
@@ -407,20 +409,27 @@ private:
         for (const std::size_t index : running_) {
             const Job& job = jobs_[index];
             const double elapsed = std::chrono::duration<double>(Clock::now() - job.began).count();
+            const long long from = job.startMs.value_or(0);
             const double part =
-                job.endMs > 0 ? std::clamp(double(job.ms) / double(job.endMs), 0.0, 1.0) : 0.0;
+                job.endMs > from
+                    ? std::clamp(double(job.ms - from) / double(job.endMs - from), 0.0, 1.0)
+                    : 0.0;
             const int filled = static_cast<int>(part * kBarWidth);
             std::string name = std::filesystem::path(job.item->input).filename().string();
-            if (name.size() > 24) name = name.substr(0, 21) + "...";
+            if (name.size() > 18) name = name.substr(0, 15) + "...";
             char line[256];
-            std::snprintf(line, sizeof line,
-                          "%-24s [%s%s] %3d%%  frame %lld, %.1f of %.1f s, %.0f frames/s, %s left",
-                          name.c_str(), std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                          std::string(static_cast<std::size_t>(kBarWidth - filled), '-').c_str(),
-                          static_cast<int>(part * 100), job.frames, double(job.ms) / 1000.0,
-                          double(job.endMs) / 1000.0,
-                          elapsed > 0 ? double(job.frames) / elapsed : 0.0,
-                          part > 0.01 ? Clock2(elapsed * (1 - part) / part).c_str() : "?");
+            if (job.frames == 0) {
+                std::snprintf(line, sizeof line, "%-18s starting", name.c_str());
+            } else {
+                // Made to fit 80 columns: frames, source time, rate, time left.
+                std::snprintf(
+                    line, sizeof line, "%-18s [%s%s] %3d%% %5lld fr %.1f/%.1f s %3.0f fr/s %s left",
+                    name.c_str(), std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                    std::string(static_cast<std::size_t>(kBarWidth - filled), '-').c_str(),
+                    static_cast<int>(part * 100), job.frames, double(job.ms) / 1000.0,
+                    double(job.endMs) / 1000.0, elapsed > 0 ? double(job.frames) / elapsed : 0.0,
+                    part > 0.01 ? Clock2(elapsed * (1 - part) / part).c_str() : "?");
+            }
             text += std::string(line).substr(0, columns) + "\n";
             ++lines;
         }
