@@ -50,6 +50,7 @@ dpkg --root="$root" --force-depends --install "$deb" >"$work/dpkg.log" 2>&1 ||
 dpkg --root="$root" --status frameweld | grep -q '^Status: install ok installed' || fail "not installed"
 for file in usr/bin/frameweld usr/bin/frameweld-convert usr/share/applications/frameweld.desktop \
   usr/share/icons/hicolor/scalable/apps/frameweld.svg usr/share/man/man1/frameweld.1.gz \
+  usr/share/man/man1/frameweld-convert.1.gz usr/share/bash-completion/completions/frameweld-convert \
   usr/share/doc/frameweld/README.md; do
   [ -e "$root/$file" ] || fail "the package does not install /$file"
 done
@@ -61,6 +62,11 @@ export QT_QPA_PLATFORM=offscreen
 ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=10 -t 1 -c:v mjpeg "$work/clip.avi"
 "$root/usr/bin/frameweld-convert" "$work/clip.avi" "$work/clip.gif" --quiet
 [ "$(head -c 6 "$work/clip.gif")" = GIF89a ] || fail "the installed converter wrote no GIF"
+mkdir "$work/batch"
+"$root/usr/bin/frameweld-convert" "$work/clip.avi" "$work/clip.avi" -o "$work/batch" --format mp4 \
+  --quiet
+[ -s "$work/batch/clip.mp4" ] && [ -s "$work/batch/clip-2.mp4" ] ||
+  fail "the installed converter wrote no MP4 batch"
 # The window runs until it is closed: still running after a few seconds means it started, opened
 # the clip and did not crash.
 status=0
