@@ -1101,8 +1101,14 @@ struct Player::Impl final : avm1::Host {
         BoundsBox b = ContentBounds(*tl->object, Matrix{});
         if (space != c) {
             // as the reference player does: the box on the stage, then that box in the target's
-            // coordinates
-            b = TransformBox(TransformBox(b, StageMatrix(c)), Inverse(StageMatrix(space)));
+            // coordinates, each matrix with its translation in whole twips
+            auto whole = [](Matrix m) {
+                m.translateX = std::round(m.translateX);
+                m.translateY = std::round(m.translateY);
+                return m;
+            };
+            b = TransformBox(TransformBox(b, whole(StageMatrix(c))),
+                             whole(Inverse(StageMatrix(space))));
         }
         if (b.empty) return false;
         // the player keeps bounds in whole twips
