@@ -824,7 +824,8 @@ struct Player::Impl final : avm1::Host {
             if (o.scriptGeometry) return (*o.scriptGeometry)[1] * 100.0;
             return std::hypot(m.rotateSkew1, m.scaleY) * 100.0;
         case avm1::kPropCurrentFrame:
-            return tl->currentFrame + 1;
+            // a clip a script made empty has no frame to be on
+            return tl->timeline && tl->timeline->frames.empty() ? 0 : tl->currentFrame + 1;
         case avm1::kPropTotalFrames:
         case avm1::kPropFramesLoaded:
             return FrameCountOf(*tl);
