@@ -406,10 +406,8 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
         return DisplayValue(parent);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
-    if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
-        const int level = LevelNumber(name);
-        if (Object* o = level >= 0 ? ClipObject(host_.Level(level, false)) : nullptr)
-            return Value(o);
+    if (const int level = LevelOfName(name); level >= 0) {
+        if (Object* o = ClipObject(host_.Level(level, false))) return Value(o);
         found = false;
         return {};
     }
@@ -954,7 +952,7 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (NamesEqual(name, "_root", false))
         return Value(ClipObject(RootOf(c.targetValid ? c.target : c.base)));
-    if (const int level = LevelNumber(name); level >= 0) {
+    if (const int level = LevelOfName(name); level >= 0) {
         Object* o = ClipObject(host_.Level(level, false));
         return o ? Value(o) : Value();
     }
