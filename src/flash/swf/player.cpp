@@ -7,6 +7,7 @@
 #include <exception>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -89,7 +90,8 @@ struct Player::Impl final : avm1::Host {
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
-    int quality = 2;  // of a movie without scripts
+    int quality = 2;                                    // of a movie without scripts
+    std::optional<std::pair<double, double>> viewport;  // the embedding's display area
     std::vector<SoundFrameEntry> soundFrames;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
     int unnamed = 0;                         // instances placed without a name get "instanceN"
@@ -1218,6 +1220,8 @@ struct Player::Impl final : avm1::Host {
     }
     double StageWidth() override { return movie.frameSize.Width() / 20.0; }
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    double ViewportWidth() override { return viewport ? viewport->first : StageWidth(); }
+    double ViewportHeight() override { return viewport ? viewport->second : StageHeight(); }
     bool IsButton(avm1::ClipId c) override { return LiveButton(c) != nullptr; }
     avm1::ClipId ButtonChild(avm1::ClipId c, std::string_view name, bool cs) override {
         TimelineState* tl = Container(c);
@@ -1338,8 +1342,13 @@ struct Player::Impl final : avm1::Host {
 };
 
 Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder)
+    : Player(std::move(movie), std::move(folder), Viewport{}) {}
+
+Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder, Viewport viewport)
     : movie_(std::move(movie)) {
     impl_ = std::make_unique<Impl>(*movie_, ticks_, std::move(folder));
+    if (viewport.width > 0 && viewport.height > 0)
+        impl_->viewport = std::pair{viewport.width, viewport.height};
     impl_->EnterFrame(impl_->root, 0, true);
     impl_->RunQueue();
     impl_->EndTick();
