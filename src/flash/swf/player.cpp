@@ -15,6 +15,7 @@
 #include "flash/swf/display_bounds.h"
 #include "flash/swf/local_files.h"
 #include "flash/swf/reader.h"
+#include "flash/swf/script_sounds.h"
 
 namespace fw::swf {
 
@@ -91,6 +92,7 @@ struct Player::Impl final : avm1::Host {
     std::uint32_t seed = 1;
     int quality = 2;  // of a movie without scripts
     std::vector<SoundFrameEntry> soundFrames;
+    ScriptSounds scriptSounds;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
     int unnamed = 0;                         // instances placed without a name get "instanceN"
     bool runningUnload = false;
@@ -1320,6 +1322,24 @@ struct Player::Impl final : avm1::Host {
     std::optional<std::string> ReadLoadable(std::string_view url) override {
         return ReadBesideMovie(folder, url);
     }
+    std::optional<avm1::LibrarySound> ExportedSound(avm1::ClipId c,
+                                                    std::string_view name) override {
+        TimelineState* tl = LiveAny(c);
+        return FindExportedSound(tl ? MovieOf(*tl) : movie, name);
+    }
+    avm1::SoundTransform GetSoundTransform(avm1::ClipId c) override {
+        return scriptSounds.Transform(c);
+    }
+    void SetSoundTransform(avm1::ClipId c, const avm1::SoundTransform& t) override {
+        scriptSounds.SetTransform(c, t);
+    }
+    void StartScriptSound(avm1::ClipId owner, std::uint16_t id, double offsetMs,
+                          int loops) override {
+        scriptSounds.Start(owner, id, offsetMs, loops);
+    }
+    void StopScriptSounds(avm1::ClipId owner, std::uint16_t id) override {
+        scriptSounds.Stop(owner, id);
+    }
     std::vector<std::string> ExportNames(avm1::ClipId c) override {
         std::vector<std::string> names;
         TimelineState* tl = Live(c);
@@ -1382,6 +1402,7 @@ void Player::Stop() {
 void Player::Tick() {
     ++ticks_;
     impl_->soundFrames.clear();
+    impl_->scriptSounds.ClearEvents();
     impl_->DropUnloaded();
     impl_->Advance(loop_);
     impl_->RunQueue();
@@ -1390,8 +1411,10 @@ void Player::Tick() {
 
 void Player::GotoFrame(int frame) {
     // A jump to the current frame is no step: what the last one entered stays listed.
-    if (std::clamp(frame, 0, FrameCount() - 1) != impl_->root.currentFrame)
+    if (std::clamp(frame, 0, FrameCount() - 1) != impl_->root.currentFrame) {
         impl_->soundFrames.clear();
+        impl_->scriptSounds.ClearEvents();
+    }
     impl_->Jump(impl_->root, frame);
     impl_->RunQueue();
 }
@@ -1420,6 +1443,9 @@ int Player::FindLabel(std::string_view label) const {
 }
 const std::vector<SoundFrameEntry>& Player::SoundFrames() const {
     return impl_->soundFrames;
+}
+const std::vector<ScriptSoundEvent>& Player::ScriptSoundEvents() const {
+    return impl_->scriptSounds.Events();
 }
 const DisplayList& Player::GetDisplayList() const {
     return impl_->root.displayList;
