@@ -29,6 +29,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/string_case.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/player_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_net.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_transform.cpp
