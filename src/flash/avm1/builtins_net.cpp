@@ -1,8 +1,9 @@
-// LocalConnection and NetConnection as a player without network has them: local connections
-// talk between the objects of this player (messages are delivered at the end of the tick that
-// sent them, their arguments copied as the wire format carries them), and a NetConnection
-// connects only to the local "null" server.
+// LocalConnection, NetConnection and FileReference as a player without network or user has
+// them: local connections talk between the objects of this player (messages are delivered at
+// the end of the tick that sent them, their arguments copied as the wire format carries them),
+// a NetConnection connects only to the local "null" server, and file transfers fail.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -282,11 +283,160 @@ void InstallNetConnection(Vm& vm) {
     }
 }
 
+// ---- flash.net.FileReference ----
+// Without a user the open dialog is cancelled at once and the save dialog takes the name it
+// offers; without network every transfer fails.
+
+struct FileReferenceData : NativeData {
+    bool chosen = false;
+    std::string name;
+    std::string type;
+    std::string postData;
+};
+
+FileReferenceData* FileOf(const Value& self) {
+    return DataOf<FileReferenceData>(self);
+}
+
+Value FileReferenceCtor(Vm& vm, const Value& self, std::vector<Value>&) {
+    if (Object* o = self.AsObject()) {
+        o->data = std::make_shared<FileReferenceData>();
+        o->SetOwn("_listeners", Value(vm.NewArray()), true).flags = kDontEnum;
+    }
+    return {};
+}
+
+Value FileName(Vm&, const Value& self, std::vector<Value>&) {
+    const FileReferenceData* f = FileOf(self);
+    return f && f->chosen ? Value(f->name) : Value();
+}
+
+Value FileType(Vm&, const Value& self, std::vector<Value>&) {
+    const FileReferenceData* f = FileOf(self);
+    return f && f->chosen && !f->type.empty() ? Value(f->type) : Value();
+}
+
+Value PostData(Vm&, const Value& self, std::vector<Value>&) {
+    const FileReferenceData* f = FileOf(self);
+    return f ? Value(f->postData) : Value();
+}
+
+Value SetPostData(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (FileReferenceData* f = FileOf(self)) f->postData = vm.ToString(Arg(args, 0));
+    return {};
+}
+
+void Broadcast(Vm& vm, const Value& self, const char* event) {
+    vm.CallMethod(self, "broadcastMessage", {Value(event), self});
+}
+
+// After the scripts of the tick, as the dialogs and transfers of a player answer.
+void Later(Vm& vm, std::function<void(Vm&)> step) {
+    Vm::Load l;
+    l.read = false;
+    l.done = [step = std::move(step)](Vm& v, const std::optional<std::string>&) { step(v); };
+    vm.loads.push_back(std::move(l));
+}
+
+Value Browse(Vm& vm, const Value& self, std::vector<Value>& args) {
+    if (!args.empty()) {
+        Object* list = args[0].AsObject();
+        if (!list) return {};
+        // every filter needs a description and extensions, neither empty
+        const double length = vm.ToNumber(vm.GetMember(args[0], "length"));
+        if (!(length >= 1)) return Value(false);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(std::min(length, 4096.0)); ++i) {
+            Object* filter = vm.GetMember(args[0], std::to_string(i)).AsObject();
+            if (!filter) return Value(false);
+            const Property* d = filter->FindOwn("description", vm.CaseSensitive());
+            const Property* e = filter->FindOwn("extension", vm.CaseSensitive());
+            if (!d || !e || vm.ToString(d->value).empty() || vm.ToString(e->value).empty())
+                return Value(false);
+        }
+    }
+    Later(vm, [self](Vm& v) { Broadcast(v, self, "onCancel"); });
+    return Value(true);
+}
+
+// An absolute address starts with a scheme: a letter, then letters, digits, + - or ., then ':'.
+bool HasScheme(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!alpha(url[0])) return false;
+    return std::all_of(
+        url.begin() + 1, url.begin() + static_cast<std::ptrdiff_t>(colon), [&](char c) {
+            return alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        });
+}
+
+Value Download(Vm& vm, const Value& self, std::vector<Value>& args) {
+    FileReferenceData* f = FileOf(self);
+    if (args.empty()) return Value(false);
+    const std::string url = vm.ToString(args[0]);
+    if (!HasScheme(url)) return Value(false);
+    std::string name;
+    if (args.size() > 1) {
+        name = vm.ToString(args[1]);
+    } else {
+        std::string_view path = std::string_view(url).substr(0, url.find_first_of("?#"));
+        name = std::string(
+            path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+    }
+    if (!f) return Value(false);
+    Later(vm, [self, url, name](Vm& v) {
+        FileReferenceData* file = FileOf(self);
+        if (!file) return;
+        file->chosen = true;
+        file->name = name;
+        const std::size_t dot = name.rfind('.');
+        file->type = dot == std::string::npos ? std::string() : name.substr(dot);
+        Broadcast(v, self, "onSelect");
+        v.GetHost().Trace("Error opening URL '" + url + "'");
+        Broadcast(v, self, "onIOError");
+    });
+    return Value(true);
+}
+
+Value Upload(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const FileReferenceData* f = FileOf(self);
+    if (!f) return {};
+    if (!f->chosen || args.empty()) return Value(false);
+    const std::string url = vm.ToString(args[0]);
+    if (!url.starts_with("http://") && !url.starts_with("https://")) return Value(false);
+    Later(vm, [self](Vm& v) {
+        Broadcast(v, self, "onOpen");
+        Broadcast(v, self, "onIOError");
+    });
+    return Value(true);
+}
+
+void InstallFileReference(Vm& vm) {
+    const ClassParts c =
+        DefineClass(vm, FlashPackage(vm, "net"), "FileReference", FileReferenceCtor);
+    Object* p = c.proto;
+    const Value broadcaster = vm.GetMember(Value(vm.Global()), "AsBroadcaster");
+    for (const char* name : {"addListener", "broadcastMessage", "removeListener"}) {
+        const Value fn = vm.GetMember(broadcaster, name);
+        if (fn.IsObject()) p->SetOwn(name, fn, true).flags = kDontEnum;
+    }
+    for (const char* name : {"creationDate", "creator", "modificationDate", "size"})
+        DefineAccessor(vm, p, name, NetNothing, nullptr);
+    DefineAccessor(vm, p, "name", FileName, nullptr);
+    DefineAccessor(vm, p, "postData", PostData, SetPostData);
+    DefineAccessor(vm, p, "type", FileType, nullptr);
+    DefineNative(vm, p, "browse", Browse);
+    DefineNative(vm, p, "cancel", NetNothing);
+    DefineNative(vm, p, "download", Download);
+    DefineNative(vm, p, "upload", Upload);
+}
+
 }  // namespace
 
 void InstallNetClasses(Vm& vm) {
     InstallLocalConnection(vm);
     InstallNetConnection(vm);
+    InstallFileReference(vm);
 }
 
 }  // namespace fw::avm1
