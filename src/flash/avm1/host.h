@@ -104,6 +104,9 @@ public:
     // The clip's content bounds in the coordinates of `space`, in pixels: xMin, yMin, xMax,
     // yMax; false when it draws nothing.
     virtual bool Bounds(ClipId, ClipId, double (&)[4]) { return false; }
+    // Whether a stage point (pixels) lies on what the clip draws (hitTest with the shape flag);
+    // none when the host knows only bounds.
+    virtual std::optional<bool> HitsContent(ClipId, double, double) { return std::nullopt; }
     // From the clip's coordinates to the stage's, in pixels.
     virtual Affine ToStage(ClipId) { return {}; }
     // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.

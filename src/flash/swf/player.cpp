@@ -13,6 +13,7 @@
 
 #include "flash/avm1/vm.h"
 #include "flash/swf/display_bounds.h"
+#include "flash/swf/display_hit.h"
 #include "flash/swf/local_files.h"
 #include "flash/swf/reader.h"
 #include "flash/swf/script_sounds.h"
@@ -1096,6 +1097,13 @@ struct Player::Impl final : avm1::Host {
         const Matrix m = StageMatrix(c);
         return {m.scaleX, m.rotateSkew0,       m.rotateSkew1,
                 m.scaleY, m.translateX / 20.0, m.translateY / 20.0};
+    }
+    std::optional<bool> HitsContent(avm1::ClipId c, double x, double y) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return false;
+        // the point is in the root's coordinates: moving the root moves it along
+        const Matrix m = Matrix::Compose(Inverse(StageMatrix(Root())), StageMatrix(c));
+        return ContentHits(*tl->object, tl->displayList, m, x * 20, y * 20);
     }
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);

@@ -18,6 +18,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/morph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_bounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_hit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/value.cpp
