@@ -35,8 +35,9 @@ void TForm1::FollowMovieSound() {
 void TForm1::bsSkinButton4yClick() {
     TBitmapList& bitmaps = AviWriter1.Bitmaps();
     if (bitmaps.empty()) {
-        bsSkinMessage1.Warning("AVI is empty. Please open Flash file (SWF), then click \"Start AVI "
-                               "Recording\"\r\nto create AVI.");
+        bsSkinMessage1.Warning(
+            tr("AVI is empty. Please open Flash file (SWF), then click \"Start AVI "
+               "Recording\"\r\nto create AVI."));
         return;
     }
     Timer1y->SetEnabled(false);
@@ -61,7 +62,7 @@ void TForm1::bsSkinButton4yClick() {
         const QString name = ApplyExtensionRule(bsSkinSaveDialog1y.FileName, ".avi");
         AviWriter1.FileName = QFile::encodeName(name).toStdString();
         AviWriter1.WriteAvi();
-        bsSkinMessage1.Plain("AVI was successfully saved to " + name);
+        bsSkinMessage1.Plain(tr("AVI was successfully saved to %1").arg(name));
         bitmaps.clear();
     }
     Panel1y->update();
@@ -71,10 +72,10 @@ void TForm1::bsSkinButton22Click() {
     // During a recording nothing happens.
     if (!bsSkinButton9y->isHidden()) return;
     if (AviWriter1.Bitmaps().empty()) {
-        bsSkinMessage1.Warning("Cannot preview: there is no AVI recorded");
+        bsSkinMessage1.Warning(tr("Cannot preview: there is no AVI recorded"));
         return;
     }
-    if (ShowPreview) ShowPreview("Preview Video (AVI)", false, *GifImage);
+    if (ShowPreview) ShowPreview(tr("Preview Video (AVI)"), false, *GifImage);
 }
 
 }  // namespace fw

@@ -19,6 +19,7 @@
 #include "media/media_player.h"
 #include "sound/movie_sound_recorder.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,6 +42,8 @@ class TGIFImage;
 class TShockwaveFlash;
 
 class TForm1 : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(TForm1)
+
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -54,15 +57,16 @@ public:
     TImage* Image1 = nullptr;
     TMessageBox bsSkinMessage1;
 
-    TFileDialog bsSkinOpenDialog1{TFileDialog::Kind::Open, "Open Video", "Video files|*.avi"};
-    TFileDialog bsSkinSaveDialog1{TFileDialog::Kind::Save, "Save GIF", "GIF files|*.gif"};
-    TFileDialog bsSkinOpenDialog1x{TFileDialog::Kind::Open, "Open file",
-                                   "Shockwave Flash files|*.swf"};
-    TFileDialog bsSkinSaveDialog1x{TFileDialog::Kind::Save, "Save file", "GIF files|*.gif"};
-    TFileDialog bsSkinOpenDialog1y{TFileDialog::Kind::Open, "Open Shockwave Flash",
-                                   "Shockwave Flash (*.sfw) |*.swf"};
-    TFileDialog bsSkinSaveDialog1y{TFileDialog::Kind::Save, "Save file",
-                                   "Audio Video Interleaved (AVI)|*.avi"};
+    TFileDialog bsSkinOpenDialog1{TFileDialog::Kind::Open, tr("Open Video"),
+                                  tr("Video files|*.avi")};
+    TFileDialog bsSkinSaveDialog1{TFileDialog::Kind::Save, tr("Save GIF"), tr("GIF files|*.gif")};
+    TFileDialog bsSkinOpenDialog1x{TFileDialog::Kind::Open, tr("Open file"),
+                                   tr("Shockwave Flash files|*.swf")};
+    TFileDialog bsSkinSaveDialog1x{TFileDialog::Kind::Save, tr("Save file"), tr("GIF files|*.gif")};
+    TFileDialog bsSkinOpenDialog1y{TFileDialog::Kind::Open, tr("Open Shockwave Flash"),
+                                   tr("Shockwave Flash (*.sfw) |*.swf")};
+    TFileDialog bsSkinSaveDialog1y{TFileDialog::Kind::Save, tr("Save file"),
+                                   tr("Audio Video Interleaved (AVI)|*.avi")};
 
     TTimer* Timer1 = nullptr;   // capture, AVI to GIF
     TTimer* Timer2 = nullptr;   // position, AVI to GIF

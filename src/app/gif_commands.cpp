@@ -31,39 +31,45 @@ struct TForm1::GifCommandPage {
 
 TForm1::GifCommandPage TForm1::GifCommandPageAt(int page) {
     if (page == 0)
-        return {bsSkinButton9,
-                bsSkinCheckRadioBox1,
-                bsSkinComboBox1,
-                Timer1,
-                &bsSkinSaveDialog1,
-                Panel1,
+        return {
+            bsSkinButton9,
+            bsSkinCheckRadioBox1,
+            bsSkinComboBox1,
+            Timer1,
+            &bsSkinSaveDialog1,
+            Panel1,
+            QT_TRANSLATE_NOOP(
+                "TForm1",
                 "GIF is empty. Please open video file, then click \"Start GIF Recording\"\r\nto "
-                "create animated GIF."};
-    return {bsSkinButton9x,
-            bsSkinCheckRadioBox1x,
-            bsSkinComboBox1x,
-            Timer1x,
-            &bsSkinSaveDialog1x,
-            Panel1x,
+                "create animated GIF.")};
+    return {
+        bsSkinButton9x,
+        bsSkinCheckRadioBox1x,
+        bsSkinComboBox1x,
+        Timer1x,
+        &bsSkinSaveDialog1x,
+        Panel1x,
+        QT_TRANSLATE_NOOP(
+            "TForm1",
             "GIF is empty. Please open Flash file (SWF), then click \"Start GIF Recording\"\r\nto "
             "create animated "
-            "GIF."};
+            "GIF.")};
 }
 
 void TForm1::PreviewGif(const GifCommandPage& page) {
     if (GifImage->IsEmpty() || !page.stopButton->isHidden()) {
         // During a recording nothing happens.
         if (page.stopButton->isHidden())
-            bsSkinMessage1.Warning("Cannot preview: there is no GIF recorded");
+            bsSkinMessage1.Warning(tr("Cannot preview: there is no GIF recorded"));
         return;
     }
     if (page.depthList->currentIndex() == kGrayScaleIndex) GifImage->MakeGrayscale(false);
-    if (ShowPreview) ShowPreview("Preview Animated GIF", page.loopBox->isChecked(), *GifImage);
+    if (ShowPreview) ShowPreview(tr("Preview Animated GIF"), page.loopBox->isChecked(), *GifImage);
 }
 
 void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& stopSource) {
     if (GifImage->IsEmpty()) {
-        bsSkinMessage1.Warning(page.emptyMessage);
+        bsSkinMessage1.Warning(tr(page.emptyMessage));
         return;
     }
     page.captureTimer->SetEnabled(false);
@@ -89,7 +95,7 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
             else
                 GifImage->SaveToStream(out);
         });
-        bsSkinMessage1.Plain("GIF was successfully saved to " + name);
+        bsSkinMessage1.Plain(tr("GIF was successfully saved to %1").arg(name));
     }
     page.source->update();
 }

@@ -20,7 +20,7 @@ void QtDialogs::ShowMessage(MessageKind kind, const QString& text) {
     QMessageBox box;
     switch (kind) {
     case MessageKind::Warning:
-        box.setWindowTitle("Warning");
+        box.setWindowTitle(QCoreApplication::translate("QtDialogs", "Warning"));
         box.setIcon(QMessageBox::Warning);
         break;
     case MessageKind::Plain:
