@@ -2,10 +2,13 @@
 // bitmaps handed to AviWriter1 by the page's capture ticks; the frames themselves stay in GifImage.
 #include "app/extension_rule.h"
 #include "app/form1.h"
+#include "app/save_progress.h"
 #include "flash/shockwave_flash.h"
 
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +64,14 @@ void TForm1::bsSkinButton4yClick() {
     if (bsSkinSaveDialog1y.Execute() && !bsSkinSaveDialog1y.FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(bsSkinSaveDialog1y.FileName, ".avi");
         AviWriter1.FileName = QFile::encodeName(name).toStdString();
-        AviWriter1.WriteAvi();
+        {
+            SaveProgress progress(*this, *bsSkinPageControl1,
+                                  SaveProgressArea(*this, *bsSkinPageControl1->currentWidget()),
+                                  tr("Saving AVI..."));
+            AviWriter1.OnProgress = progress.Part(0, 100);
+            const auto forget = qScopeGuard([this] { AviWriter1.OnProgress = nullptr; });
+            AviWriter1.WriteAvi();
+        }
         bsSkinMessage1.Plain(tr("AVI was successfully saved to %1").arg(name));
         bitmaps.clear();
     }

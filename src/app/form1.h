@@ -28,6 +28,7 @@
 #include <optional>
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -222,6 +223,15 @@ public:
     void Label2Click();
     void Label6Click();
 
+    // Closing asks first when it would lose a recording (running, or not yet saved).
+    void closeEvent(QCloseEvent* event) override;
+    // Whether a recording runs on any page.
+    bool RecordingRuns() const;
+    // Whether the recording made last would be lost: it runs, or holds frames no save has written.
+    bool RecordingAtRisk() const;
+    // Called by the save commands once the recording is written.
+    void NoteRecordingSaved();
+
     // The preview command hands the recorded image to this; until the preview window exists the
     // window shows nothing. Set by start-up (and by tests).
     std::function<void(const QString& caption, bool loop, const TGIFImage& image)> ShowPreview;
@@ -236,6 +246,9 @@ private:
         std::function<void()> release;
     };
     std::optional<RecordingClock> recordingClock_;
+    // The recording as last saved: its image and how many frames it had then.
+    const TGIFImage* savedImage_ = nullptr;
+    int savedFrames_ = 0;
     // The movie's own sound, followed from the start of a recording on the SWF to AVI page.
     std::unique_ptr<sound::MovieSoundRecorder> movieSound_;
     void FollowMovieSound();

@@ -2,8 +2,10 @@
 #include "app/extension_rule.h"
 #include "app/form1.h"
 #include "app/recorder/recorder_depths.h"
+#include "app/save_progress.h"
 #include "flash/shockwave_flash.h"
 #include "gif/adaptive_frames.h"
+#include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 #include "gif/optimized_writer.h"
 #include "platform/atomic_output_file.h"
@@ -12,11 +14,20 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace fw {
 
 namespace {
 constexpr int kGrayScaleIndex = 3;
+
+// The frames a classic save still has to code; those coded by an earlier save are copied.
+int FramesToEncode(TGIFImage& image) {
+    int count = 0;
+    for (int i = 0; i < image.FrameCount(); ++i)
+        if (!image.FrameAt(i)->Item().HasEncodedData()) ++count;
+    return count;
+}
 }  // namespace
 
 struct TForm1::GifCommandPage {
@@ -89,12 +100,21 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
                               GifDepthItems()[static_cast<size_t>(depth)].adaptive;
         const bool loop = page.loopBox->isChecked();
         WriteFileAtomically(QFile::encodeName(name).toStdString(), [&](TStream& out) {
-            if (adaptive)
-                WriteIndexedGif(ReduceRecording(*GifImage, 256, DitherMode::None),
-                                {.optimize = true, .loop = loop}, out);
-            else
+            SaveProgress progress(*this, *bsSkinPageControl1,
+                                  SaveProgressArea(*this, *bsSkinPageControl1->currentWidget()),
+                                  tr("Saving GIF..."));
+            if (adaptive) {
+                WriteIndexedGif(
+                    ReduceRecording(*GifImage, 256, DitherMode::None, progress.Part(0, 90)),
+                    {.optimize = true, .loop = loop}, out);
+            } else {
+                const ScopedGraphicProgress coding(
+                    *GifImage, progress.Parts(FramesToEncode(*GifImage), 0, 100));
                 GifImage->SaveToStream(out);
+            }
+            progress.SetPercent(100);
         });
+        NoteRecordingSaved();
         bsSkinMessage1.Plain(tr("GIF was successfully saved to %1").arg(name));
     }
     page.source->update();

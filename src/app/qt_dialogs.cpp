@@ -41,6 +41,24 @@ void QtDialogs::ShowMessage(MessageKind kind, const QString& text) {
     box.exec();
 }
 
+CloseAnswer QtDialogs::AskBeforeClosing(const QString& text) {
+    QMessageBox box;
+    box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(QMessageBox::Question);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return CloseAnswer::Save;
+    case QMessageBox::Discard:
+        return CloseAnswer::Discard;
+    default:
+        return CloseAnswer::Cancel;
+    }
+}
+
 namespace {
 std::optional<QString> RunFileDialog(const FileDialogRequest& request,
                                      QFileDialog::AcceptMode mode) {

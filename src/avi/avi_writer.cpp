@@ -77,6 +77,8 @@ void TAviWriter::WriteAvi() {
         BuildAudioStream();
     else if (!pcmSamples_.empty())
         audioStream_ = PcmAudioStream(pcmSamples_, pcmChannels_, pcmRate_);
+    const ProgressCallback progress = OnProgress;
+    if (progress) progress(ProgressStage::Starting, 0, std::string());
     try {
         SaveAviFile(FileName, *videoStream_, audioStream_ ? &*audioStream_ : nullptr,
                     RiffSizeLimit);
@@ -87,6 +89,7 @@ void TAviWriter::WriteAvi() {
     } catch (const std::length_error& e) {
         throw EAviError("Failed to save AVI file \"" + FileName + "\": " + e.what());
     }
+    if (progress) progress(ProgressStage::Ending, 100, std::string());
 }
 
 void TAviWriter::DrawFrame(std::size_t i, TBitmap& scratch, std::vector<std::uint8_t>& info,
@@ -149,6 +152,9 @@ void TAviWriter::BuildVideoStream() {
     video.ReadFrame = [this, scratch](std::size_t k, std::vector<std::uint8_t>& out) {
         std::vector<std::uint8_t> frameInfo;
         DrawFrame(k, *scratch, frameInfo, out);
+        if (OnProgress)
+            OnProgress(ProgressStage::Running,
+                       static_cast<std::uint8_t>((k + 1) * 100 / bitmaps_.size()), std::string());
     };
 }
 
