@@ -56,16 +56,15 @@ AviSink::AviSink(const ConvertOptions& options) : file_(options.output) {
 }
 
 void AviSink::Append(const TBitmap& captured, const FrameSettings& settings) {
-    frames_.AppendFrame(captured);
-    TGIFFrame& frame = *frames_.FrameAt(frames_.ActiveFrame());
-    frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
-    ApplyDepthItem(*frame.FrameBitmap(), AviDepthItems(), settings.depthIndex);
-    held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
-    if (writer_.Bitmaps().empty()) {
-        writer_.Width = frame.FrameBitmap()->Width();
-        writer_.Height = frame.FrameBitmap()->Height();
+    TBitmap frame;
+    frame.CopyFrom(&captured);
+    ApplyDepthItem(frame, AviDepthItems(), settings.depthIndex);
+    if (writer_.PackedFrameCount() == 0) {
+        writer_.Width = frame.Width();
+        writer_.Height = frame.Height();
     }
-    writer_.Bitmaps().push_back(frame.FrameBitmapShared());
+    // Drawn as the file will hold it and kept deflated: a long recording stays small.
+    writer_.AppendFrame(frame);
 }
 
 void AviSink::SetSoundtrack(std::vector<std::int16_t> samples) {
