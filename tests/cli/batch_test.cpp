@@ -182,6 +182,14 @@ TEST_F(Batch, OneInputWithAnOutputOptionWritesAsBefore) {
     ASSERT_EQ(option.exitCode, 0) << option.err.toStdString();
     EXPECT_EQ(ReadFile(dir_.filePath("a.gif")), ReadFile(dir_.filePath("b.gif")));
     EXPECT_TRUE(option.out.startsWith(dir_.filePath("b.gif") + ": ")) << option.out.toStdString();
+    // --json names the same file and says the same.
+    const CliResult json = RunConvert({clip_, "-o", dir_.filePath("c.gif"), "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const auto objects = JsonLines(json.out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["output"].toString(), dir_.filePath("c.gif"));
+    EXPECT_EQ(objects[0]["status"].toString(), "ok");
+    EXPECT_EQ(ReadFile(dir_.filePath("a.gif")), ReadFile(dir_.filePath("c.gif")));
 }
 
 TEST_F(Batch, AWrongCommandLineWritesNothing) {
