@@ -1066,30 +1066,36 @@ Value Vm::Construct(const Value& ctorv, std::vector<Value> args) {
     return Value(o);
 }
 
+// A class's own prototype as stored: no getter runs (one added over it leaves the value
+// beneath), none is inherited, and a clip there counts as none.
+Object* Vm::StoredPrototype(Object* ctor) {
+    const Property* p = ctor->FindOwn("prototype", CaseSensitive());
+    Object* r = p ? p->value.AsObject() : nullptr;
+    return r && r->kind != Kind::Clip ? r : nullptr;
+}
+
 bool Vm::InstanceOf(const Value& v, Object* ctor) {
     Object* o = v.AsObject();
     if (!o || !ctor) return false;
     if (o->kind == Kind::Clip && !host_.Alive(o->clip)) return false;  // a removed clip
-    // the class's own prototype as stored: no getter runs, none is inherited, and a clip there
-    // matches nothing
-    auto ownProto = [this](Object* c) -> Object* {
-        const Property* p = c->FindOwn("prototype", CaseSensitive());
-        Object* r = p && !p->getter ? p->value.AsObject() : nullptr;
-        return r && r->kind != Kind::Clip ? r : nullptr;
+    Object* proto = StoredPrototype(ctor);
+    if (!proto) return false;
+    // an interface matches by the prototype it had when it was implemented, and so do the
+    // interfaces it implements in turn
+    std::function<bool(Object*, int)> implements = [&](Object* ip, int depth) {
+        if (!ip || depth > 64) return false;
+        if (ip == proto) return true;
+        int g = 0;
+        for (Object* q = ip; q && g < 64; q = q->proto, ++g)
+            for (Object* j : q->interfaces)
+                if (implements(j, depth + 1)) return true;
+        return false;
     };
-    Object* proto = ownProto(ctor);
     int guard = 0;
     for (Object* p = o->proto; p && guard < 256; p = p->proto, ++guard) {
-        if (proto && p == proto) return true;
-        for (Object* i : p->interfaces) {
-            if (i == ctor) return true;
-            Object* ip = ownProto(i);
-            // interfaces extending interfaces
-            int g2 = 0;
-            for (Object* q = ip; q && g2 < 64; q = q->proto, ++g2)
-                for (Object* j : q->interfaces)
-                    if (j == ctor) return true;
-        }
+        if (p == proto) return true;
+        for (Object* ip : p->interfaces)
+            if (implements(ip, 0)) return true;
     }
     return false;
 }
@@ -1797,10 +1803,16 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x2C: {  // ImplementsOp
             Value ctor = pop();
             const double n = ToNumber(pop());
+            // the interfaces' prototypes are taken as they are now (one that is no object is kept
+            // as none); a class's interfaces are set once
             std::vector<Object*> ifaces;
-            for (int i = 0; i < (std::isnan(n) ? 0 : static_cast<int>(std::min(n, 256.0))); ++i)
-                if (Object* o = pop().AsObject()) ifaces.push_back(o);
-            if (Object* proto = GetMember(ctor, "prototype").AsObject()) proto->interfaces = ifaces;
+            for (int i = 0; i < (std::isnan(n) ? 0 : static_cast<int>(std::min(n, 256.0))); ++i) {
+                Object* o = pop().AsObject();
+                ifaces.push_back(o ? StoredPrototype(o) : nullptr);
+            }
+            if (Object* proto = ctor.AsObject() ? StoredPrototype(ctor.AsObject()) : nullptr;
+                proto && proto->interfaces.empty())
+                proto->interfaces = std::move(ifaces);
             break;
         }
         case 0x30: {
