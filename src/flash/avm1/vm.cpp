@@ -165,8 +165,18 @@ Object* Vm::ClipObject(ClipId clip) {
     if (it != clips_.end()) return it->second;
     Object* o = New(Kind::Clip, clipProto);
     o->clip = clip;
+    o->primitive = Value(ClipPath(clip, true));  // where to look once the clip is gone
     clips_[clip] = o;
     return o;
+}
+
+// A reference to a removed clip reaches whatever clip now sits at the path the first one had
+// when its object was made.
+ClipId Vm::ReachedClip(Object* clipObj) {
+    if (host_.Alive(clipObj->clip)) return clipObj->clip;
+    if (!clipObj->primitive.IsString() || clipObj->primitive.AsString().empty()) return 0;
+    const ClipId c = ResolveTarget(host_.Root(), clipObj->primitive.AsString());
+    return c && host_.Alive(c) ? c : 0;
 }
 
 void Vm::ForgetClip(ClipId clip) {
@@ -204,7 +214,10 @@ std::string Vm::ToString(const Value& v) {
         return v.AsString();
     }
     Object* o = v.AsObject();
-    if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
+    if (o->kind == Kind::Clip) {
+        const ClipId c = ReachedClip(o);
+        return c ? ClipPath(c, false) : std::string();
+    }
     if (std::string path; o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
         return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
@@ -393,8 +406,8 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
         if (p->getter) return CallGetter(clipObj, *p, Value(clipObj));
         return p->value;
     }
-    const ClipId clip = clipObj->clip;
-    const bool alive = host_.Alive(clip);
+    const ClipId clip = ReachedClip(clipObj);
+    const bool alive = clip != 0;
     if (NamesEqual(name, "_root", false)) return Value(ClipObject(RootOf(alive ? clip : 0)));
     if (NamesEqual(name, "_lockroot", false)) return Value(false);  // not set on this clip
     if (NamesEqual(name, "_parent", false)) {
@@ -588,7 +601,7 @@ bool Vm::ClipSet(Object* clipObj, std::string_view name, const Value& v) {
     const int index = PropIndex(name);
     if (index < 0) return false;
     if (clipObj->FindOwn(name, CaseSensitive())) return false;
-    if (host_.Alive(clipObj->clip)) SetClipProperty(clipObj->clip, index, v);
+    if (const ClipId c = ReachedClip(clipObj)) SetClipProperty(c, index, v);
     return true;
 }
 
