@@ -194,6 +194,8 @@ public:
     // unloads); browser windows do not open.
     void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
     Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
+    // State a family of built-ins keeps for the whole machine (local connections), by family.
+    std::map<std::string, std::shared_ptr<NativeData>, std::less<>> familyState;
     PlayerSettings settings;
 
 private:

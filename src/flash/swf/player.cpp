@@ -14,8 +14,10 @@
 
 #include "flash/avm1/vm.h"
 #include "flash/swf/display_bounds.h"
+#include "flash/swf/display_hit.h"
 #include "flash/swf/local_files.h"
 #include "flash/swf/reader.h"
+#include "flash/swf/script_sounds.h"
 
 namespace fw::swf {
 
@@ -93,6 +95,7 @@ struct Player::Impl final : avm1::Host {
     int quality = 2;                                    // of a movie without scripts
     std::optional<std::pair<double, double>> viewport;  // the embedding's display area
     std::vector<SoundFrameEntry> soundFrames;
+    ScriptSounds scriptSounds;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
     int unnamed = 0;                         // instances placed without a name get "instanceN"
     bool runningUnload = false;
@@ -1098,6 +1101,13 @@ struct Player::Impl final : avm1::Host {
         return {m.scaleX, m.rotateSkew0,       m.rotateSkew1,
                 m.scaleY, m.translateX / 20.0, m.translateY / 20.0};
     }
+    std::optional<bool> HitsContent(avm1::ClipId c, double x, double y) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return false;
+        // the point is in the root's coordinates: moving the root moves it along
+        const Matrix m = Matrix::Compose(Inverse(StageMatrix(Root())), StageMatrix(c));
+        return ContentHits(*tl->object, tl->displayList, m, x * 20, y * 20);
+    }
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return false;
@@ -1331,6 +1341,24 @@ struct Player::Impl final : avm1::Host {
     std::optional<std::string> ReadLoadable(std::string_view url) override {
         return ReadBesideMovie(folder, url);
     }
+    std::optional<avm1::LibrarySound> ExportedSound(avm1::ClipId c,
+                                                    std::string_view name) override {
+        TimelineState* tl = LiveAny(c);
+        return FindExportedSound(tl ? MovieOf(*tl) : movie, name);
+    }
+    avm1::SoundTransform GetSoundTransform(avm1::ClipId c) override {
+        return scriptSounds.Transform(c);
+    }
+    void SetSoundTransform(avm1::ClipId c, const avm1::SoundTransform& t) override {
+        scriptSounds.SetTransform(c, t);
+    }
+    void StartScriptSound(avm1::ClipId owner, std::uint16_t id, double offsetMs,
+                          int loops) override {
+        scriptSounds.Start(owner, id, offsetMs, loops);
+    }
+    void StopScriptSounds(avm1::ClipId owner, std::uint16_t id) override {
+        scriptSounds.Stop(owner, id);
+    }
     std::vector<std::string> ExportNames(avm1::ClipId c) override {
         std::vector<std::string> names;
         TimelineState* tl = Live(c);
@@ -1398,6 +1426,7 @@ void Player::Stop() {
 void Player::Tick() {
     ++ticks_;
     impl_->soundFrames.clear();
+    impl_->scriptSounds.ClearEvents();
     impl_->DropUnloaded();
     impl_->Advance(loop_);
     impl_->RunQueue();
@@ -1406,8 +1435,10 @@ void Player::Tick() {
 
 void Player::GotoFrame(int frame) {
     // A jump to the current frame is no step: what the last one entered stays listed.
-    if (std::clamp(frame, 0, FrameCount() - 1) != impl_->root.currentFrame)
+    if (std::clamp(frame, 0, FrameCount() - 1) != impl_->root.currentFrame) {
         impl_->soundFrames.clear();
+        impl_->scriptSounds.ClearEvents();
+    }
     impl_->Jump(impl_->root, frame);
     impl_->RunQueue();
 }
@@ -1436,6 +1467,9 @@ int Player::FindLabel(std::string_view label) const {
 }
 const std::vector<SoundFrameEntry>& Player::SoundFrames() const {
     return impl_->soundFrames;
+}
+const std::vector<ScriptSoundEvent>& Player::ScriptSoundEvents() const {
+    return impl_->scriptSounds.Events();
 }
 const DisplayList& Player::GetDisplayList() const {
     return impl_->root.displayList;

@@ -17,6 +17,7 @@
 namespace fw::swf {
 
 class DisplayObject;
+struct ScriptSoundEvent;  // flash/swf/script_sounds.h
 // Objects of one timeline by depth; iteration order is drawing order (lowest depth first).
 // Depths below 0 hold removed clips whose unload handlers are still to run.
 using DisplayList = std::map<std::int32_t, DisplayObject>;
@@ -155,6 +156,8 @@ public:
 
     // Frames with sound entered by the last step: the loading, a Tick or a GotoFrame.
     const std::vector<SoundFrameEntry>& SoundFrames() const;
+    // Sounds the scripts of that step started and stopped (the Sound class), in order.
+    const std::vector<ScriptSoundEvent>& ScriptSoundEvents() const;
 
     const DisplayList& GetDisplayList() const;
     const TimelineState& RootState() const;
