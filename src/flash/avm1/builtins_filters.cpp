@@ -37,6 +37,12 @@ enum Field {
     kShadowAlpha,
     kType,
     kMatrix,
+    kMatrixX,
+    kMatrixY,
+    kDivisor,
+    kBias,
+    kPreserveAlpha,
+    kClamp,
 };
 
 double ColorOf(const swf::Rgba& c) {
@@ -70,6 +76,21 @@ Value Read(Vm& vm, const swf::Filter& filter) {
             if constexpr (F == kAngle && requires { f.angle; }) return Value(Degrees(f.angle));
             if constexpr (F == kColor && requires { f.color; }) return Value(ColorOf(f.color));
             if constexpr (F == kAlpha && requires { f.color; }) return Value(f.color.a / 255.0);
+            if constexpr (std::is_same_v<T, swf::ConvolutionFilter>) {
+                if constexpr (F == kColor) return Value(ColorOf(f.defaultColor));
+                if constexpr (F == kAlpha) return Value(f.defaultColor.a / 255.0);
+                if constexpr (F == kMatrixX) return Value(f.columns);
+                if constexpr (F == kMatrixY) return Value(f.rows);
+                if constexpr (F == kDivisor) return Value(static_cast<double>(f.divisor));
+                if constexpr (F == kBias) return Value(static_cast<double>(f.bias));
+                if constexpr (F == kPreserveAlpha) return Value(f.preserveAlpha);
+                if constexpr (F == kClamp) return Value(f.clamp);
+                if constexpr (F == kMatrix) {
+                    std::vector<Value> items;
+                    for (float v : f.matrix) items.emplace_back(static_cast<double>(v));
+                    return Value(vm.NewArray(std::move(items)));
+                }
+            }
             if constexpr (F == kBlurX && requires { f.blurX; }) return Value(f.blurX);
             if constexpr (F == kBlurY && requires { f.blurY; }) return Value(f.blurY);
             if constexpr (F == kStrength && requires { f.strength; }) return Value(f.strength);
@@ -95,13 +116,43 @@ Value Read(Vm& vm, const swf::Filter& filter) {
         filter);
 }
 
+// A convolution's matrix holds at least columns x rows entries, padded with zeros.
+void PadMatrix(swf::ConvolutionFilter& f) {
+    const auto size = static_cast<std::size_t>(f.columns * f.rows);
+    if (f.matrix.size() < size) f.matrix.resize(size, 0.0f);
+}
+
+template <int F>
+void WriteConvolution(Vm& vm, swf::ConvolutionFilter& f, const Value& v, double d, bool b) {
+    if constexpr (F == kColor) SetColor(f.defaultColor, ToUint32(d));
+    if constexpr (F == kAlpha) f.defaultColor.a = AlphaByte(d);
+    if constexpr (F == kMatrixX || F == kMatrixY) {
+        (F == kMatrixX ? f.columns : f.rows) = std::clamp(ToInt32(d), 0, 15);
+        PadMatrix(f);
+    }
+    if constexpr (F == kDivisor) f.divisor = static_cast<float>(d);
+    if constexpr (F == kBias) f.bias = static_cast<float>(d);
+    if constexpr (F == kPreserveAlpha) f.preserveAlpha = b;
+    if constexpr (F == kClamp) f.clamp = b;
+    if constexpr (F == kMatrix) {
+        // anything with a length gives that many entries (a string's are NaN)
+        const double n = v.IsNullish() ? 0 : vm.ToNumber(vm.GetMember(v, "length"));
+        const std::size_t count =
+            n > 0 ? static_cast<std::size_t>(std::min(n, static_cast<double>(kMaxArrayLength))) : 0;
+        f.matrix.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            f.matrix.push_back(static_cast<float>(vm.ToNumber(vm.GetMember(v, std::to_string(i)))));
+        PadMatrix(f);
+    }
+}
+
 template <int F>
 void Write(Vm& vm, swf::Filter& filter, const Value& v) {
     // the conversions run even for fields a filter lacks, as the reference player's do
-    const double d = F == kType || F == kMatrix || F == kInner || F == kKnockout || F == kHideObject
-                         ? 0
-                         : vm.ToNumber(v);
-    const bool b = F == kInner || F == kKnockout || F == kHideObject ? vm.ToBoolean(v) : false;
+    constexpr bool kFlag =
+        F == kInner || F == kKnockout || F == kHideObject || F == kPreserveAlpha || F == kClamp;
+    const double d = F == kType || F == kMatrix || kFlag ? 0 : vm.ToNumber(v);
+    const bool b = kFlag ? vm.ToBoolean(v) : false;
     std::visit(
         [&](auto& f) {
             using T = std::decay_t<decltype(f)>;
@@ -137,6 +188,8 @@ void Write(Vm& vm, swf::Filter& filter, const Value& v) {
                 f.inner = type == "inner";
                 f.onTop = !f.inner && type != "outer";
             }
+            if constexpr (std::is_same_v<T, swf::ConvolutionFilter>)
+                WriteConvolution<F>(vm, f, v, d, b);
             if constexpr (F == kMatrix && std::is_same_v<T, swf::ColorMatrixFilter>) {
                 // missing entries are NaN; something other than an array makes them all NaN
                 if (v.IsNullish()) return;
@@ -217,7 +270,18 @@ const std::vector<ClassInfo>& Classes() {
          {"distance", "angle", "highlightColor", "highlightAlpha", "shadowColor", "shadowAlpha",
           "quality", "strength", "knockout", "blurX", "blurY", "type"}},
         {},  // gradient glow: not offered to scripts yet
-        {},  // convolution
+        {"ConvolutionFilter",
+         {{"matrixX", kMatrixX},
+          {"matrixY", kMatrixY},
+          {"matrix", kMatrix},
+          {"divisor", kDivisor},
+          {"bias", kBias},
+          {"preserveAlpha", kPreserveAlpha},
+          {"clamp", kClamp},
+          {"color", kColor},
+          {"alpha", kAlpha}},
+         {"matrixX", "matrixY", "matrix", "divisor", "bias", "preserveAlpha", "clamp", "color",
+          "alpha"}},
         {"ColorMatrixFilter", {{"matrix", kMatrix}}, {"matrix"}},
         {},  // gradient bevel
     };
@@ -226,11 +290,12 @@ const std::vector<ClassInfo>& Classes() {
 
 WriteFn Writer(int field) {
     static const WriteFn writers[] = {
-        Write<kDistance>,       Write<kAngle>,       Write<kColor>,       Write<kAlpha>,
-        Write<kBlurX>,          Write<kBlurY>,       Write<kStrength>,    Write<kQuality>,
-        Write<kInner>,          Write<kKnockout>,    Write<kHideObject>,  Write<kHighlightColor>,
-        Write<kHighlightAlpha>, Write<kShadowColor>, Write<kShadowAlpha>, Write<kType>,
-        Write<kMatrix>,
+        Write<kDistance>,       Write<kAngle>,         Write<kColor>,       Write<kAlpha>,
+        Write<kBlurX>,          Write<kBlurY>,         Write<kStrength>,    Write<kQuality>,
+        Write<kInner>,          Write<kKnockout>,      Write<kHideObject>,  Write<kHighlightColor>,
+        Write<kHighlightAlpha>, Write<kShadowColor>,   Write<kShadowAlpha>, Write<kType>,
+        Write<kMatrix>,         Write<kMatrixX>,       Write<kMatrixY>,     Write<kDivisor>,
+        Write<kBias>,           Write<kPreserveAlpha>, Write<kClamp>,
     };
     return writers[field];
 }
@@ -255,6 +320,8 @@ swf::Filter DefaultFilter(std::size_t index) {
         f.angle = kDefaultAngle;
         return f;
     }
+    case 5:
+        return swf::ConvolutionFilter{};
     default:
         return swf::ColorMatrixFilter{};
     }
@@ -297,7 +364,9 @@ NativeFn Getters(int field) {
         Getter<kStrength>,       Getter<kQuality>,     Getter<kInner>,
         Getter<kKnockout>,       Getter<kHideObject>,  Getter<kHighlightColor>,
         Getter<kHighlightAlpha>, Getter<kShadowColor>, Getter<kShadowAlpha>,
-        Getter<kType>,           Getter<kMatrix>,
+        Getter<kType>,           Getter<kMatrix>,      Getter<kMatrixX>,
+        Getter<kMatrixY>,        Getter<kDivisor>,     Getter<kBias>,
+        Getter<kPreserveAlpha>,  Getter<kClamp>,
     };
     return getters[field];
 }
@@ -309,7 +378,9 @@ NativeFn Setters(int field) {
         Setter<kStrength>,       Setter<kQuality>,     Setter<kInner>,
         Setter<kKnockout>,       Setter<kHideObject>,  Setter<kHighlightColor>,
         Setter<kHighlightAlpha>, Setter<kShadowColor>, Setter<kShadowAlpha>,
-        Setter<kType>,           Setter<kMatrix>,
+        Setter<kType>,           Setter<kMatrix>,      Setter<kMatrixX>,
+        Setter<kMatrixY>,        Setter<kDivisor>,     Setter<kBias>,
+        Setter<kPreserveAlpha>,  Setter<kClamp>,
     };
     return setters[field];
 }
