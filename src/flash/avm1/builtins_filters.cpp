@@ -589,6 +589,7 @@ void InstallFilters(Vm& vm) {
                 if (std::string_view(name) == *it)
                     DefineAccessor(vm, c.proto, name, Getters(field), Setters(field), 0);
     }
+    InstallDisplacementFilter(vm, base.proto);
     DefineAccessor(vm, vm.clipProto, "filters", GetFilters, SetFilters);
 }
 
