@@ -2,8 +2,10 @@
 #include "app/extension_rule.h"
 #include "app/form1.h"
 #include "app/recorder/recorder_depths.h"
+#include "app/save_progress.h"
 #include "flash/shockwave_flash.h"
 #include "gif/adaptive_frames.h"
+#include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 #include "gif/optimized_writer.h"
 #include "platform/atomic_output_file.h"
@@ -12,11 +14,20 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace fw {
 
 namespace {
 constexpr int kGrayScaleIndex = 3;
+
+// The frames a classic save still has to code; those coded by an earlier save are copied.
+int FramesToEncode(TGIFImage& image) {
+    int count = 0;
+    for (int i = 0; i < image.FrameCount(); ++i)
+        if (!image.FrameAt(i)->Item().HasEncodedData()) ++count;
+    return count;
+}
 }  // namespace
 
 struct TForm1::GifCommandPage {
@@ -31,39 +42,45 @@ struct TForm1::GifCommandPage {
 
 TForm1::GifCommandPage TForm1::GifCommandPageAt(int page) {
     if (page == 0)
-        return {bsSkinButton9,
-                bsSkinCheckRadioBox1,
-                bsSkinComboBox1,
-                Timer1,
-                &bsSkinSaveDialog1,
-                Panel1,
+        return {
+            bsSkinButton9,
+            bsSkinCheckRadioBox1,
+            bsSkinComboBox1,
+            Timer1,
+            &bsSkinSaveDialog1,
+            Panel1,
+            QT_TRANSLATE_NOOP(
+                "TForm1",
                 "GIF is empty. Please open video file, then click \"Start GIF Recording\"\r\nto "
-                "create animated GIF."};
-    return {bsSkinButton9x,
-            bsSkinCheckRadioBox1x,
-            bsSkinComboBox1x,
-            Timer1x,
-            &bsSkinSaveDialog1x,
-            Panel1x,
+                "create animated GIF.")};
+    return {
+        bsSkinButton9x,
+        bsSkinCheckRadioBox1x,
+        bsSkinComboBox1x,
+        Timer1x,
+        &bsSkinSaveDialog1x,
+        Panel1x,
+        QT_TRANSLATE_NOOP(
+            "TForm1",
             "GIF is empty. Please open Flash file (SWF), then click \"Start GIF Recording\"\r\nto "
             "create animated "
-            "GIF."};
+            "GIF.")};
 }
 
 void TForm1::PreviewGif(const GifCommandPage& page) {
     if (GifImage->IsEmpty() || !page.stopButton->isHidden()) {
         // During a recording nothing happens.
         if (page.stopButton->isHidden())
-            bsSkinMessage1.Warning("Cannot preview: there is no GIF recorded");
+            bsSkinMessage1.Warning(tr("Cannot preview: there is no GIF recorded"));
         return;
     }
     if (page.depthList->currentIndex() == kGrayScaleIndex) GifImage->MakeGrayscale(false);
-    if (ShowPreview) ShowPreview("Preview Animated GIF", page.loopBox->isChecked(), *GifImage);
+    if (ShowPreview) ShowPreview(tr("Preview Animated GIF"), page.loopBox->isChecked(), *GifImage);
 }
 
 void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& stopSource) {
     if (GifImage->IsEmpty()) {
-        bsSkinMessage1.Warning(page.emptyMessage);
+        bsSkinMessage1.Warning(tr(page.emptyMessage));
         return;
     }
     page.captureTimer->SetEnabled(false);
@@ -83,13 +100,22 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
                               GifDepthItems()[static_cast<size_t>(depth)].adaptive;
         const bool loop = page.loopBox->isChecked();
         WriteFileAtomically(QFile::encodeName(name).toStdString(), [&](TStream& out) {
-            if (adaptive)
-                WriteIndexedGif(ReduceRecording(*GifImage, 256, DitherMode::None),
-                                {.optimize = true, .loop = loop}, out);
-            else
+            SaveProgress progress(*this, *bsSkinPageControl1,
+                                  SaveProgressArea(*this, *bsSkinPageControl1->currentWidget()),
+                                  tr("Saving GIF..."));
+            if (adaptive) {
+                WriteIndexedGif(
+                    ReduceRecording(*GifImage, 256, DitherMode::None, progress.Part(0, 90)),
+                    {.optimize = true, .loop = loop}, out);
+            } else {
+                const ScopedGraphicProgress coding(
+                    *GifImage, progress.Parts(FramesToEncode(*GifImage), 0, 100));
                 GifImage->SaveToStream(out);
+            }
+            progress.SetPercent(100);
         });
-        bsSkinMessage1.Plain("GIF was successfully saved to " + name);
+        NoteRecordingSaved();
+        bsSkinMessage1.Plain(tr("GIF was successfully saved to %1").arg(name));
     }
     page.source->update();
 }

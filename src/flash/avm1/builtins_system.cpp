@@ -2,6 +2,7 @@
 // browser or audio mixer sees them: the objects answer with the player's defaults.
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "flash/avm1/builtins_class.h"
 #include "flash/avm1/xml_parser.h"
@@ -117,11 +118,19 @@ StageData* StageOf(Vm& vm) {
     return dynamic_cast<StageData*>(stage->data.get());
 }
 
+// Unscaled, the stage is as large as the display area; otherwise it keeps the movie's size.
+std::pair<double, double> StageSize(Vm& vm) {
+    Host& host = vm.GetHost();
+    const StageData* s = StageOf(vm);
+    if (s && s->scaleMode == "noScale") return {host.ViewportWidth(), host.ViewportHeight()};
+    return {host.StageWidth(), host.StageHeight()};
+}
+
 Value StageWidth(Vm& vm, const Value&, std::vector<Value>&) {
-    return Value(vm.GetHost().StageWidth());
+    return Value(StageSize(vm).first);
 }
 Value StageHeight(Vm& vm, const Value&, std::vector<Value>&) {
-    return Value(vm.GetHost().StageHeight());
+    return Value(StageSize(vm).second);
 }
 
 Value GetScaleMode(Vm& vm, const Value&, std::vector<Value>&) {
@@ -129,13 +138,16 @@ Value GetScaleMode(Vm& vm, const Value&, std::vector<Value>&) {
     return s ? Value(s->scaleMode) : Value();
 }
 
-Value SetScaleMode(Vm& vm, const Value&, std::vector<Value>& args) {
+Value SetScaleMode(Vm& vm, const Value& self, std::vector<Value>& args) {
     StageData* s = StageOf(vm);
     if (!s) return {};
     const std::string want = AsciiLower(vm.ToString(Arg(args, 0)));
+    const auto before = StageSize(vm);
     s->scaleMode = "showAll";  // anything unknown means the default
     for (const char* mode : {"exactFit", "noBorder", "noScale"})
         if (want == AsciiLower(mode)) s->scaleMode = mode;
+    // a stage that changes size tells its listeners at once
+    if (StageSize(vm) != before) vm.CallMethod(self, "broadcastMessage", {Value("onResize")});
     return {};
 }
 

@@ -101,6 +101,9 @@ public:
     // The stage in pixels (the movie's frame size).
     virtual double StageWidth() { return 550; }
     virtual double StageHeight() { return 400; }
+    // The embedding's display area in pixels.
+    virtual double ViewportWidth() { return StageWidth(); }
+    virtual double ViewportHeight() { return StageHeight(); }
     // The clip's content bounds in the coordinates of `space`, in pixels: xMin, yMin, xMax,
     // yMax; false when it draws nothing.
     virtual bool Bounds(ClipId, ClipId, double (&)[4]) { return false; }

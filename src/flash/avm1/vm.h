@@ -52,6 +52,9 @@ inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
 // N of a "_levelN" name (any case), or -1.
 int LevelNumber(std::string_view name);
+// The level a variable or member name reaches: "_level" or "_flash" and a number read as far as
+// it goes (none is 0), wrapping at 32 bits; -1 for other names and negative numbers.
+int LevelOfName(std::string_view name);
 // 0-based frame of a 1-based frame number as the player takes it: wrapped to 32 bits, so that
 // 2^32 + 2 is frame 2 and -2^31 (one before the lowest) the last frame; negative means none.
 int FrameIndex(double frameNumber);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -91,7 +92,8 @@ struct Player::Impl final : avm1::Host {
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
-    int quality = 2;  // of a movie without scripts
+    int quality = 2;                                    // of a movie without scripts
+    std::optional<std::pair<double, double>> viewport;  // the embedding's display area
     std::vector<SoundFrameEntry> soundFrames;
     ScriptSounds scriptSounds;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
@@ -827,7 +829,8 @@ struct Player::Impl final : avm1::Host {
             if (o.scriptGeometry) return (*o.scriptGeometry)[1] * 100.0;
             return std::hypot(m.rotateSkew1, m.scaleY) * 100.0;
         case avm1::kPropCurrentFrame:
-            return tl->currentFrame + 1;
+            // a clip a script made empty has no frame to be on
+            return tl->timeline && tl->timeline->frames.empty() ? 0 : tl->currentFrame + 1;
         case avm1::kPropTotalFrames:
         case avm1::kPropFramesLoaded:
             return FrameCountOf(*tl);
@@ -1111,8 +1114,14 @@ struct Player::Impl final : avm1::Host {
         BoundsBox b = ContentBounds(*tl->object, Matrix{});
         if (space != c) {
             // as the reference player does: the box on the stage, then that box in the target's
-            // coordinates
-            b = TransformBox(TransformBox(b, StageMatrix(c)), Inverse(StageMatrix(space)));
+            // coordinates, each matrix with its translation in whole twips
+            auto whole = [](Matrix m) {
+                m.translateX = std::round(m.translateX);
+                m.translateY = std::round(m.translateY);
+                return m;
+            };
+            b = TransformBox(TransformBox(b, whole(StageMatrix(c))),
+                             whole(Inverse(StageMatrix(space))));
         }
         if (b.empty) return false;
         // the player keeps bounds in whole twips
@@ -1221,6 +1230,8 @@ struct Player::Impl final : avm1::Host {
     }
     double StageWidth() override { return movie.frameSize.Width() / 20.0; }
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    double ViewportWidth() override { return viewport ? viewport->first : StageWidth(); }
+    double ViewportHeight() override { return viewport ? viewport->second : StageHeight(); }
     bool IsButton(avm1::ClipId c) override { return LiveButton(c) != nullptr; }
     avm1::ClipId ButtonChild(avm1::ClipId c, std::string_view name, bool cs) override {
         TimelineState* tl = Container(c);
@@ -1359,8 +1370,13 @@ struct Player::Impl final : avm1::Host {
 };
 
 Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder)
+    : Player(std::move(movie), std::move(folder), Viewport{}) {}
+
+Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder, Viewport viewport)
     : movie_(std::move(movie)) {
     impl_ = std::make_unique<Impl>(*movie_, ticks_, std::move(folder));
+    if (viewport.width > 0 && viewport.height > 0)
+        impl_->viewport = std::pair{viewport.width, viewport.height};
     impl_->EnterFrame(impl_->root, 0, true);
     impl_->RunQueue();
     impl_->EndTick();

@@ -119,6 +119,13 @@ public:
     // Loads the movie and enters its first frame (running that frame's actions). Files the
     // movie's scripts load are read from `folder` (the movie's own); without one they fail.
     explicit Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder = {});
+    // The embedding's display area in pixels: what Stage.width and Stage.height report once a
+    // script turns scaling off (without one, the stage's own size).
+    struct Viewport {
+        double width = 0;
+        double height = 0;
+    };
+    Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder, Viewport viewport);
     ~Player();
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;

@@ -23,7 +23,9 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/script_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/array_elements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/vm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/level_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_array.cpp
