@@ -95,6 +95,13 @@
     </message>
 </context>
 <context>
+    <name>SaveProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TColorComboBox</name>
     <message>
         <source>Custom...</source>
@@ -473,6 +480,22 @@ to create animated GIF.</source>
     </message>
     <message>
         <source>Open Shockwave Flash file file at first!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving AVI...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A recording is running. Save what it recorded before closing?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording has not been saved. Save it before closing?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving GIF...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

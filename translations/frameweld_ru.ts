@@ -95,6 +95,13 @@
     </message>
 </context>
 <context>
+    <name>SaveProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>TColorComboBox</name>
     <message>
         <source>Custom...</source>
@@ -479,6 +486,22 @@ to create animated GIF.</source>
     <message>
         <source>Open Shockwave Flash file file at first!</source>
         <translation>Сначала откройте файл Shockwave Flash!</translation>
+    </message>
+    <message>
+        <source>Saving AVI...</source>
+        <translation>Сохранение AVI...</translation>
+    </message>
+    <message>
+        <source>A recording is running. Save what it recorded before closing?</source>
+        <translation>Идёт запись. Сохранить записанное перед закрытием?</translation>
+    </message>
+    <message>
+        <source>The recording has not been saved. Save it before closing?</source>
+        <translation>Запись не сохранена. Сохранить её перед закрытием?</translation>
+    </message>
+    <message>
+        <source>Saving GIF...</source>
+        <translation>Сохранение GIF...</translation>
     </message>
 </context>
 <context>
