@@ -498,6 +498,66 @@ to create animated GIF.</source>
         <source>Saving GIF...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Movie picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame delay in milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color depth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GIF width in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GIF height in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI width in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI height in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transparent color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound (WAV) file to add to the AVI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail address</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>fw::TForm2</name>
