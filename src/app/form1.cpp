@@ -3,6 +3,7 @@
 #include "app/conversion_notice.h"
 #include "app/guard.h"
 #include "app/help_links.h"
+#include "app/keyboard.h"
 #include "gif/gif_image.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ TForm1::TForm1(QWidget* parent)
     BuildSwfAviPage();
     BuildHelpPage();
     ConnectHandlers();
+    InstallKeyboard(*this);
     FormCreate();
 }
 
