@@ -3,6 +3,7 @@
 #include "app/extension_rule.h"
 #include "app/form1.h"
 #include "flash/shockwave_flash.h"
+#include "recording/recording.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -59,8 +60,8 @@ void TForm1::bsSkinButton4yClick() {
     bsSkinSaveDialog1y.FileName.clear();
     if (bsSkinSaveDialog1y.Execute() && !bsSkinSaveDialog1y.FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(bsSkinSaveDialog1y.FileName, ".avi");
-        AviWriter1.FileName = QFile::encodeName(name).toStdString();
-        AviWriter1.WriteAvi();
+        Recording(*GifImage, AviDepthItems(), &AviWriter1)
+            .FinishAvi(QFile::encodeName(name).toStdString());
         bsSkinMessage1.Plain("AVI was successfully saved to " + name);
         bitmaps.clear();
     }

@@ -1,5 +1,6 @@
 // The controls of the "AVI to GIF" page.
 #include "app/form1.h"
+#include "app/page_fields.h"
 #include "app/page_widgets.h"
 
 #include <QCheckBox>
@@ -9,19 +10,14 @@
 
 namespace fw {
 
-namespace {
-const QStringList kGifDepthItems = {"8 bit (256 colors)", "4 bit (16 colors)",
-                                    "Black and white",    "GrayScale",
-                                    "As in source file",  "Adaptive (256 colors)"};
-}  // namespace
-
 void TForm1::BuildAviGifPage() {
     using namespace page_layout;
     QWidget* page = bsSkinTabSheet1;
+    const PageSettings& settings = SettingsOf(PageKind::AviToGif);
 
     GroupBox1 = MakeGroupBox(page, "Video (AVI) Preview", QRect(8, 8, 446, 412));
     PanelB = MakePanel(GroupBox1, Qt::black, kBlackPanel);
-    Panel1 = MakePanel(PanelB, Qt::white, QRect(0, 0, 425, 318));
+    Panel1 = MakePanel(PanelB, Qt::white, StageRect(settings, 0, 0));
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->SetDisplay(Panel1);
     MediaPlayer1->SetAutoRewind(true);
@@ -46,18 +42,18 @@ void TForm1::BuildAviGifPage() {
 
     GroupBox2 = MakeGroupBox(page, "GIF Settings", kSettingsGroup);
     MakeLabel(GroupBox2, "Frame delay", QRect(kLabelLeft, 24, 74, kRowHeight));
-    bsSkinSpinEdit1 = new TSpinEdit(GroupBox2, 150, 0, 0, 1);
+    bsSkinSpinEdit1 = MakeDelayField(GroupBox2, settings);
     bsSkinSpinEdit1->setGeometry(kFieldLeft, 24, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox2, "ms.", QRect(kUnitLeft, 24, 30, kRowHeight));
     MakeLabel(GroupBox2, "Color depth:", QRect(kLabelLeft, 50, 120, 18));
-    bsSkinComboBox1 = MakeDropDownList(GroupBox2, kGifDepthItems, 4,
-                                       QRect(kWideLeft, 68, kWideWidth, kRowHeight));
+    bsSkinComboBox1 =
+        MakeDepthList(GroupBox2, settings, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
     MakeLabel(GroupBox2, "GIF Width:", QRect(kLabelLeft, 98, 74, kRowHeight));
-    bsSkinSpinEdit2 = new TSpinEdit(GroupBox2, 0, 2, 425, 5);
+    bsSkinSpinEdit2 = MakeWidthField(GroupBox2, settings);
     bsSkinSpinEdit2->setGeometry(kFieldLeft, 98, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox2, "pix.", QRect(kUnitLeft, 98, 30, kRowHeight));
     MakeLabel(GroupBox2, "GIF Height:", QRect(kLabelLeft, 124, 74, kRowHeight));
-    bsSkinSpinEdit3 = new TSpinEdit(GroupBox2, 0, 2, 318, 5);
+    bsSkinSpinEdit3 = MakeHeightField(GroupBox2, settings);
     bsSkinSpinEdit3->setGeometry(kFieldLeft, 124, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox2, "pix.", QRect(kUnitLeft, 124, 30, kRowHeight));
     bsSkinCheckRadioBox1 = new QCheckBox(" Loop GIF Animation", GroupBox2);

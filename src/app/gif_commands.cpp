@@ -1,12 +1,10 @@
 // The Preview GIF and Save GIF commands of the two GIF pages: one family of two handlers each.
 #include "app/extension_rule.h"
 #include "app/form1.h"
-#include "app/recorder/recorder_depths.h"
 #include "flash/shockwave_flash.h"
-#include "gif/adaptive_frames.h"
 #include "gif/gif_image.h"
-#include "gif/optimized_writer.h"
 #include "platform/atomic_output_file.h"
+#include "recording/recording.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,10 +12,6 @@
 #include <QPushButton>
 
 namespace fw {
-
-namespace {
-constexpr int kGrayScaleIndex = 3;
-}  // namespace
 
 struct TForm1::GifCommandPage {
     QPushButton* stopButton;
@@ -57,7 +51,8 @@ void TForm1::PreviewGif(const GifCommandPage& page) {
             bsSkinMessage1.Warning("Cannot preview: there is no GIF recorded");
         return;
     }
-    if (page.depthList->currentIndex() == kGrayScaleIndex) GifImage->MakeGrayscale(false);
+    const DepthItem* depth = ItemAt(GifDepthItems(), page.depthList->currentIndex());
+    if (depth && depth->grayscale) GifImage->MakeGrayscale(false);
     if (ShowPreview) ShowPreview("Preview Animated GIF", page.loopBox->isChecked(), *GifImage);
 }
 
@@ -68,26 +63,14 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
     }
     page.captureTimer->SetEnabled(false);
     stopSource();
-    GifImage->SetLoopEnabled(false);
-    if (page.loopBox->isChecked()) {
-        GifImage->SetLoopEnabled(true);
-        GifImage->SetLoopCount(0);
-    }
-    if (page.depthList->currentIndex() == kGrayScaleIndex) GifImage->MakeGrayscale(true);
+    const GifFinish how =
+        GifFinishFor(GifDepthItems(), page.depthList->currentIndex(), page.loopBox->isChecked());
     page.saveDialog->FileName.clear();
     if (page.saveDialog->Execute() && !page.saveDialog->FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(page.saveDialog->FileName, ".gif");
         // Written beside the target and renamed, so a failed save keeps an older file whole.
-        const int depth = page.depthList->currentIndex();
-        const bool adaptive = depth >= 0 && static_cast<size_t>(depth) < GifDepthItems().size() &&
-                              GifDepthItems()[static_cast<size_t>(depth)].adaptive;
-        const bool loop = page.loopBox->isChecked();
         WriteFileAtomically(QFile::encodeName(name).toStdString(), [&](TStream& out) {
-            if (adaptive)
-                WriteIndexedGif(ReduceRecording(*GifImage, 256, DitherMode::None),
-                                {.optimize = true, .loop = loop}, out);
-            else
-                GifImage->SaveToStream(out);
+            Recording(*GifImage, GifDepthItems()).FinishGif(how, out);
         });
         bsSkinMessage1.Plain("GIF was successfully saved to " + name);
     }

@@ -1,6 +1,5 @@
 #include "cli/avi_sink.h"
 
-#include "app/recorder/recorder_depths.h"
 #include "avi/avi_file_errors.h"
 #include "avi/byte_source.h"
 #include "avi/file_handle.h"
@@ -43,8 +42,6 @@ void CheckSoundtrack(const std::string& path) {
 
 AviSink::AviSink(const ConvertOptions& options) : file_(options.output) {
     writer_.FrameTime = options.delayMs;
-    // The writer puts its result over our temporary, which is renamed over the target last.
-    writer_.FileName = file_.WorkPath().string();
     if (!options.wav.empty()) {
         CheckSoundtrack(options.wav);
         try {
@@ -56,16 +53,13 @@ AviSink::AviSink(const ConvertOptions& options) : file_(options.output) {
 }
 
 void AviSink::Append(const TBitmap& captured, const FrameSettings& settings) {
-    frames_.AppendFrame(captured);
-    TGIFFrame& frame = *frames_.FrameAt(frames_.ActiveFrame());
-    frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
-    ApplyDepthItem(*frame.FrameBitmap(), AviDepthItems(), settings.depthIndex);
+    const TGIFFrame& frame = recording_.Append(captured, settings);
     held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
-    if (writer_.Bitmaps().empty()) {
+    // The video is as large as its first frame.
+    if (writer_.Bitmaps().size() == 1) {
         writer_.Width = frame.FrameBitmap()->Width();
         writer_.Height = frame.FrameBitmap()->Height();
     }
-    writer_.Bitmaps().push_back(frame.FrameBitmapShared());
 }
 
 void AviSink::SetSoundtrack(std::vector<std::int16_t> samples) {
@@ -77,7 +71,8 @@ std::uintmax_t AviSink::Commit() {
     // it): the writer has no loop to stop.
     const SavingGuard guard(file_.WorkPath());
     try {
-        writer_.WriteAvi();
+        // The writer puts its result over our temporary, which is renamed over the target last.
+        recording_.FinishAvi(file_.WorkPath().string());
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write \"" + file_.Target().string() + "\": " + e.what());
     }

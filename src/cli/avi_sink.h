@@ -3,6 +3,7 @@
 #include "cli/frame_sink.h"
 #include "cli/output_file.h"
 #include "gif/gif_image.h"
+#include "recording/recording.h"
 
 namespace fw::cli {
 
@@ -22,6 +23,7 @@ private:
     OutputFile file_;
     TGIFImage frames_;
     TAviWriter writer_;
+    Recording recording_{frames_, AviDepthItems(), &writer_};
 };
 
 }  // namespace fw::cli

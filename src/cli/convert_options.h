@@ -2,9 +2,9 @@
 // The converter's command line: what to read, what to write and the recorder's settings, with the
 // defaults of the matching page of the window where they make sense without one.
 
-#include "app/recorder/recorder_depths.h"
 #include "codec/adaptive_palette.h"
 #include "platform/colors.h"
+#include "recording/page_settings.h"
 
 #include <cstdint>
 #include <optional>

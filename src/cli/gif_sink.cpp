@@ -1,6 +1,5 @@
 #include "cli/gif_sink.h"
 
-#include "app/recorder/recorder_depths.h"
 #include "cli/interruption.h"
 #include "codec/adaptive_palette.h"
 #include "gif/adaptive_frames.h"
@@ -75,11 +74,7 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
         keyColor_ = settings.keyColor;
         return;
     }
-    image_.AppendFrame(captured);
-    TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
-    frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
-    frame.SetKeyColor(settings.keyColor);
-    ApplyDepthItem(*frame.FrameBitmap(), GifDepthItems(), settings.depthIndex);
+    const TGIFFrame& frame = recording_.Append(captured, settings);
     held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
 }
 
@@ -105,13 +100,7 @@ std::uintmax_t GifSink::Commit() {
     // Encoded in memory and written by us, so a failed write says why.
     TMemoryStream encoded;
     if (options_.palette == PaletteKind::Popularity && !options_.optimize) {
-        image_.SetLoopEnabled(false);
-        if (loop_) {
-            image_.SetLoopEnabled(true);
-            image_.SetLoopCount(0);
-        }
-        if (grayscale_) image_.MakeGrayscale(true);
-        image_.SaveToStream(encoded);
+        recording_.FinishGif({.loop = loop_, .grayscale = grayscale_}, encoded);
     } else {
         Drain(0);
         if (image_.FrameCount() > 0) {

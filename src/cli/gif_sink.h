@@ -3,6 +3,7 @@
 #include "cli/output_file.h"
 #include "gif/gif_image.h"
 #include "gif/indexed_frame.h"
+#include "recording/recording.h"
 
 #include <deque>
 #include <future>
@@ -34,6 +35,7 @@ private:
     bool grayscale_;
     ConvertOptions options_;
     TGIFImage image_;
+    Recording recording_{image_, GifDepthItems()};
     // A frame being reduced, with its picture until the frame before it is settled.
     struct Reducing {
         std::shared_ptr<TBitmap> bitmap;

@@ -1,0 +1,65 @@
+#pragma once
+// A recording: captured pictures become frames with the recorder's settings of their tick, and the
+// frames are finished as a GIF or an AVI. The window's recorder and the converter's sinks record
+// and finish through here, so a frame is made and a file finished the same way in both.
+
+#include "platform/colors.h"
+#include "recording/page_settings.h"
+
+#include <span>
+#include <string>
+
+namespace fw {
+
+class TAviWriter;
+class TBitmap;
+class TGIFFrame;
+class TGIFImage;
+class TStream;
+
+// The recorder's settings of one frame, read at its tick.
+struct FrameSettings {
+    int delayMs = 100;
+    TColor keyColor = clNone;
+    int depthIndex = -1;  // into the recording's depth list
+};
+
+// How a GIF is finished.
+struct GifFinish {
+    bool loop = true;        // repeat endlessly
+    bool grayscale = false;  // the frames turned gray first
+    // A palette made for the recording, storing only what changed between frames; otherwise
+    // every frame whole, reduced as its bitmap's depth says.
+    bool adaptive = false;
+};
+
+// The GIF finish the depth item at `index` asks for.
+GifFinish GifFinishFor(std::span<const DepthItem> depths, int index, bool loop);
+
+// Records into frames the owner keeps (the window keeps them between recordings and shows them in
+// its preview), and for a video also into the writer's list of bitmaps.
+class Recording {
+public:
+    // `depths` is the list the frames' depth indexes refer to. With `video`, each frame's bitmap
+    // also joins the writer's list, and frames carry no transparent colour.
+    Recording(TGIFImage& frames, std::span<const DepthItem> depths, TAviWriter* video = nullptr);
+
+    // The captured picture as the next frame: its delay (the low 16 bits), its transparent colour
+    // and the depth of its item. The video refers to the frame's bitmap and keeps it alive,
+    // whatever the frame does with it later (gray conversion replaces it).
+    TGIFFrame& Append(const TBitmap& captured, const FrameSettings& settings);
+
+    // Sets the looping, turns the frames gray if asked and writes the GIF file to `out`.
+    void FinishGif(const GifFinish& how, TStream& out);
+
+    // Writes the video (the writer's frame time, size and soundtrack as set) to `path`, through a
+    // temporary beside it.
+    void FinishAvi(const std::string& path);
+
+private:
+    TGIFImage& frames_;
+    std::span<const DepthItem> depths_;
+    TAviWriter* video_;
+};
+
+}  // namespace fw
