@@ -18,11 +18,10 @@ namespace {
 // (black and white, gray levels).
 int AdaptiveColors(const ConvertOptions& options, int depthIndex) {
     if (options.palette != PaletteKind::Adaptive) return 0;
-    const auto items = GifDepthItems();
-    if (depthIndex < 0 || static_cast<size_t>(depthIndex) >= items.size()) return 256;
-    const DepthItem& item = items[static_cast<size_t>(depthIndex)];
-    if (item.grayscale || !item.depth) return 0;
-    switch (*item.depth) {
+    const DepthItem* item = ItemAt(GifDepthItems(), depthIndex);
+    if (!item) return 256;
+    if (item->grayscale || !item->depth) return 0;
+    switch (*item->depth) {
     case PixelDepth::Bits1:
         return 0;
     case PixelDepth::Bits4:
@@ -40,7 +39,7 @@ size_t Workers() {
 
 GifSink::GifSink(const ConvertOptions& options)
     : file_(options.output), loop_(options.loop),
-      grayscale_(GifDepthItems()[static_cast<size_t>(options.depthIndex)].grayscale),
+      grayscale_(GifFinishFor(GifDepthItems(), options.depthIndex, options.loop).grayscale),
       options_(options) {}
 
 GifSink::~GifSink() {
