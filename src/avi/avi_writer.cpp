@@ -1,5 +1,7 @@
 #include "avi/avi_writer.h"
 
+#include <zlib.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,14 +67,17 @@ void TAviWriter::SetPcmSoundtrack(std::vector<std::int16_t> samples, std::uint16
 void TAviWriter::WriteAvi() {
     videoStream_.reset();
     audioStream_.reset();
-    if (bitmaps_.empty()) throw EAviError("No bitmaps on the Bitmaps list");
+    if (bitmaps_.empty() && packed_.empty()) throw EAviError("No bitmaps on the Bitmaps list");
     for (std::size_t i = 0; i < bitmaps_.size(); ++i)
         if (!bitmaps_[i]) throw EAviError("Bitmaps[" + std::to_string(i) + "] is not a TBitmap");
     // A frame time of 0 or less would give the file a zero or wrapped rate that readers divide by.
     if (FrameTime <= 0) throw EAviError("FrameTime must be a positive number of milliseconds");
 
     CleanUp cleanUp{videoStream_, audioStream_};
-    BuildVideoStream();
+    if (bitmaps_.empty())
+        BuildPackedVideoStream();
+    else
+        BuildVideoStream();
     if (!wavFileName_.empty())
         BuildAudioStream();
     else if (!pcmSamples_.empty())
@@ -89,9 +94,9 @@ void TAviWriter::WriteAvi() {
     }
 }
 
-void TAviWriter::DrawFrame(std::size_t i, TBitmap& scratch, std::vector<std::uint8_t>& info,
+void TAviWriter::DrawFrame(const TBitmap& source, std::size_t i, TBitmap& scratch,
+                           std::vector<std::uint8_t>& info,
                            std::vector<std::uint8_t>& pixels) const {
-    const TBitmap& source = *bitmaps_[i];
     TCanvas& canvas = scratch.Canvas();
     const TRect frameRect = Rect(0, 0, Width, Height);
     if (source.Width() == Width && source.Height() == Height &&
@@ -129,7 +134,7 @@ void TAviWriter::BuildVideoStream() {
     scratch->SetHeight(Height);
     scratch->SetWidth(Width);
     std::vector<std::uint8_t> info, pixels;
-    DrawFrame(0, *scratch, info, pixels);
+    DrawFrame(*bitmaps_[0], 0, *scratch, info, pixels);
 
     VideoStreamData& video = videoStream_.emplace();
     AviStreamFormat& format = video.Format;
@@ -148,7 +153,59 @@ void TAviWriter::BuildVideoStream() {
     video.FrameTimeMs = static_cast<std::uint32_t>(FrameTime);
     video.ReadFrame = [this, scratch](std::size_t k, std::vector<std::uint8_t>& out) {
         std::vector<std::uint8_t> frameInfo;
-        DrawFrame(k, *scratch, frameInfo, out);
+        DrawFrame(*bitmaps_[k], k, *scratch, frameInfo, out);
+    };
+}
+
+void TAviWriter::AppendFrame(const TBitmap& bitmap) {
+    if (!bitmaps_.empty()) throw EAviError("Frames are already on the Bitmaps list");
+    if (packed_.empty()) {
+        packedWidth_ = Width;
+        packedHeight_ = Height;
+    }
+    TBitmap scratch;
+    scratch.SetHeight(packedHeight_);
+    scratch.SetWidth(packedWidth_);
+    std::vector<std::uint8_t> info, pixels;
+    DrawFrame(bitmap, packed_.size(), scratch, info, pixels);
+    // The fastest level: frames are packed while the recording runs.
+    uLongf size = compressBound(static_cast<uLong>(pixels.size()));
+    std::vector<std::uint8_t> deflated(size);
+    if (compress2(deflated.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 1) !=
+        Z_OK)
+        throw std::bad_alloc();
+    deflated.resize(size);
+    deflated.shrink_to_fit();
+    packed_.reserve(packed_.size() + 1);
+    if (packedInfo_.empty()) {
+        packedInfo_ = std::move(info);
+        packedFrameBytes_ = pixels.size();
+    }
+    packedBytes_ += deflated.size();
+    packed_.push_back(std::move(deflated));
+}
+
+void TAviWriter::BuildPackedVideoStream() {
+    VideoStreamData& video = videoStream_.emplace();
+    AviStreamFormat& format = video.Format;
+    format.Type = {'v', 'i', 'd', 's'};
+    format.Scale = static_cast<std::uint32_t>(FrameTime);
+    format.Rate = 1000;
+    format.FrameRight = static_cast<std::int16_t>(std::min(packedWidth_, 32767));
+    format.FrameBottom = static_cast<std::int16_t>(std::min(packedHeight_, 32767));
+    format.Format = packedInfo_;
+    video.FrameCount = packed_.size();
+    video.FrameBytes = packedFrameBytes_;
+    video.Width = static_cast<std::uint32_t>(packedWidth_);
+    video.Height = static_cast<std::uint32_t>(packedHeight_);
+    video.FrameTimeMs = static_cast<std::uint32_t>(FrameTime);
+    video.ReadFrame = [this](std::size_t k, std::vector<std::uint8_t>& out) {
+        out.resize(packedFrameBytes_);
+        uLongf size = static_cast<uLongf>(out.size());
+        if (uncompress(out.data(), &size, packed_[k].data(),
+                       static_cast<uLong>(packed_[k].size())) != Z_OK ||
+            size != out.size())
+            throw EAviError("Failed to retrieve the pixels of frame " + std::to_string(k));
     };
 }
 

@@ -42,6 +42,16 @@ public:
     TBitmapList& Bitmaps() { return bitmaps_; }
     const TBitmapList& Bitmaps() const { return bitmaps_; }
 
+    // For long recordings, in place of the Bitmaps list: each frame is drawn as the file will
+    // hold it when it is given (at the Width, Height and Stretch of that moment) and kept
+    // deflated, so a recording holds a fraction of its pixels. The file is the one the same
+    // bitmaps on the list give. Raises EAviError when the Bitmaps list is in use, std::bad_alloc
+    // when memory runs out (the frames given before stay).
+    void AppendFrame(const TBitmap& bitmap);
+    std::size_t PackedFrameCount() const { return packed_.size(); }
+    // Bytes the frames given to AppendFrame hold.
+    std::uint64_t PackedBytes() const { return packedBytes_; }
+
     // The WAV file to merge as soundtrack; empty means none.
     const std::string& WavFileName() const { return wavFileName_; }
     // Accepts only a name with the extension ".wav" (any letter case); a name equal to the
@@ -58,9 +68,10 @@ public:
 
 private:
     void BuildVideoStream();
-    // Draws Bitmaps[i] onto `scratch` as the file's frame and extracts its 8-bit DIB.
-    void DrawFrame(std::size_t i, TBitmap& scratch, std::vector<std::uint8_t>& info,
-                   std::vector<std::uint8_t>& pixels) const;
+    // Draws `source` (Bitmaps[i]) onto `scratch` as the file's frame and extracts its 8-bit DIB.
+    void DrawFrame(const TBitmap& source, std::size_t i, TBitmap& scratch,
+                   std::vector<std::uint8_t>& info, std::vector<std::uint8_t>& pixels) const;
+    void BuildPackedVideoStream();
     void BuildAudioStream();
 
     TBitmapList bitmaps_;
@@ -68,6 +79,11 @@ private:
     std::vector<std::int16_t> pcmSamples_;
     std::uint16_t pcmChannels_ = 2;
     std::uint32_t pcmRate_ = 44100;
+    std::vector<std::vector<std::uint8_t>> packed_;  // deflated DIB pixels of AppendFrame's frames
+    std::vector<std::uint8_t> packedInfo_;           // their DIB header and colour table
+    std::uint64_t packedFrameBytes_ = 0;             // the pixels of one, inflated
+    std::uint64_t packedBytes_ = 0;
+    std::int32_t packedWidth_ = 0, packedHeight_ = 0;
     std::optional<VideoStreamData> videoStream_;
     std::optional<AudioStreamData> audioStream_;
 };

@@ -53,13 +53,7 @@ AviSink::AviSink(const ConvertOptions& options) : file_(options.output) {
 }
 
 void AviSink::Append(const TBitmap& captured, const FrameSettings& settings) {
-    const TGIFFrame& frame = recording_.Append(captured, settings);
-    held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
-    // The video is as large as its first frame.
-    if (writer_.Bitmaps().size() == 1) {
-        writer_.Width = frame.FrameBitmap()->Width();
-        writer_.Height = frame.FrameBitmap()->Height();
-    }
+    recording_.Append(captured, settings);
 }
 
 void AviSink::SetSoundtrack(std::vector<std::int16_t> samples) {

@@ -117,7 +117,8 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
         ThrowIfInterrupted();
         const std::uint64_t before = sink->HeldBytes();
         sink->Append(*ImageToBitmap(source->Picture(size)), settings);
-        lastFrameBytes = sink->HeldBytes() - before;
+        // Frames may be packed as later ones arrive, so what is held can also shrink.
+        lastFrameBytes = std::max(sink->HeldBytes(), before) - before;
         ++summary.frames;
         if (progress) progress(summary.frames, t, std::max(t, endMs));
         if (!source->Playing() || t + options.delayMs >= endMs) {

@@ -68,13 +68,20 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
                                         static_cast<uint16_t>(settings.delayMs));
             });
         reducing_.push_back({bitmap, std::move(reduced), colors});
-        // What the frame keeps once reduced: an index a pixel.
-        held_ += std::uint64_t(captured.Width()) * std::uint64_t(captured.Height());
         keyColor_ = settings.keyColor;
         return;
     }
-    const TGIFFrame& frame = recording_.Append(captured, settings);
+    recording_.Append(captured, settings);
+    const TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
     held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
+}
+
+std::uint64_t GifSink::HeldBytes() const {
+    // A frame being reduced will keep an index a pixel, until it is packed.
+    std::uint64_t reducing = 0;
+    for (const Reducing& r : reducing_)
+        reducing += std::uint64_t(r.bitmap->Width()) * std::uint64_t(r.bitmap->Height());
+    return held_ + reducing + indexed_.HeldBytes();
 }
 
 void GifSink::Drain(size_t pending) {
@@ -85,11 +92,11 @@ void GifSink::Drain(size_t pending) {
         reducing_.pop_front();
         // Pixels that did not move keep their index and the frame before's table serves the
         // rest where it costs little, so an optimised file stores only what moved.
-        if (!indexed_.empty() && before_)
-            ContinueFrame(frame, *bitmap, indexed_.back(), *before_, colors, keyColor_,
+        if (indexed_.Count() > 0 && before_)
+            ContinueFrame(frame, *bitmap, indexed_.Last(), *before_, colors, keyColor_,
                           options_.dither);
         before_ = bitmap;
-        indexed_.push_back(std::move(frame));
+        indexed_.Append(std::move(frame));
     }
 }
 
@@ -105,7 +112,7 @@ std::uintmax_t GifSink::Commit() {
         if (image_.FrameCount() > 0) {
             if (grayscale_) image_.MakeGrayscale(true);
             for (int i = 0; i < image_.FrameCount(); ++i) {
-                indexed_.push_back(IndexedFromFrame(*image_.FrameAt(i)));
+                indexed_.Append(IndexedFromFrame(*image_.FrameAt(i)));
                 // The frame's pictures are not needed twice.
                 image_.FrameAt(i)->SetCachedBitmap(nullptr);
                 image_.FrameAt(i)->Item().Encoded.reset();

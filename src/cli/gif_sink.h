@@ -3,6 +3,7 @@
 #include "cli/output_file.h"
 #include "gif/gif_image.h"
 #include "gif/indexed_frame.h"
+#include "gif/packed_frames.h"
 #include "recording/recording.h"
 
 #include <deque>
@@ -22,7 +23,7 @@ public:
     explicit GifSink(const ConvertOptions& options);
     ~GifSink() override;
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
-    std::uint64_t HeldBytes() const override { return held_; }
+    std::uint64_t HeldBytes() const override;
     std::uintmax_t Commit() override;
 
 private:
@@ -42,7 +43,7 @@ private:
         std::future<IndexedFrame> frame;
         int colors = 256;  // the most the frame's table holds
     };
-    std::vector<IndexedFrame> indexed_;
+    PackedFrames indexed_;  // settled frames, packed but the last
     TColor keyColor_ = clNone;
     std::shared_ptr<TBitmap> before_;  // the picture of the last settled frame
     std::deque<Reducing> reducing_;

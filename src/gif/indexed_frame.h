@@ -3,6 +3,7 @@
 // to and the index drawn as transparent. The optimising writer works on these, so that what it
 // compares between frames is exactly what a reader composes.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,5 +32,24 @@ IndexedFrame IndexedFromDib(std::span<const uint8_t> bmp);
 // The frame exactly as the full-frame writer stores it: its encoded data when it has some,
 // otherwise its bitmap reduced the same way; key colour and delay as the writer writes them.
 IndexedFrame IndexedFromFrame(TGIFFrame& frame);
+
+// Frames read in order, one at a time: the reference `At` returns lasts until the next call.
+class IndexedFrameSequence {
+public:
+    virtual ~IndexedFrameSequence() = default;
+    virtual size_t Count() const = 0;
+    virtual const IndexedFrame& At(size_t i) = 0;
+};
+
+// Frames the caller holds whole.
+class IndexedFrameSpan final : public IndexedFrameSequence {
+public:
+    explicit IndexedFrameSpan(std::span<const IndexedFrame> frames) : frames_(frames) {}
+    size_t Count() const override { return frames_.size(); }
+    const IndexedFrame& At(size_t i) override { return frames_[i]; }
+
+private:
+    std::span<const IndexedFrame> frames_;
+};
 
 }  // namespace fw

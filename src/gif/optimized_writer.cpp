@@ -247,11 +247,17 @@ private:
 
 }  // namespace
 
-void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSettings& settings,
+void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& settings,
                      TStream& target) {
-    if (frames.empty()) throw EInvalidGraphicOperation(gif_messages::kNoData);
+    const size_t count = frames.Count();
+    if (count == 0) throw EInvalidGraphicOperation(gif_messages::kNoData);
+    // A first pass in order: sizes checked and each frame's table and the colours it uses kept,
+    // so that the frames are read whole only once more, when they are coded.
+    std::vector<RgbTable> colorsOf(count);
+    std::vector<std::array<bool, 256>> usedOf(count);
     int32_t screenWidth = 0, screenHeight = 0;
-    for (const IndexedFrame& frame : frames) {
+    for (size_t f = 0; f < count; ++f) {
+        const IndexedFrame& frame = frames.At(f);
         if (frame.width <= 0 || frame.height <= 0 || frame.width > 0xFFFF ||
             frame.height > 0xFFFF || frame.colors.Count <= 0 || frame.colors.Count > 256 ||
             frame.indexes.size() !=
@@ -260,6 +266,12 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
         }
         screenWidth = std::max(screenWidth, frame.width);
         screenHeight = std::max(screenHeight, frame.height);
+        colorsOf[f] = frame.colors;
+        std::array<bool, 256>& used = usedOf[f];
+        used.fill(false);
+        for (const uint8_t index : frame.indexes) used[index] = true;
+        if (frame.transparent >= 0 && frame.transparent < 256)
+            used[static_cast<size_t>(frame.transparent)] = false;
     }
 
     // One global table when the frames' colours fit in it with an entry to spare, as the
@@ -269,14 +281,13 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     std::vector<size_t> uses;  // how many frames use each colour of the union
     int localBits = 1;
     std::vector<std::array<uint8_t, 256>> remaps;
-    for (const IndexedFrame& frame : frames) {
-        std::array<bool, 256> used{};
-        for (const uint8_t index : frame.indexes) used[index] = true;
-        int count = 0;
+    for (size_t f = 0; f < count; ++f) {
+        const std::array<bool, 256>& used = usedOf[f];
+        int colorCount = 0;
         for (int i = 0; i < 256; ++i) {
-            if (!used[static_cast<size_t>(i)] || i == frame.transparent) continue;
-            ++count;
-            const uint32_t rgb = ColorAt(frame.colors, i);
+            if (!used[static_cast<size_t>(i)]) continue;
+            ++colorCount;
+            const uint32_t rgb = ColorAt(colorsOf[f], i);
             const auto at = std::ranges::find(union_, rgb);
             if (at != union_.end()) {
                 ++uses[static_cast<size_t>(at - union_.begin())];
@@ -285,7 +296,7 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
                 uses.push_back(1);
             }
         }
-        localBits = std::max<int>(localBits, TableBitsFor(count + 1));
+        localBits = std::max<int>(localBits, TableBitsFor(colorCount + 1));
     }
     const bool united = settings.optimize && union_.size() < 256 &&
                         TableBitsFor(static_cast<int32_t>(union_.size()) + 1) <= localBits + 1;
@@ -295,8 +306,8 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     {
         // Tables by their bytes: the first frame holding each, and how many frames do.
         std::unordered_map<std::string_view, std::pair<size_t, size_t>> tables;
-        for (size_t i = 0; i < frames.size(); ++i) {
-            const RgbTable& t = frames[i].colors;
+        for (size_t i = 0; i < count; ++i) {
+            const RgbTable& t = colorsOf[i];
             const std::string_view bytes(reinterpret_cast<const char*>(&t.Entries[0][0]),
                                          static_cast<size_t>(t.Count) * 3);
             auto& [first, n] = tables.try_emplace(bytes, i, 0).first->second;
@@ -306,12 +317,11 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
             }
         }
     }
-    std::vector<bool> inGlobal(frames.size(), united);
-    if (!united && (sharing == frames.size() || (settings.optimize && sharing >= 2)))
-        for (size_t i = 0; i < frames.size(); ++i)
-            inGlobal[i] = SameTable(frames[i].colors, frames[common].colors);
+    std::vector<bool> inGlobal(count, united);
+    if (!united && (sharing == count || (settings.optimize && sharing >= 2)))
+        for (size_t i = 0; i < count; ++i) inGlobal[i] = SameTable(colorsOf[i], colorsOf[common]);
     const bool global = std::ranges::find(inGlobal, true) != inGlobal.end();
-    RgbTable globalTable = frames[common].colors;
+    RgbTable globalTable = colorsOf[common];
     int32_t spare = -1;
     if (united) {
         // The transparent index first and the colours most frames use next, so that a frame of
@@ -333,10 +343,10 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
             ++globalTable.Count;
         }
         std::ranges::sort(indexOf);
-        for (const IndexedFrame& frame : frames) {
+        for (const RgbTable& colors : colorsOf) {
             std::array<uint8_t, 256> remap{};
-            for (int i = 0; i < std::min(frame.colors.Count, 256); ++i) {
-                const uint32_t rgb = ColorAt(frame.colors, i);
+            for (int i = 0; i < std::min(colors.Count, 256); ++i) {
+                const uint32_t rgb = ColorAt(colors, i);
                 const auto it =
                     std::ranges::lower_bound(indexOf, std::pair<uint32_t, uint8_t>{rgb, 0});
                 if (it != indexOf.end() && it->first == rgb)
@@ -360,7 +370,7 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     out.push_back(0);
     out.push_back(0);
     if (global) PutTable(out, globalTable, globalTableBits);
-    if (settings.loop && frames.size() > 1) {
+    if (settings.loop && count > 1) {
         const char* app = "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
         out.insert(out.end(), app, app + 16);
         PutWord(out, 0);
@@ -376,13 +386,13 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     // changes nothing only lengthens the frame before.
     size_t lastDelayAt = 0;
     int32_t lastDelayCs = 0;
-    for (size_t first = 0; first < frames.size(); first += batch) {
-        const size_t end = std::min(frames.size(), first + batch);
+    for (size_t first = 0; first < count; first += batch) {
+        const size_t end = std::min(count, first + batch);
         std::vector<RgbTable> tables(end - first);
         std::vector<PendingFrame> pending;
         pending.reserve(end - first);
         for (size_t i = first; i < end; ++i) {
-            const IndexedFrame& frame = frames[i];
+            const IndexedFrame& frame = frames.At(i);
             RgbTable& table = tables[i - first];
             table = inGlobal[i] ? globalTable : frame.colors;
             int32_t frameSpare = inGlobal[i] ? spare : -1;
@@ -432,6 +442,12 @@ void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSet
     }
     out.push_back(0x3B);
     target.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+}
+
+void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSettings& settings,
+                     TStream& target) {
+    IndexedFrameSpan sequence(frames);
+    WriteIndexedGif(sequence, settings, target);
 }
 
 }  // namespace fw

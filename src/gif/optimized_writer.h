@@ -25,5 +25,9 @@ struct OptimizedGifSettings {
 // No frames: EInvalidGraphicOperation, nothing written.
 void WriteIndexedGif(std::span<const IndexedFrame> frames, const OptimizedGifSettings& settings,
                      TStream& target);
+// The same from frames read in order, each read twice (a first pass for tables and colours),
+// so that they need not all be held whole.
+void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& settings,
+                     TStream& target);
 
 }  // namespace fw

@@ -13,7 +13,6 @@ namespace fw {
 
 class TAviWriter;
 class TBitmap;
-class TGIFFrame;
 class TGIFImage;
 class TStream;
 
@@ -36,20 +35,25 @@ struct GifFinish {
 // The GIF finish the depth item at `index` asks for.
 GifFinish GifFinishFor(std::span<const DepthItem> depths, int index, bool loop);
 
-// Records into frames the owner keeps (the window keeps them between recordings and shows them in
-// its preview), and for a video also into the writer's list of bitmaps.
+// Records into what its owner keeps: GIF frames (the window keeps them between recordings and
+// shows them in its preview), GIF frames and a video of their bitmaps (the window's AVI page), or
+// a video alone (the converter's AVI output).
 class Recording {
 public:
     // `depths` is the list the frames' depth indexes refer to. With `video`, each frame's bitmap
     // also joins the writer's list, and frames carry no transparent colour.
     Recording(TGIFImage& frames, std::span<const DepthItem> depths, TAviWriter* video = nullptr);
+    // A video alone: each picture is given to the writer as it arrives (TAviWriter::AppendFrame,
+    // kept as the file will hold it), and the video is as large as its first frame.
+    Recording(TAviWriter& video, std::span<const DepthItem> depths);
 
     // The captured picture as the next frame: its delay (the low 16 bits), its transparent colour
-    // and the depth of its item. The video refers to the frame's bitmap and keeps it alive,
-    // whatever the frame does with it later (gray conversion replaces it).
-    TGIFFrame& Append(const TBitmap& captured, const FrameSettings& settings);
+    // and the depth of its item. A video refers to the frame's bitmap and keeps it alive, whatever
+    // the frame does with it later (gray conversion replaces it).
+    void Append(const TBitmap& captured, const FrameSettings& settings);
 
-    // Sets the looping, turns the frames gray if asked and writes the GIF file to `out`.
+    // Sets the looping, turns the frames gray if asked and writes the GIF file to `out` (a
+    // recording with GIF frames only).
     void FinishGif(const GifFinish& how, TStream& out);
 
     // Writes the video (the writer's frame time, size and soundtrack as set) to `path`, through a
@@ -57,7 +61,7 @@ public:
     void FinishAvi(const std::string& path);
 
 private:
-    TGIFImage& frames_;
+    TGIFImage* frames_;  // none for a video alone
     std::span<const DepthItem> depths_;
     TAviWriter* video_;
 };

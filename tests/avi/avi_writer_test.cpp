@@ -384,3 +384,65 @@ TEST_F(AviWriterTest, LongRecordingGoesOnInOpenDmlParts) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+TEST(AviWriterPackedFrames, FramesGivenOneAtATimeWriteTheSameFile) {
+    test::ScratchDir dir;
+    auto palettised = std::make_shared<TBitmap>(30, 20, PixelDepth::Bits8);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            palettised->ScanLine(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 216);
+    struct Case {
+        const char* name;
+        bool stretch;
+        TBitmapList frames;
+    };
+    const Case cases[] = {
+        {"stretched, of two sizes",
+         true,
+         {PatternBitmap(30, 20, 1), PatternBitmap(51, 38, 2), PatternBitmap(30, 20, 3)}},
+        {"unstretched, smaller and larger",
+         false,
+         {PatternBitmap(25, 12, 4), PatternBitmap(60, 50, 7)}},
+        {"palettised between device frames",
+         true,
+         {PatternBitmap(30, 20, 1), palettised, PatternBitmap(30, 20, 9, 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto configure = [&](TAviWriter& w, const std::string& name) {
+            w.FileName = dir.File(name);
+            w.Width = 30;
+            w.Height = 20;
+            w.Stretch = c.stretch;
+            w.FrameTime = 40;
+        };
+        TAviWriter listed;
+        configure(listed, "listed.avi");
+        listed.Bitmaps() = c.frames;
+        listed.WriteAvi();
+        TAviWriter packed;
+        configure(packed, "packed.avi");
+        for (const auto& frame : c.frames) packed.AppendFrame(*frame);
+        EXPECT_EQ(packed.PackedFrameCount(), c.frames.size());
+        // Width and height are those at the first frame.
+        packed.Width = 99;
+        packed.WriteAvi();
+        EXPECT_EQ(test::ReadFile(dir.File("packed.avi")), test::ReadFile(dir.File("listed.avi")));
+        // A list in use is not mixed with frames given one at a time.
+        EXPECT_THROW(listed.AppendFrame(*c.frames[0]), EAviError);
+    }
+
+    // A movie's flat frames hold a small part of their pixels.
+    TAviWriter flat;
+    flat.FileName = dir.File("flat.avi");
+    flat.Width = 400;
+    flat.Height = 300;
+    for (int i = 0; i < 20; ++i) flat.AppendFrame(*PatternBitmap(400, 300, i, 50));
+    EXPECT_LT(flat.PackedBytes(), 20u * 400 * 300 / 20);
+}
+
+}  // namespace
+}  // namespace fw

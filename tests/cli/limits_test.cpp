@@ -38,9 +38,10 @@ TEST(Limits, TheMemoryBudgetEndsARecordingAndKeepsItsFrames) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString movie = WriteMovie(dir, "long.swf", MovingSquare(400, 10.0).FileBytes());
-    // 8-bit frames of 400x400 hold 160 000 bytes each: 16 MiB take about 90 of the 400.
-    const CliResult result =
-        RunConvert({movie, dir.filePath("long.gif"), "--memory", "16", "--quiet"});
+    // Classic 8-bit frames of 400x400 are kept as they are, 160 000 bytes each: 16 MiB take
+    // about 90 of the 400.
+    const CliResult result = RunConvert(
+        {movie, dir.filePath("long.gif"), "--memory", "16", "--palette", "popularity", "--quiet"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("memory budget of 16 MiB")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("long.gif")) << result.err.toStdString();
@@ -50,6 +51,15 @@ TEST(Limits, TheMemoryBudgetEndsARecordingAndKeepsItsFrames) {
     EXPECT_LT(gif.frames.size(), 110u);
     EXPECT_TRUE(result.err.contains(QString("after %1 frames").arg(gif.frames.size())))
         << result.err.toStdString();
+
+    // Adaptive frames are packed as they are settled: the whole movie fits in the same budget.
+    const CliResult packed =
+        RunConvert({movie, dir.filePath("packed.gif"), "--memory", "16", "--quiet"});
+    ASSERT_EQ(packed.exitCode, 0) << packed.err.toStdString();
+    EXPECT_FALSE(packed.err.contains("memory budget")) << packed.err.toStdString();
+    const ReadGif whole = ReadGifFile(dir.filePath("packed.gif").toStdString());
+    ASSERT_TRUE(whole.decoded);
+    EXPECT_GE(whole.frames.size(), 390u);
 }
 
 TEST(Limits, TimingThatCannotBeRealIsRefused) {

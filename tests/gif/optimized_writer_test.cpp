@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "gif/gif_image.h"
 #include "gif/indexed_frame.h"
 #include "gif/optimized_writer.h"
+#include "gif/packed_frames.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "tests/gif/gif_fixtures.h"
@@ -31,6 +33,14 @@ std::vector<uint8_t> WriteOptimized(TGIFImage& image, bool optimize) {
         frames.push_back(IndexedFromFrame(*image.FrameAt(i)));
     TMemoryStream stream;
     WriteIndexedGif(frames, {.optimize = optimize, .loop = true}, stream);
+    // Frames kept packed, as a long recording keeps them, write the same bytes.
+    PackedFrames packed;
+    for (int i = 0; i < image.FrameCount(); ++i) packed.Append(IndexedFromFrame(*image.FrameAt(i)));
+    TMemoryStream fromPacked;
+    WriteIndexedGif(packed, {.optimize = optimize, .loop = true}, fromPacked);
+    EXPECT_EQ(fromPacked.Size(), stream.Size());
+    EXPECT_EQ(std::memcmp(fromPacked.Memory(), stream.Memory(), static_cast<size_t>(stream.Size())),
+              0);
     return {stream.Memory(), stream.Memory() + stream.Size()};
 }
 
@@ -196,6 +206,55 @@ TEST(OptimizedWriter, RefusesNoFramesAndFramesThatDoNotAddUp) {
     frame.indexes.assign(5, 0);
     EXPECT_THROW(WriteIndexedGif(std::span(&frame, 1), {}, stream), EInvalidGraphicOperation);
     EXPECT_EQ(stream.Size(), 0);
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+TEST(PackedFrames, GivesBackEveryFrameInAnyOrderAndHoldsLittleOfAMovie) {
+    // Frames of a recorded movie (flat with a moving block) and of noise, of two sizes.
+    std::vector<IndexedFrame> frames;
+    uint32_t seed = 1;
+    for (int f = 0; f < 12; ++f) {
+        IndexedFrame frame;
+        frame.width = f < 6 ? 200 : 120;
+        frame.height = f < 6 ? 150 : 90;
+        frame.colors.Count = 16 + f;
+        frame.transparent = f % 3 == 0 ? 5 : -1;
+        frame.delayMs = static_cast<uint16_t>(40 * f);
+        frame.indexes.resize(static_cast<size_t>(frame.width) * frame.height);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const bool block = x >= f * 8 && x < f * 8 + 30 && y >= 20 && y < 60;
+                frame.indexes[static_cast<size_t>(y) * frame.width + x] =
+                    static_cast<uint8_t>(f == 7  ? (seed >> 16) % 16
+                                         : block ? 3
+                                                 : (y < 100 ? 1 : 2));
+            }
+        frames.push_back(frame);
+    }
+    PackedFrames packed;
+    uint64_t whole = 0;
+    for (const IndexedFrame& frame : frames) {
+        packed.Append(frame);
+        whole += frame.indexes.size();
+    }
+    ASSERT_EQ(packed.Count(), frames.size());
+    for (const size_t i : {11u, 0u, 7u, 7u, 3u, 11u, 1u, 10u}) {
+        const IndexedFrame& got = packed.At(i);
+        EXPECT_EQ(got.indexes, frames[i].indexes) << "frame " << i;
+        EXPECT_EQ(got.width, frames[i].width);
+        EXPECT_EQ(got.colors.Count, frames[i].colors.Count);
+        EXPECT_EQ(got.transparent, frames[i].transparent);
+        EXPECT_EQ(got.delayMs, frames[i].delayMs);
+    }
+    EXPECT_EQ(packed.Last().indexes, frames.back().indexes);
+    // The noise frame stays about its size; the flat ones shrink to almost nothing.
+    EXPECT_LT(packed.HeldBytes(), whole / 4);
 }
 
 }  // namespace

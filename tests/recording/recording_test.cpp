@@ -48,10 +48,10 @@ TEST(RecordingTest, FramesTakeTheSettingsOfTheirTick) {
         const FrameSettings settings{
             .delayMs = 70000, .keyColor = clRed, .depthIndex = IndexOf(depths, c.key)};
         recording.Append(*Picture(0), settings);
-        const TGIFFrame& frame = recording.Append(*Picture(1), settings);
+        recording.Append(*Picture(1), settings);
 
         ASSERT_EQ(frames.FrameCount(), 2);
-        EXPECT_EQ(&frame, frames.FrameAt(1));
+        const TGIFFrame& frame = *frames.FrameAt(1);
         EXPECT_EQ(frame.DelayMs(), 70000 & 0xFFFF);
         EXPECT_EQ(frame.FrameBitmap()->GetPixelDepth(), c.depth.value_or(PixelDepth::Device));
         // A video has no transparent colour; its list refers to the frames' own bitmaps.
@@ -62,6 +62,19 @@ TEST(RecordingTest, FramesTakeTheSettingsOfTheirTick) {
             EXPECT_EQ(writer.Bitmaps()[1].get(), frames.FrameAt(1)->FrameBitmap());
         }
     }
+}
+
+// The converter's video keeps no GIF frames: each picture goes to the writer as the file will hold
+// it, at the size of the first.
+TEST(RecordingTest, AVideoAloneIsGivenToTheWriterFrameByFrame) {
+    TAviWriter writer;
+    Recording recording(writer, AviDepthItems());
+    recording.Append(*Picture(0), {.depthIndex = IndexOf(AviDepthItems(), "8")});
+    recording.Append(*SolidBitmap(40, 30, clBlue), {.depthIndex = IndexOf(AviDepthItems(), "8")});
+    EXPECT_EQ(writer.PackedFrameCount(), 2u);
+    EXPECT_TRUE(writer.Bitmaps().empty());
+    EXPECT_EQ(writer.Width, 16);
+    EXPECT_EQ(writer.Height, 12);
 }
 
 TEST(RecordingTest, AGifIsFinishedAsItsDepthItemAsks) {
