@@ -65,11 +65,11 @@ inline void Store32(std::uint8_t* out, std::uint64_t bits) {
 
 class LzwCoder {
 public:
-    LzwCoder(unsigned minCodeSize, TStream& stream)
-        : stream_(stream), minCodeSize_(minCodeSize), clearCode_(1u << minCodeSize),
-          endCode_(clearCode_ + 1), slots_(new std::uint32_t[kSlotMask + 1]()),
-          slotOfCode_(new std::uint16_t[4096]()), raw_(kRawBytes + 16),
-          framed_(kFramedBytes + 2 * (kSubBlockBytes + 1) + 1) {
+    LzwCoder(unsigned minCodeSize, TStream& stream, bool deferClear = false)
+        : stream_(stream), deferClear_(deferClear), minCodeSize_(minCodeSize),
+          clearCode_(1u << minCodeSize), endCode_(clearCode_ + 1),
+          slots_(new std::uint32_t[kSlotMask + 1]()), slotOfCode_(new std::uint16_t[4096]()),
+          raw_(kRawBytes + 16), framed_(kFramedBytes + 2 * (kSubBlockBytes + 1) + 1) {
         lastCode_ = endCode_;
         width_ = minCodeSize_ + 1;
         limit_ = 1u << width_;
@@ -109,6 +109,7 @@ private:
     static constexpr std::size_t kFramedBytes = kBlocksPerWrite * (kSubBlockBytes + 1);
 
     void Put(std::uint32_t code, std::uint32_t width) {
+        emitted_ += width;
         bits_ |= static_cast<std::uint64_t>(code) << count_;
         count_ += width;
         if (count_ >= 32) {
@@ -154,7 +155,28 @@ private:
         limit_ = 1u << width_;
     }
 
+    // Once the table is full: whether codes go on from the full table, with a clear code only
+    // when they code worse than the strings before it did.
+    bool OverdueClear(std::uint32_t pixel, std::uint64_t emitted) {
+        if (pixel - windowPixel_ < kWindowPixels) return false;
+        // Bits a pixel in this window against the table's own run before it filled.
+        const bool worse = double(emitted - windowBits_) * double(frozenPixel_ - segmentPixel_) >
+                           double(frozenBits_ - segmentBits_) * double(pixel - windowPixel_);
+        windowPixel_ = pixel;
+        windowBits_ = emitted;
+        return worse;
+    }
+
+    static constexpr std::uint32_t kWindowPixels = 2048;
+
     TStream& stream_;
+    const bool deferClear_;
+    bool frozen_ = false;
+    std::uint64_t emitted_ = 0;       // bits put so far
+    std::uint32_t pixelsBefore_ = 0;  // pixels of the rows coded so far
+    // Where the table was last reset and where it filled (pixel, bits put), and the window.
+    std::uint32_t segmentPixel_ = 0, frozenPixel_ = 0, windowPixel_ = 0;
+    std::uint64_t segmentBits_ = 0, frozenBits_ = 0, windowBits_ = 0;
     const unsigned minCodeSize_;
     const std::uint32_t clearCode_;
     const std::uint32_t endCode_;
@@ -190,8 +212,10 @@ void LzwCoder::CodeRow(const std::uint8_t* row, std::uint32_t width) {
     std::uint64_t bits = bits_;
     std::uint32_t count = count_;
     std::size_t fill = fill_;
+    std::uint64_t emitted = emitted_;
 
     auto put = [&](std::uint32_t code) {
+        emitted += codeWidth;
         bits |= static_cast<std::uint64_t>(code) << count;
         count += codeWidth;
         if (count >= 32) {
@@ -232,27 +256,44 @@ void LzwCoder::CodeRow(const std::uint8_t* row, std::uint32_t width) {
         }
 
         put(prefix);
-        const std::uint32_t code = ++lastCode;
-        slots[slot] = (key << 12) | code;
-        slotOfCode_[code] = static_cast<std::uint16_t>(slot);
         prefix = v;
         hash = StartHash(v);
         length = 1;
-        if (code >= limit) {
-            limit <<= 1;
-            ++codeWidth;
-        } else if (code >= kLastCode) {
-            put(prefix);
-            put(clearCode_);
-            length = 0;
-            lastCode_ = lastCode;
-            ResetTable();
-            lastCode = lastCode_;
-            codeWidth = width_;
-            limit = limit_;
+        if (frozen_) {
+            // The full table goes on serving until its codes get worse than they were.
+            if (!OverdueClear(pixelsBefore_ + x, emitted)) continue;
+        } else {
+            const std::uint32_t code = ++lastCode;
+            slots[slot] = (key << 12) | code;
+            slotOfCode_[code] = static_cast<std::uint16_t>(slot);
+            if (code >= limit) {
+                limit <<= 1;
+                ++codeWidth;
+                continue;
+            }
+            if (code < kLastCode) continue;
+            if (deferClear_) {
+                frozen_ = true;
+                frozenPixel_ = windowPixel_ = pixelsBefore_ + x;
+                frozenBits_ = windowBits_ = emitted;
+                continue;
+            }
         }
+        put(prefix);
+        put(clearCode_);
+        length = 0;
+        lastCode_ = lastCode;
+        ResetTable();
+        lastCode = lastCode_;
+        codeWidth = width_;
+        limit = limit_;
+        frozen_ = false;
+        segmentPixel_ = pixelsBefore_ + x + 1;
+        segmentBits_ = emitted;
     }
 
+    pixelsBefore_ += width;
+    emitted_ = emitted;
     prefix_ = prefix;
     length_ = length;
     hash_ = hash;
@@ -312,11 +353,11 @@ void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header,
 }
 
 void LzwEncodeIndexes(TStream& stream, std::span<const std::uint8_t> indexes, std::uint32_t width,
-                      std::uint32_t height, unsigned minCodeSize) {
+                      std::uint32_t height, unsigned minCodeSize, LzwTablePolicy policy) {
     if (minCodeSize < 2 || minCodeSize > 8 ||
         indexes.size() / std::max<std::size_t>(width, 1) < height)
         throw std::invalid_argument("LzwEncodeIndexes: bad code size or pixel buffer too small");
-    LzwCoder coder(minCodeSize, stream);
+    LzwCoder coder(minCodeSize, stream, policy == LzwTablePolicy::KeepWhileItServes);
     const auto sizeByte = static_cast<std::uint8_t>(minCodeSize);
     stream.WriteBuffer(&sizeByte, 1);
     coder.PutClear();

@@ -24,11 +24,21 @@ namespace fw {
 void LzwEncode(TStream& stream, const BITMAPINFOHEADER& header,
                std::span<const std::uint8_t> pixels, const ProgressCallback& progress);
 
+// What happens when the string table is full.
+enum class LzwTablePolicy {
+    ClearWhenFull,  // a clear code at once, as LzwEncode does
+    // Codes go on from the full table (a deferred clear, which GIF decoders follow), with a clear
+    // code once a window of 2048 pixels codes in more bits a pixel than the table's run before it
+    // filled: smaller for large pictures that repeat themselves, larger for others.
+    KeepWhileItServes,
+};
+
 // The same coding for one palette index per byte, rows top-down and unpadded, with the given
 // minimum code size (2..8; every index must be below 2^minCodeSize): a small table codes with
 // short codes. No progress is reported. Throws std::invalid_argument for a buffer shorter than
 // width * height or a code size outside 2..8.
 void LzwEncodeIndexes(TStream& stream, std::span<const std::uint8_t> indexes, std::uint32_t width,
-                      std::uint32_t height, unsigned minCodeSize);
+                      std::uint32_t height, unsigned minCodeSize,
+                      LzwTablePolicy policy = LzwTablePolicy::ClearWhenFull);
 
 }  // namespace fw

@@ -46,7 +46,7 @@ struct PendingFrame {
     int32_t transparent = -1;
     std::vector<uint8_t> keep;   // unchanged pixels as the transparent index
     std::vector<uint8_t> plain;  // unchanged pixels as their own index; empty when the same
-    std::vector<uint8_t> mixed;  // each unchanged pixel as the pixel before it where it can be
+    std::vector<uint8_t> mixed;  // each unchanged pixel as either, for the fewest runs
 };
 
 template <class T>
@@ -61,13 +61,25 @@ void PutTable(std::vector<uint8_t>& out, const RgbTable& table, int bits) {
     out.insert(out.end(), static_cast<size_t>(((1 << bits) - count) * 3), uint8_t{0});
 }
 
-// The LZW data of the pixels (rows top-down) for a table of 2^tableBits entries.
+// The LZW data of the pixels (rows top-down) for a table of 2^tableBits entries. A picture large
+// enough to fill the string table is also coded keeping the full table while it serves, and the
+// smaller of the two is kept.
 std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits) {
-    TMemoryStream coded;
-    LzwEncodeIndexes(coded, pixels, static_cast<uint32_t>(area.width),
-                     static_cast<uint32_t>(area.height),
-                     static_cast<unsigned>(std::max(2, tableBits)));
-    return {coded.Memory(), coded.Memory() + coded.Size()};
+    const auto code = [&](LzwTablePolicy policy) {
+        TMemoryStream coded;
+        LzwEncodeIndexes(coded, pixels, static_cast<uint32_t>(area.width),
+                         static_cast<uint32_t>(area.height),
+                         static_cast<unsigned>(std::max(2, tableBits)), policy);
+        return std::vector<uint8_t>(coded.Memory(), coded.Memory() + coded.Size());
+    };
+    std::vector<uint8_t> cleared = code(LzwTablePolicy::ClearWhenFull);
+    // Each code adds a string: fewer codes than the table holds never fill it (codes are at
+    // least a bit wider than the code size).
+    constexpr size_t kTableStrings = 4096;
+    const auto narrowest = static_cast<size_t>(std::max(2, tableBits) + 1);
+    if (cleared.size() * 8 / narrowest < kTableStrings) return cleared;
+    std::vector<uint8_t> kept = code(LzwTablePolicy::KeepWhileItServes);
+    return kept.size() < cleared.size() ? kept : cleared;
 }
 
 // Everything of one frame after its control extension's packed byte: descriptor, table, data.
@@ -136,6 +148,38 @@ std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globa
     return out;
 }
 
+// Between the two spellings: each pixel where they differ (one that stays) written as either, so
+// that the index changes as few times as it can along the rows, which lets LZW strings run on.
+// A shortest path over the two choices a pixel; on a tie the transparent index is kept.
+std::vector<uint8_t> FewestRuns(const std::vector<uint8_t>& keep,
+                                const std::vector<uint8_t>& plain) {
+    const size_t count = keep.size();
+    std::vector<uint8_t> out(count);
+    if (count == 0) return out;
+    // from[i] bit s: the choice at i - 1 that the best path choosing s at i comes from.
+    std::vector<uint8_t> from(count, 0);
+    const auto value = [&](size_t i, int s) { return s == 0 ? keep[i] : plain[i]; };
+    size_t cost[2] = {0, 0};
+    for (size_t i = 1; i < count; ++i) {
+        size_t next[2];
+        for (int s = 0; s < 2; ++s) {
+            const uint8_t v = value(i, s);
+            const size_t via0 = cost[0] + (value(i - 1, 0) != v ? 1 : 0);
+            const size_t via1 = cost[1] + (value(i - 1, 1) != v ? 1 : 0);
+            next[s] = std::min(via0, via1);
+            if (via1 < via0) from[i] |= static_cast<uint8_t>(1 << s);
+        }
+        cost[0] = next[0];
+        cost[1] = next[1];
+    }
+    int s = cost[1] < cost[0] ? 1 : 0;
+    for (size_t i = count; i-- > 0;) {
+        out[i] = value(i, s);
+        s = (from[i] >> s) & 1;
+    }
+    return out;
+}
+
 class Composer {
 public:
     Composer(int32_t width, int32_t height)
@@ -177,6 +221,10 @@ public:
         }
         pending.area = area;
 
+        const auto out = [&](int index) {
+            return remap != nullptr ? (*remap)[static_cast<size_t>(index)]
+                                    : static_cast<uint8_t>(index);
+        };
         // The index written where the picture stays as it is.
         int32_t transparent = remap != nullptr ? spare : frame.transparent;
         if (transparent < 0 && optimize) {
@@ -190,17 +238,15 @@ public:
                     const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
                     for (int32_t x = area.left; x < area.left + area.width; ++x)
                         if (const auto [index, c] = colorOf(x, y); c != 0 && c != row[x])
-                            used[static_cast<size_t>(index)] = true;
+                            used[out(index)] = true;
                 }
-                if (const auto free = std::ranges::find(used, false); free != used.end())
+                // Only an index the written table has; with none free the frame is plain.
+                const auto end = used.begin() + (1 << TableBitsFor(table.Count));
+                if (const auto free = std::find(used.begin(), end, false); free != end)
                     transparent = static_cast<int32_t>(free - used.begin());
             }
         }
         pending.transparent = transparent;
-        const auto out = [&](int index) {
-            return remap != nullptr ? (*remap)[static_cast<size_t>(index)]
-                                    : static_cast<uint8_t>(index);
-        };
 
         const size_t count = static_cast<size_t>(area.width) * static_cast<size_t>(area.height);
         pending.keep.resize(count);
@@ -223,14 +269,7 @@ public:
                 for (int32_t x = area.left; x < area.left + area.width; ++x, ++i)
                     if (const auto [index, c] = colorOf(x, y); true)
                         pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
-            // Between the two: a pixel that stays continues the run before it, in its own index
-            // or as transparent, so LZW strings run on.
-            pending.mixed.resize(count);
-            for (i = 0; i < count; ++i)
-                pending.mixed[i] = pending.keep[i] != pending.plain[i] && i > 0 &&
-                                           pending.mixed[i - 1] == pending.plain[i]
-                                       ? pending.plain[i]
-                                       : pending.keep[i];
+            pending.mixed = FewestRuns(pending.keep, pending.plain);
         }
 
         for (int32_t y = 0; y < frame.height; ++y)
@@ -256,6 +295,7 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
     std::vector<RgbTable> colorsOf(count);
     std::vector<std::array<bool, 256>> usedOf(count);
     int32_t screenWidth = 0, screenHeight = 0;
+    bool keyed = false;  // some frame has a transparent index of its own
     for (size_t f = 0; f < count; ++f) {
         const IndexedFrame& frame = frames.At(f);
         if (frame.width <= 0 || frame.height <= 0 || frame.width > 0xFFFF ||
@@ -267,6 +307,7 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
         screenWidth = std::max(screenWidth, frame.width);
         screenHeight = std::max(screenHeight, frame.height);
         colorsOf[f] = frame.colors;
+        keyed = keyed || frame.transparent >= 0;
         std::array<bool, 256>& used = usedOf[f];
         used.fill(false);
         for (const uint8_t index : frame.indexes) used[index] = true;
@@ -332,7 +373,12 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
             return uses[a] != uses[b] ? uses[a] > uses[b] : union_[a] < union_[b];
         });
         globalTable = RgbTable{};
-        spare = globalTable.Count++;
+        // The transparent entry is spared unless it would lengthen every code by a bit: then
+        // each frame takes as transparent an entry none of its changing pixels uses, as long as
+        // no frame needs one for the user's transparent colour.
+        const auto colorCount = static_cast<int32_t>(union_.size());
+        if (keyed || TableBitsFor(colorCount + 1) == TableBitsFor(colorCount))
+            spare = globalTable.Count++;
         std::vector<std::pair<uint32_t, uint8_t>> indexOf;
         for (const size_t i : order) {
             const uint32_t rgb = union_[i];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -248,6 +249,64 @@ TEST(LzwEncodeIndexes, EveryCodeSizeReadsBack) {
     const std::vector<std::uint8_t> few(5);
     EXPECT_THROW(LzwEncodeIndexes(stream, few, 3, 2, 8), std::invalid_argument);
     EXPECT_THROW(LzwEncodeIndexes(stream, few, 1, 1, 9), std::invalid_argument);
+}
+
+// Keeping a full table is legal GIF that every reader follows (a deferred clear): a picture of
+// one small tile, whose strings the first table already holds, codes smaller so; noise gets clear
+// codes back once the full table codes it worse, and a picture that turns from one to the other
+// switches on the way. Each reads back with giflib and with our decoder.
+TEST(LzwEncodeIndexes, AFullTableKeptWhileItServesReadsBackEverywhere) {
+    constexpr int kWidth = 800, kHeight = 600;
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> tile(64 * 4);
+    for (auto& p : tile) p = static_cast<std::uint8_t>(random() % 16);
+    const auto tiled = [&](int x, int y) {
+        return tile[static_cast<size_t>(y % 4 * 64 + x % 64)];
+    };
+    struct Case {
+        const char* name;
+        std::function<std::uint8_t(int, int)> pixel;
+        bool keptSmaller;
+    };
+    const Case cases[] = {
+        {"tiled", tiled, true},
+        {"noise", [&](int, int) { return static_cast<std::uint8_t>(random() % 16); }, false},
+        {"tiled, then noise",
+         [&](int x, int y) {
+             return y < kHeight / 2 ? tiled(x, y) : static_cast<std::uint8_t>(random() % 16);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture picture{kWidth, kHeight, 8, {}};
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) picture.pixels.push_back(c.pixel(x, y));
+        const auto code = [&](LzwTablePolicy policy) {
+            TMemoryStream stream;
+            LzwEncodeIndexes(stream, picture.pixels, kWidth, kHeight, 4, policy);
+            return test::StreamBytes(stream);
+        };
+        const std::vector<std::uint8_t> cleared = code(LzwTablePolicy::ClearWhenFull);
+        const std::vector<std::uint8_t> kept = code(LzwTablePolicy::KeepWhileItServes);
+        if (c.keptSmaller) {
+            EXPECT_LT(kept.size(), cleared.size() * 9 / 10);
+        } else {
+            EXPECT_LT(kept.size(), cleared.size() * 11 / 10);
+        }
+
+        const test::GiflibFrame giflib = test::GiflibDecode(kept, kWidth, kHeight, 4);
+        ASSERT_TRUE(giflib.ok);
+        EXPECT_TRUE(giflib.pixels == picture.pixels) << "giflib";
+        TMemoryStream in;
+        in.WriteBuffer(kept.data(), static_cast<std::int64_t>(kept.size()));
+        in.SetPosition(0);
+        std::vector<std::uint8_t> area(picture.ToDib().size(), 0);
+        bool damaged = true;
+        LzwDecode(in, picture.Header(), {}, damaged, area, 4, false);
+        EXPECT_FALSE(damaged);
+        EXPECT_TRUE(test::DibToPixels(area, kWidth, kHeight, 8) == picture.pixels) << "LzwDecode";
+    }
 }
 
 }  // namespace
