@@ -3,13 +3,17 @@
 #include "app/page_widgets.h"
 #include "app/spin_edit.h"
 
+#include <QCoreApplication>
+
+#include <string>
+
 namespace fw {
 
 QStringList DepthCaptions(std::span<const DepthItem> items) {
     QStringList captions;
+    // Looked up in the window's catalogue, where the page builders' own captions are.
     for (const DepthItem& item : items)
-        captions << QString::fromUtf8(item.caption.data(),
-                                      static_cast<qsizetype>(item.caption.size()));
+        captions << QCoreApplication::translate("TForm1", std::string(item.caption).c_str());
     return captions;
 }
 

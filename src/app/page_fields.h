@@ -14,7 +14,7 @@ namespace fw {
 
 class TSpinEdit;
 
-// The captions of a colour-depth list, in list order.
+// The captions of a colour-depth list, in list order, in the user's language.
 QStringList DepthCaptions(std::span<const DepthItem> items);
 
 // The frame-delay field, showing the page's delay (the field itself has no range: Start refuses a
