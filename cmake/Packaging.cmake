@@ -24,8 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Wayland plugin is loaded at run time and so invisible to dpkg-shlibdeps (X11 comes with
-# libqt6gui6); the MIME database and the icon theme make the file associations and the icon work.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, shared-mime-info, hicolor-icon-theme")
+# libqt6gui6); the MIME database and the icon theme make the file associations and the icon work,
+# and Qt's own translations put its dialogs into the window's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, shared-mime-info, hicolor-icon-theme, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(FRAMEWELD_WEB_ADDRESS)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${FRAMEWELD_WEB_ADDRESS}")

@@ -2,11 +2,14 @@
 // bitmaps handed to AviWriter1 by the page's capture ticks; the frames themselves stay in GifImage.
 #include "app/extension_rule.h"
 #include "app/form1.h"
+#include "app/save_progress.h"
 #include "flash/shockwave_flash.h"
 #include "recording/recording.h"
 
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +39,9 @@ void TForm1::FollowMovieSound() {
 void TForm1::bsSkinButton4yClick() {
     TBitmapList& bitmaps = AviWriter1.Bitmaps();
     if (bitmaps.empty()) {
-        bsSkinMessage1.Warning("AVI is empty. Please open Flash file (SWF), then click \"Start AVI "
-                               "Recording\"\r\nto create AVI.");
+        bsSkinMessage1.Warning(
+            tr("AVI is empty. Please open Flash file (SWF), then click \"Start AVI "
+               "Recording\"\r\nto create AVI."));
         return;
     }
     Timer1y->SetEnabled(false);
@@ -60,9 +64,16 @@ void TForm1::bsSkinButton4yClick() {
     bsSkinSaveDialog1y.FileName.clear();
     if (bsSkinSaveDialog1y.Execute() && !bsSkinSaveDialog1y.FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(bsSkinSaveDialog1y.FileName, ".avi");
-        Recording(*GifImage, AviDepthItems(), &AviWriter1)
-            .FinishAvi(QFile::encodeName(name).toStdString());
-        bsSkinMessage1.Plain("AVI was successfully saved to " + name);
+        {
+            SaveProgress progress(*this, *bsSkinPageControl1,
+                                  SaveProgressArea(*this, *bsSkinPageControl1->currentWidget()),
+                                  tr("Saving AVI..."));
+            AviWriter1.OnProgress = progress.Part(0, 100);
+            const auto forget = qScopeGuard([this] { AviWriter1.OnProgress = nullptr; });
+            Recording(*GifImage, AviDepthItems(), &AviWriter1)
+                .FinishAvi(QFile::encodeName(name).toStdString());
+        }
+        bsSkinMessage1.Plain(tr("AVI was successfully saved to %1").arg(name));
         bitmaps.clear();
     }
     Panel1y->update();
@@ -72,10 +83,10 @@ void TForm1::bsSkinButton22Click() {
     // During a recording nothing happens.
     if (!bsSkinButton9y->isHidden()) return;
     if (AviWriter1.Bitmaps().empty()) {
-        bsSkinMessage1.Warning("Cannot preview: there is no AVI recorded");
+        bsSkinMessage1.Warning(tr("Cannot preview: there is no AVI recorded"));
         return;
     }
-    if (ShowPreview) ShowPreview("Preview Video (AVI)", false, *GifImage);
+    if (ShowPreview) ShowPreview(tr("Preview Video (AVI)"), false, *GifImage);
 }
 
 }  // namespace fw

@@ -11,7 +11,7 @@
 namespace fw {
 
 namespace {
-const QString kVideoCaption = "Video (AVI) Preview";
+const char* const kVideoCaption = QT_TRANSLATE_NOOP("TForm1", "Video (AVI) Preview");
 
 }  // namespace
 
@@ -32,18 +32,18 @@ void TForm1::bsSkinButton1Click() {
     if (bsSkinOpenDialog1.Execute()) {
         MediaPlayer1->SetFileName(bsSkinOpenDialog1.FileName);
         MediaPlayer1->Open();
-        GroupBox1->setTitle(kVideoCaption + " - " + FileNamePart(MediaPlayer1->FileName()));
+        GroupBox1->setTitle(tr(kVideoCaption) + " - " + FileNamePart(MediaPlayer1->FileName()));
         bsSkinTrackBar1->setMaximum(MediaPlayer1->Length());
         const QRect shown = MediaPlayer1->DisplayRect();
         const int w = shown.width();
         const int h = shown.height();
         if (w >= PanelB->width() || h >= PanelB->height())
-            bsSkinMessage1.Warning("Video size may be too big for convertion\r\nIt is strongly "
-                                   "recommended to decrease GIF output width, "
-                                   "height and color depth\r\nin the settings.");
+            bsSkinMessage1.Warning(tr("Video size may be too big for convertion\r\nIt is strongly "
+                                      "recommended to decrease GIF output width, "
+                                      "height and color depth\r\nin the settings."));
         bsSkinSpinEdit2->SetValue(w);
         bsSkinSpinEdit3->SetValue(h);
-        ShowSettingsHint("Please change output settings BEFORE gif recording");
+        ShowSettingsHint(tr("Please change output settings BEFORE gif recording"));
     }
     FitVideoToPanel();
 }
@@ -55,7 +55,7 @@ void TForm1::bsSkinButton5Click() {
         MediaPlayer1->Close();
     }
     MediaPlayer1->SetFileName(QString());
-    GroupBox1->setTitle(kVideoCaption);
+    GroupBox1->setTitle(tr(kVideoCaption));
 }
 
 void TForm1::bsSkinButton6Click() {
@@ -96,7 +96,7 @@ void TForm1::bsSkinSpinEdit3Change() {
 
 void TForm1::bsSkinButton3Click() {
     // Checked before anything is cleared, so a refused start keeps the recording.
-    if (!RecordingCanStart(0, VideoSet(), "Open video file at first!")) return;
+    if (!RecordingCanStart(0, VideoSet(), tr("Open video file at first!"))) return;
     DiscardRecording();
     PrepareStaging(Panel1);
     BindCaptureCanvas(Panel1);

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -54,7 +55,8 @@ QString ColorDisplayName(TColor color) {
 TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent) {
     setIconSize(QSize(22, 14));
     setMaxVisibleItems(16);
-    addItem(Swatch(custom_), "Custom...", QVariant::fromValue<uint>(custom_));
+    addItem(Swatch(custom_), QCoreApplication::translate("TColorComboBox", "Custom..."),
+            QVariant::fromValue<uint>(custom_));
     for (TColor color : kStandardColors)
         addItem(Swatch(color), ColorDisplayName(color), QVariant::fromValue<uint>(color));
     for (int i = 0; i < kSystemColorEntries; ++i) {

@@ -1,5 +1,6 @@
 #include "app/conversion_notice.h"
 
+#include "app/core_messages.h"
 #include "app/dialogs.h"
 #include "codec/conversion_notice.h"
 
@@ -11,7 +12,7 @@ void InstallConversionNotice() {
     SetConversionNoticeHandler([](const std::string& message) {
         // A busy pointer set for the conversion must not hang over the box.
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-        CurrentDialogs().ShowMessage(MessageKind::Information, QString::fromStdString(message));
+        CurrentDialogs().ShowMessage(MessageKind::Information, CoreMessageText(message));
     });
 }
 

@@ -11,6 +11,10 @@ std::unique_ptr<Dialogs>& Installed() {
 }
 }  // namespace
 
+CloseAnswer Dialogs::AskBeforeClosing(const QString&) {
+    return CloseAnswer::Cancel;
+}
+
 Dialogs& CurrentDialogs() {
     auto& dialogs = Installed();
     if (!dialogs) dialogs = std::make_unique<QtDialogs>();

@@ -18,6 +18,9 @@ enum class MessageKind {
     Information,  // caption the application title, information icon: a conversion that cannot go on
 };
 
+// The answers to "the recording would be lost: save it first?".
+enum class CloseAnswer { Save, Discard, Cancel };
+
 // One file dialog: its title, its filter as the window's components describe it ("description|pattern"
 // pairs joined by "|", the first one selected) and the file name it starts with.
 struct FileDialogRequest {
@@ -36,6 +39,9 @@ public:
     virtual std::optional<QString> SaveFile(const FileDialogRequest& request) = 0;
     // The chosen colour, or nothing when the user cancelled.
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
+    // Asks before closing loses a recording: Save, Discard or Cancel (also the answer of dialogs
+    // that never ask).
+    virtual CloseAnswer AskBeforeClosing(const QString& text);
 };
 
 // The dialogs in use. Until SetDialogs is called these are the Qt dialogs.

@@ -2,6 +2,7 @@
 
 #include "app/guard.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -13,7 +14,7 @@ TFileEdit::TFileEdit(QWidget* parent, QString dialogTitle, QString filter)
       dialog_(TFileDialog::Kind::Open, std::move(dialogTitle), std::move(filter)) {
     edit_->setReadOnly(true);
     button_->setText("...");
-    button_->setToolTip("Browse");
+    button_->setToolTip(QCoreApplication::translate("TFileEdit", "Browse"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);

@@ -68,10 +68,10 @@ void TForm1::BuildWindow() {
     bsSkinTabSheet2 = new QWidget;
     bsSkinTabSheet3 = new QWidget;
     bsSkinTabSheet4 = new QWidget;
-    bsSkinPageControl1->addTab(bsSkinTabSheet1, "AVI to GIF");
-    bsSkinPageControl1->addTab(bsSkinTabSheet2, "SWF to GIF");
-    bsSkinPageControl1->addTab(bsSkinTabSheet3, "SWF to AVI");
-    bsSkinPageControl1->addTab(bsSkinTabSheet4, "Help");
+    bsSkinPageControl1->addTab(bsSkinTabSheet1, tr("AVI to GIF"));
+    bsSkinPageControl1->addTab(bsSkinTabSheet2, tr("SWF to GIF"));
+    bsSkinPageControl1->addTab(bsSkinTabSheet3, tr("SWF to AVI"));
+    bsSkinPageControl1->addTab(bsSkinTabSheet4, tr("Help"));
     bsSkinPageControl1->setCurrentIndex(0);
 
     // On the window itself, never shown.

@@ -19,6 +19,7 @@
 #include "media/media_player.h"
 #include "sound/movie_sound_recorder.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -27,6 +28,7 @@
 #include <optional>
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -41,6 +43,8 @@ class TGIFImage;
 class TShockwaveFlash;
 
 class TForm1 : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(TForm1)
+
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -54,15 +58,16 @@ public:
     TImage* Image1 = nullptr;
     TMessageBox bsSkinMessage1;
 
-    TFileDialog bsSkinOpenDialog1{TFileDialog::Kind::Open, "Open Video", "Video files|*.avi"};
-    TFileDialog bsSkinSaveDialog1{TFileDialog::Kind::Save, "Save GIF", "GIF files|*.gif"};
-    TFileDialog bsSkinOpenDialog1x{TFileDialog::Kind::Open, "Open file",
-                                   "Shockwave Flash files|*.swf"};
-    TFileDialog bsSkinSaveDialog1x{TFileDialog::Kind::Save, "Save file", "GIF files|*.gif"};
-    TFileDialog bsSkinOpenDialog1y{TFileDialog::Kind::Open, "Open Shockwave Flash",
-                                   "Shockwave Flash (*.sfw) |*.swf"};
-    TFileDialog bsSkinSaveDialog1y{TFileDialog::Kind::Save, "Save file",
-                                   "Audio Video Interleaved (AVI)|*.avi"};
+    TFileDialog bsSkinOpenDialog1{TFileDialog::Kind::Open, tr("Open Video"),
+                                  tr("Video files|*.avi")};
+    TFileDialog bsSkinSaveDialog1{TFileDialog::Kind::Save, tr("Save GIF"), tr("GIF files|*.gif")};
+    TFileDialog bsSkinOpenDialog1x{TFileDialog::Kind::Open, tr("Open file"),
+                                   tr("Shockwave Flash files|*.swf")};
+    TFileDialog bsSkinSaveDialog1x{TFileDialog::Kind::Save, tr("Save file"), tr("GIF files|*.gif")};
+    TFileDialog bsSkinOpenDialog1y{TFileDialog::Kind::Open, tr("Open Shockwave Flash"),
+                                   tr("Shockwave Flash (*.sfw) |*.swf")};
+    TFileDialog bsSkinSaveDialog1y{TFileDialog::Kind::Save, tr("Save file"),
+                                   tr("Audio Video Interleaved (AVI)|*.avi")};
 
     TTimer* Timer1 = nullptr;   // capture, AVI to GIF
     TTimer* Timer2 = nullptr;   // position, AVI to GIF
@@ -218,6 +223,15 @@ public:
     void Label2Click();
     void Label6Click();
 
+    // Closing asks first when it would lose a recording (running, or not yet saved).
+    void closeEvent(QCloseEvent* event) override;
+    // Whether a recording runs on any page.
+    bool RecordingRuns() const;
+    // Whether the recording made last would be lost: it runs, or holds frames no save has written.
+    bool RecordingAtRisk() const;
+    // Called by the save commands once the recording is written.
+    void NoteRecordingSaved();
+
     // The preview command hands the recorded image to this; until the preview window exists the
     // window shows nothing. Set by start-up (and by tests).
     std::function<void(const QString& caption, bool loop, const TGIFImage& image)> ShowPreview;
@@ -232,6 +246,9 @@ private:
         std::function<void()> release;
     };
     std::optional<RecordingClock> recordingClock_;
+    // The recording as last saved: its image and how many frames it had then.
+    const TGIFImage* savedImage_ = nullptr;
+    int savedFrames_ = 0;
     // The movie's own sound, followed from the start of a recording on the SWF to AVI page.
     std::unique_ptr<sound::MovieSoundRecorder> movieSound_;
     void FollowMovieSound();

@@ -54,8 +54,9 @@ bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFir
     const int delay =
         TextToInt(recorder.delayField->Text()).value_or(recorder.captureTimer->Interval());
     if (delay <= 0) {
-        bsSkinMessage1.Warning("Frame delay must be at least 1 ms. Please enter a positive frame "
-                               "delay, then start the recording.");
+        bsSkinMessage1.Warning(
+            tr("Frame delay must be at least 1 ms. Please enter a positive frame "
+               "delay, then start the recording."));
         return false;
     }
     return true;

@@ -1,7 +1,9 @@
 // The Preview GIF and Save GIF commands of the two GIF pages: one family of two handlers each.
 #include "app/extension_rule.h"
 #include "app/form1.h"
+#include "app/save_progress.h"
 #include "flash/shockwave_flash.h"
+#include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 #include "platform/atomic_output_file.h"
 #include "recording/recording.h"
@@ -10,8 +12,19 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace fw {
+
+namespace {
+// The frames a classic save still has to code; those coded by an earlier save are copied.
+int FramesToEncode(TGIFImage& image) {
+    int count = 0;
+    for (int i = 0; i < image.FrameCount(); ++i)
+        if (!image.FrameAt(i)->Item().HasEncodedData()) ++count;
+    return count;
+}
+}  // namespace
 
 struct TForm1::GifCommandPage {
     QPushButton* stopButton;
@@ -25,54 +38,73 @@ struct TForm1::GifCommandPage {
 
 TForm1::GifCommandPage TForm1::GifCommandPageAt(int page) {
     if (page == 0)
-        return {bsSkinButton9,
-                bsSkinCheckRadioBox1,
-                bsSkinComboBox1,
-                Timer1,
-                &bsSkinSaveDialog1,
-                Panel1,
+        return {
+            bsSkinButton9,
+            bsSkinCheckRadioBox1,
+            bsSkinComboBox1,
+            Timer1,
+            &bsSkinSaveDialog1,
+            Panel1,
+            QT_TRANSLATE_NOOP(
+                "TForm1",
                 "GIF is empty. Please open video file, then click \"Start GIF Recording\"\r\nto "
-                "create animated GIF."};
-    return {bsSkinButton9x,
-            bsSkinCheckRadioBox1x,
-            bsSkinComboBox1x,
-            Timer1x,
-            &bsSkinSaveDialog1x,
-            Panel1x,
+                "create animated GIF.")};
+    return {
+        bsSkinButton9x,
+        bsSkinCheckRadioBox1x,
+        bsSkinComboBox1x,
+        Timer1x,
+        &bsSkinSaveDialog1x,
+        Panel1x,
+        QT_TRANSLATE_NOOP(
+            "TForm1",
             "GIF is empty. Please open Flash file (SWF), then click \"Start GIF Recording\"\r\nto "
             "create animated "
-            "GIF."};
+            "GIF.")};
 }
 
 void TForm1::PreviewGif(const GifCommandPage& page) {
     if (GifImage->IsEmpty() || !page.stopButton->isHidden()) {
         // During a recording nothing happens.
         if (page.stopButton->isHidden())
-            bsSkinMessage1.Warning("Cannot preview: there is no GIF recorded");
+            bsSkinMessage1.Warning(tr("Cannot preview: there is no GIF recorded"));
         return;
     }
     const DepthItem* depth = ItemAt(GifDepthItems(), page.depthList->currentIndex());
     if (depth && depth->grayscale) GifImage->MakeGrayscale(false);
-    if (ShowPreview) ShowPreview("Preview Animated GIF", page.loopBox->isChecked(), *GifImage);
+    if (ShowPreview) ShowPreview(tr("Preview Animated GIF"), page.loopBox->isChecked(), *GifImage);
 }
 
 void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& stopSource) {
     if (GifImage->IsEmpty()) {
-        bsSkinMessage1.Warning(page.emptyMessage);
+        bsSkinMessage1.Warning(tr(page.emptyMessage));
         return;
     }
     page.captureTimer->SetEnabled(false);
     stopSource();
     const GifFinish how =
         GifFinishFor(GifDepthItems(), page.depthList->currentIndex(), page.loopBox->isChecked());
+    Recording recording(*GifImage, GifDepthItems());
+    recording.SettleGif(how);
     page.saveDialog->FileName.clear();
     if (page.saveDialog->Execute() && !page.saveDialog->FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(page.saveDialog->FileName, ".gif");
         // Written beside the target and renamed, so a failed save keeps an older file whole.
         WriteFileAtomically(QFile::encodeName(name).toStdString(), [&](TStream& out) {
-            Recording(*GifImage, GifDepthItems()).FinishGif(how, out);
+            SaveProgress progress(*this, *bsSkinPageControl1,
+                                  SaveProgressArea(*this, *bsSkinPageControl1->currentWidget()),
+                                  tr("Saving GIF..."));
+            if (how.adaptive) {
+                recording.WriteGif(how, out, progress.Part(0, 90));
+            } else {
+                const ScopedGraphicProgress coding(
+                    *GifImage, progress.Parts(FramesToEncode(*GifImage), 0, 100));
+                recording.WriteGif(how, out);
+            }
+            progress.SetPercent(100);
         });
-        bsSkinMessage1.Plain("GIF was successfully saved to " + name);
+        NoteRecordingSaved();
+        bsSkinMessage1.Plain(tr("GIF was successfully saved to %1").arg(name));
     }
     page.source->update();
 }

@@ -48,7 +48,9 @@ private:
 };
 
 [[noreturn]] void RefuseFile(const QString& path, const char* reason) {
-    throw Exception(QString("Cannot open \"%1\": %2").arg(path, reason).toStdString());
+    throw Exception(QCoreApplication::translate("GivenFile", "Cannot open \"%1\": %2")
+                        .arg(path, QCoreApplication::translate("GivenFile", reason))
+                        .toStdString());
 }
 
 }  // namespace
@@ -71,11 +73,12 @@ GivenFileKind KindOfGivenFile(const QString& path) {
 void OpenGivenFile(TForm1& form, const QString& path) {
     RunGuarded([&] {
         const QFileInfo info(path);
-        if (!info.exists()) RefuseFile(path, "no such file");
-        if (!info.isFile()) RefuseFile(path, "not a file");
+        if (!info.exists()) RefuseFile(path, QT_TRANSLATE_NOOP("GivenFile", "no such file"));
+        if (!info.isFile()) RefuseFile(path, QT_TRANSLATE_NOOP("GivenFile", "not a file"));
         const GivenFileKind kind = KindOfGivenFile(path);
         if (kind == GivenFileKind::Unknown)
-            RefuseFile(path, "neither an AVI video nor a Flash (SWF) movie");
+            RefuseFile(path, QT_TRANSLATE_NOOP("GivenFile",
+                                               "neither an AVI video nor a Flash (SWF) movie"));
 
         const QString absolute = info.absoluteFilePath();
         // Until something is installed the Qt dialogs are made on first use; make them now, so

@@ -1,5 +1,6 @@
 #include "app/guard.h"
 
+#include "app/core_messages.h"
 #include "app/dialogs.h"
 #include "platform/exceptions.h"
 
@@ -15,9 +16,9 @@ void ReportException(std::exception_ptr error) {
     } catch (const EAbort&) {
         return;
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = CoreMessageText(e.what());
     } catch (...) {
-        message = "Unknown error";
+        message = CoreMessageText("Unknown error");
     }
     CurrentDialogs().ShowMessage(MessageKind::Error, message);
 }

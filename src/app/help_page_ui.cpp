@@ -17,43 +17,54 @@ namespace {
 const char* const kHelpLines[] = {
     "Frameweld",
     "",
-    "This is a software to help you convert SWF flash files and AVI video to animated GIF picture "
-    "file; also "
-    "convert SWF files to ",
-    "AVI. You can change output settings for gif and avi files: frame rate, width and height, "
-    "color depth etc.",
+    QT_TRANSLATE_NOOP("TForm1", "This is a software to help you convert SWF flash files and AVI "
+                                "video to animated GIF picture "
+                                "file; also "
+                                "convert SWF files to "),
+    QT_TRANSLATE_NOOP(
+        "TForm1",
+        "AVI. You can change output settings for gif and avi files: frame rate, width and height, "
+        "color depth etc."),
     "",
-    "Step to step:",
+    QT_TRANSLATE_NOOP("TForm1", "Step to step:"),
     "",
-    "Convert AVI to GIF: ",
-    "1. [Open] the video file",
-    "2. Change output setting (before GIF recording!)",
-    "3. Click [Start GIF Recording] to begin converting. Or you can convert just a part of video: "
-    "click [Play], "
-    "wait... then [Start GIF ",
-    "Recording],  wait... then [Stop GIF Recording]",
-    "4. When the convertion is finished click [Preview GIF] to see result",
-    "5. Click [Save GIF to File] to output animated GIF to hard drive ",
+    QT_TRANSLATE_NOOP("TForm1", "Convert AVI to GIF: "),
+    QT_TRANSLATE_NOOP("TForm1", "1. [Open] the video file"),
+    QT_TRANSLATE_NOOP("TForm1", "2. Change output setting (before GIF recording!)"),
+    QT_TRANSLATE_NOOP("TForm1", "3. Click [Start GIF Recording] to begin converting. Or you can "
+                                "convert just a part of video: "
+                                "click [Play], "
+                                "wait... then [Start GIF "),
+    QT_TRANSLATE_NOOP("TForm1", "Recording],  wait... then [Stop GIF Recording]"),
+    QT_TRANSLATE_NOOP("TForm1",
+                      "4. When the convertion is finished click [Preview GIF] to see result"),
+    QT_TRANSLATE_NOOP("TForm1",
+                      "5. Click [Save GIF to File] to output animated GIF to hard drive "),
     "",
-    "Convert SWF to GIF: ",
-    "1. [Open] the shockwave flash file",
-    "2. Change output setting (before GIF recording!)",
-    "3. Click [Start GIF Recording] to begin converting. Or you can convert just a part of flash: "
-    "click [Play], "
-    "wait... then [Start GIF ",
-    "Recording],  wait... then [Stop GIF Recording]",
-    "4. When the convertion is finished click [Preview GIF] to see result",
-    "5. Click [Save GIF to File] to output animated GIF to hard drive ",
+    QT_TRANSLATE_NOOP("TForm1", "Convert SWF to GIF: "),
+    QT_TRANSLATE_NOOP("TForm1", "1. [Open] the shockwave flash file"),
+    QT_TRANSLATE_NOOP("TForm1", "2. Change output setting (before GIF recording!)"),
+    QT_TRANSLATE_NOOP("TForm1", "3. Click [Start GIF Recording] to begin converting. Or you can "
+                                "convert just a part of flash: "
+                                "click [Play], "
+                                "wait... then [Start GIF "),
+    QT_TRANSLATE_NOOP("TForm1", "Recording],  wait... then [Stop GIF Recording]"),
+    QT_TRANSLATE_NOOP("TForm1",
+                      "4. When the convertion is finished click [Preview GIF] to see result"),
+    QT_TRANSLATE_NOOP("TForm1",
+                      "5. Click [Save GIF to File] to output animated GIF to hard drive "),
     "",
-    "Convert SWF to AVI: ",
-    "1. [Open] the shockwave flash file",
-    "2. Change output setting (before AVI recording!)",
-    "3. Click [Start AVI Recording] to begin converting. Or you can convert just a part of flash: "
-    "click [Play], "
-    "wait... then [Start AVI ",
-    "Recording],  wait... then [Stop GIF Recording]",
-    "4. When the convertion is finished click [Preview AVI] to see result",
-    "5. Click [Save AVI to File] to output video to hard drive ",
+    QT_TRANSLATE_NOOP("TForm1", "Convert SWF to AVI: "),
+    QT_TRANSLATE_NOOP("TForm1", "1. [Open] the shockwave flash file"),
+    QT_TRANSLATE_NOOP("TForm1", "2. Change output setting (before AVI recording!)"),
+    QT_TRANSLATE_NOOP("TForm1", "3. Click [Start AVI Recording] to begin converting. Or you can "
+                                "convert just a part of flash: "
+                                "click [Play], "
+                                "wait... then [Start AVI "),
+    QT_TRANSLATE_NOOP("TForm1", "Recording],  wait... then [Stop GIF Recording]"),
+    QT_TRANSLATE_NOOP("TForm1",
+                      "4. When the convertion is finished click [Preview AVI] to see result"),
+    QT_TRANSLATE_NOOP("TForm1", "5. Click [Save AVI to File] to output video to hard drive "),
 };
 
 // A label that acts on a click, as the two links do.
@@ -84,13 +95,13 @@ private:
 
 QStringList HelpText() {
     QStringList lines;
-    for (const char* line : kHelpLines) lines.append(QString::fromLatin1(line));
+    for (const char* line : kHelpLines) lines.append(*line ? TForm1::tr(line) : QString());
     return lines;
 }
 
 void TForm1::BuildHelpPage() {
     QWidget* page = bsSkinTabSheet4;
-    GroupBox6 = MakeGroupBox(page, "Quick Help - How Does It Works?", QRect(8, 8, 645, 321));
+    GroupBox6 = MakeGroupBox(page, tr("Quick Help - How Does It Works?"), QRect(8, 8, 645, 321));
 
     bsSkinMemo1 = new QPlainTextEdit(GroupBox6);
     bsSkinMemo1->setGeometry(8, 20, 612, 292);
@@ -115,10 +126,10 @@ void TForm1::BuildHelpPage() {
     bsSkinScrollBar1->setPageStep(inner->pageStep());
 
     const HelpLinks links = BuiltHelpLinks();
-    Label1 = MakeLabel(page, "Web:", QRect(16, 340, 60, 20));
+    Label1 = MakeLabel(page, tr("Web:"), QRect(16, 340, 60, 20));
     Label2 = new LinkLabel(links.webText, page, [this] { Label2Click(); });
     Label2->setGeometry(80, 340, 400, 20);
-    Label5 = MakeLabel(page, "Mail to:", QRect(16, 364, 60, 20));
+    Label5 = MakeLabel(page, tr("Mail to:"), QRect(16, 364, 60, 20));
     Label6 = new LinkLabel(links.mailText, page, [this] { Label6Click(); });
     Label6->setGeometry(80, 364, 400, 20);
     // A build without a support address shows no mail link rather than one that reaches nobody.

@@ -5,6 +5,7 @@
 #include "app/form1.h"
 #include "app/given_file.h"
 #include "app/guard.h"
+#include "app/language.h"
 #include "app/preview_link.h"
 #include "preview/form2.h"
 
@@ -20,18 +21,22 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setApplicationName("Frameweld");
     QApplication::setApplicationVersion(FRAMEWELD_VERSION);
+    // The user's language, before the first text is made.
+    const fw::InstalledLanguage language = fw::InstallLanguage();
     // Ties the window to frameweld.desktop, whose icon and name the desktop then shows.
     QGuiApplication::setDesktopFileName("frameweld");
     QApplication::setWindowIcon(
         QIcon::fromTheme("frameweld", QIcon(":/frameweld/frameweld-256.png")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Records AVI videos and Flash movies into animated GIFs or AVI videos.");
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "main", "Records AVI videos and Flash movies into animated GIFs or AVI videos."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument("FILE", "An AVI video or SWF movie to open on its page.",
-                                 "[FILE]");
+    parser.addPositionalArgument(
+        "FILE",
+        QCoreApplication::translate("main", "An AVI video or SWF movie to open on its page."),
+        "[FILE]");
     parser.process(app);
 
     fw::TForm1 form1;

@@ -20,7 +20,7 @@ void QtDialogs::ShowMessage(MessageKind kind, const QString& text) {
     QMessageBox box;
     switch (kind) {
     case MessageKind::Warning:
-        box.setWindowTitle("Warning");
+        box.setWindowTitle(QCoreApplication::translate("QtDialogs", "Warning"));
         box.setIcon(QMessageBox::Warning);
         break;
     case MessageKind::Plain:
@@ -39,6 +39,24 @@ void QtDialogs::ShowMessage(MessageKind kind, const QString& text) {
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+CloseAnswer QtDialogs::AskBeforeClosing(const QString& text) {
+    QMessageBox box;
+    box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(QMessageBox::Question);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return CloseAnswer::Save;
+    case QMessageBox::Discard:
+        return CloseAnswer::Discard;
+    default:
+        return CloseAnswer::Cancel;
+    }
 }
 
 namespace {

@@ -13,6 +13,7 @@ public:
     std::optional<QString> OpenFile(const FileDialogRequest& request) override;
     std::optional<QString> SaveFile(const FileDialogRequest& request) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
+    CloseAnswer AskBeforeClosing(const QString& text) override;
 };
 
 // "Video files|*.avi" becomes {"Video files (*.avi)"}: the filter list as Qt's dialogs take it.

@@ -12,7 +12,7 @@
 namespace fw {
 
 namespace {
-const QString kFlashCaption = "Shockwave Flash (SWF) Preview";
+const char* const kFlashCaption = QT_TRANSLATE_NOOP("TForm1", "Shockwave Flash (SWF) Preview");
 }  // namespace
 
 struct TForm1::SwfPage {
@@ -43,7 +43,7 @@ TForm1::SwfPage TForm1::SwfPageAt(int page) {
                 bsSkinButton9x,
                 bsSkinSpinEdit2x,
                 bsSkinSpinEdit3x,
-                "Please change output settings BEFORE gif recording"};
+                QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE gif recording")};
     return {2,
             Panel1y,
             PanelBy,
@@ -55,7 +55,7 @@ TForm1::SwfPage TForm1::SwfPageAt(int page) {
             bsSkinButton9y,
             bsSkinSpinEdit2y,
             bsSkinSpinEdit3y,
-            "Please change output settings BEFORE avi recording"};
+            QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE avi recording")};
 }
 
 namespace {
@@ -68,7 +68,9 @@ void LoadMovie(TShockwaveFlash& flash, const QString& path) {
     try {
         flash.SetMovie(path);
     } catch (const std::exception& e) {
-        throw Exception("Cannot open Flash file \"" + path.toStdString() + "\": " + e.what());
+        throw Exception(TForm1::tr("Cannot open Flash file \"%1\": %2")
+                            .arg(path, QString::fromUtf8(e.what()))
+                            .toStdString());
     }
 }
 }  // namespace
@@ -80,20 +82,20 @@ void TForm1::OpenMovie(const SwfPage& page) {
         LoadMovie(flash, page.openDialog->FileName);
     } catch (...) {
         // The old movie is gone too; the caption must not name it any more.
-        page.group->setTitle(kFlashCaption);
+        page.group->setTitle(TForm1::tr(kFlashCaption));
         throw;
     }
-    page.group->setTitle(kFlashCaption + " - " + FileNamePart(flash.Movie()));
+    page.group->setTitle(TForm1::tr(kFlashCaption) + " - " + FileNamePart(flash.Movie()));
     page.trackBar->setMaximum(flash.TotalFrames());
     page.widthField->SetValue(flash.width());
     page.heightField->SetValue(flash.height());
     flash.Stop();
     flash.Rewind();
-    ShowSettingsHint(page.settingsHint);
+    ShowSettingsHint(tr(page.settingsHint));
 }
 
 void TForm1::CloseMovie(const SwfPage& page) {
-    page.group->setTitle(kFlashCaption);
+    page.group->setTitle(TForm1::tr(kFlashCaption));
     page.flash->Stop();
     page.flash->SetMovie(QString());
 }
@@ -149,7 +151,7 @@ void TForm1::ResizeMovieHeight(const SwfPage& page) {
 
 bool TForm1::MovieRecordingCanStart(int page) {
     return RecordingCanStart(page, MovieSet(*SwfPageAt(page).flash),
-                             "Open Shockwave Flash file file at first!");
+                             tr("Open Shockwave Flash file file at first!"));
 }
 
 void TForm1::RestartMovieForRecording(const SwfPage& page) {

@@ -82,6 +82,18 @@ void TAviWriter::WriteAvi() {
         BuildAudioStream();
     else if (!pcmSamples_.empty())
         audioStream_ = PcmAudioStream(pcmSamples_, pcmChannels_, pcmRate_);
+    const ProgressCallback progress = OnProgress;
+    if (progress) {
+        // Each frame read into the file is one step, whichever way the frames are kept.
+        const std::size_t frames = videoStream_->FrameCount;
+        videoStream_->ReadFrame = [read = std::move(videoStream_->ReadFrame), progress,
+                                   frames](std::size_t k, std::vector<std::uint8_t>& out) {
+            read(k, out);
+            progress(ProgressStage::Running, static_cast<std::uint8_t>((k + 1) * 100 / frames),
+                     std::string());
+        };
+        progress(ProgressStage::Starting, 0, std::string());
+    }
     try {
         SaveAviFile(FileName, *videoStream_, audioStream_ ? &*audioStream_ : nullptr,
                     RiffSizeLimit);
@@ -92,6 +104,7 @@ void TAviWriter::WriteAvi() {
     } catch (const std::length_error& e) {
         throw EAviError("Failed to save AVI file \"" + FileName + "\": " + e.what());
     }
+    if (progress) progress(ProgressStage::Ending, 100, std::string());
 }
 
 void TAviWriter::DrawFrame(const TBitmap& source, std::size_t i, TBitmap& scratch,

@@ -16,6 +16,7 @@
 #include "avi/avi_file_writer.h"
 #include "avi/avi_save.h"
 #include "platform/bitmap.h"
+#include "platform/types.h"
 
 namespace fw {
 
@@ -38,6 +39,10 @@ public:
     std::string FileName;           // the AVI file to write
     // Where a file goes on in OpenDML parts. Lowered by tests to exercise the continuation.
     std::uint64_t RiffSizeLimit = DefaultRiffSizeLimit;
+    // Told Starting, Running as each frame is written (the share of frames done) and Ending (100)
+    // when the file is complete. An exception it throws (EAbort to cancel) ends the save and leaves
+    // no file, an older one as it was.
+    ProgressCallback OnProgress;
 
     TBitmapList& Bitmaps() { return bitmaps_; }
     const TBitmapList& Bitmaps() const { return bitmaps_; }

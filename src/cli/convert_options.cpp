@@ -145,9 +145,11 @@ OutputKind OutputKindOf(const std::string& path) {
     const std::string ext = Extension(path);
     if (ext == ".gif") return OutputKind::Gif;
     if (ext == ".avi") return OutputKind::Avi;
+    if (ext == ".mp4") return OutputKind::Mp4;
+    if (ext == ".webm") return OutputKind::WebM;
     if (ext.empty() || std::filesystem::is_directory(path)) return OutputKind::PngFolder;
     throw UsageError("output \"" + path + "\": unknown extension \"" + ext +
-                     "\"; write a .gif or .avi file, or a folder for PNG frames");
+                     "\"; write a .gif, .avi, .mp4 or .webm file, or a folder for PNG frames");
 }
 
 // "640x480" (also with X or a comma).
@@ -165,15 +167,24 @@ BoxSize BoxOption(const std::string& name, const std::string& text) {
 
 }  // namespace
 
+constexpr std::array kValued{"--delay",  "--depth",   "--width",       "--height",   "--fit",
+                             "--memory", "--loop",    "--transparent", "--wav",      "--start",
+                             "--end",    "--palette", "--dither",      "--optimize", "--sound",
+                             "--crf",    "--encoder"};
+
+bool TakesSoundtrack(OutputKind kind) {
+    return kind == OutputKind::Avi || kind == OutputKind::Mp4 || kind == OutputKind::WebM;
+}
+
+bool OptionTakesValue(const std::string& name) {
+    return std::ranges::find(kValued, name) != kValued.end();
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> named;
 
-    static constexpr std::array kValued{"--delay",  "--depth",    "--width", "--height",
-                                        "--fit",    "--memory",   "--loop",  "--transparent",
-                                        "--wav",    "--start",    "--end",   "--palette",
-                                        "--dither", "--optimize", "--sound"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
@@ -226,8 +237,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                          "\"; give an .avi or .swf file");
     o.outputKind = OutputKindOf(o.output);
 
-    // The settings start as the matching page starts.
-    const bool aviPage = o.outputKind == OutputKind::Avi;
+    // The settings start as the matching page starts; MP4 and WebM as the AVI page.
+    const bool video = o.outputKind == OutputKind::Mp4 || o.outputKind == OutputKind::WebM;
+    const bool aviPage = o.outputKind == OutputKind::Avi || video;
     const PageSettings& page = SettingsOf(PageFor(o.source == SourceKind::Avi, aviPage));
     o.delayMs = page.delayMs;
     o.depthIndex = page.converterDepthIndex;
@@ -238,6 +250,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     for (const auto& [name, value] : named) {
         if (name == "--delay")
             o.delayMs = IntegerOption(name, value, kMinDelayMs, kMaxDelayMs);
+        else if (name == "--depth" && video)
+            throw UsageError("--depth applies to GIF, PNG and AVI output; MP4 and WebM keep "
+                             "every colour");
         else if (name == "--depth")
             o.depthIndex = DepthOption(name, value, o.outputKind);
         else if (name == "--width")
@@ -257,11 +272,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 throw UsageError("--transparent applies to GIF output only");
             o.transparent = ColorOption(name, value);
         } else if (name == "--wav") {
-            if (!aviPage) throw UsageError("--wav applies to AVI output only");
+            if (!aviPage) throw UsageError("--wav applies to AVI, MP4 and WebM output only");
             if (value.empty()) throw UsageError("--wav needs a file name");
             o.wav = value;
         } else if (name == "--sound") {
-            if (!aviPage) throw UsageError("--sound applies to AVI output only");
+            if (!aviPage) throw UsageError("--sound applies to AVI, MP4 and WebM output only");
             if (value != "movie" && value != "none")
                 throw UsageError("--sound takes movie or none, not \"" + value + "\"");
             o.movieSound = value == "movie";
@@ -271,6 +286,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             o.end = PointOption(name, value);
         else if (name == "--palette" || name == "--dither" || name == "--optimize")
             GifOutputOption(o, name, value);
+        else if ((name == "--crf" || name == "--encoder") && !video)
+            throw UsageError(name + " applies to MP4 and WebM output only");
+        else if (name == "--crf")
+            o.crf = IntegerOption(name, value, 0, 63);
+        else if (name == "--encoder")
+            o.encoder = value;
     }
     if (o.fit && (o.width || o.height))
         throw UsageError("--fit sets the size itself: give either --fit or --width/--height");
@@ -290,12 +311,14 @@ std::string HelpText() {
     const PageSettings& movieToGif = SettingsOf(PageKind::SwfToGif);
     std::ostringstream out;
     out << "Usage: frameweld-convert INPUT OUTPUT [options]\n"
+           "       frameweld-convert INPUT -o OUTPUT [options]\n"
+           "       frameweld-convert INPUT... -o FOLDER [--format F] [-j N] [options]\n"
            "\n"
            "Plays INPUT (an .avi video or an .swf movie) by a virtual clock and records a frame "
            "every\n"
-           "frame-delay milliseconds of its time into OUTPUT: an animated .gif, an .avi video, or "
-           "a\n"
-           "folder of PNG frames (a path without extension, or ending in /).\n"
+           "frame-delay milliseconds of its time into OUTPUT: an animated .gif, an .avi, .mp4 or "
+           ".webm\n"
+           "video, or a folder of PNG frames (a path without extension, or ending in /).\n"
            "\n"
            "Options:\n"
            "  --delay MS          frame delay, "
@@ -334,11 +357,19 @@ std::string HelpText() {
            "  --dither D          GIF, adaptive palette: none (default), ordered or diffusion\n"
            "  --optimize on|off   GIF: store only what changed between frames (default on);\n"
            "                      off with --palette popularity writes the classic full frames\n"
-           "  --wav FILE          AVI: WAV file added as soundtrack (checked before recording)\n"
-           "  --sound movie|none  AVI from SWF without --wav: the movie's own sound over the\n"
-           "                      recorded range as soundtrack, or none (default movie);\n"
-           "                      without --end a sound that outlasts the movie is recorded\n"
-           "                      once through\n"
+           "  --wav FILE          AVI, MP4, WebM: WAV file added as soundtrack (checked before\n"
+           "                      recording)\n"
+           "  --sound movie|none  AVI, MP4, WebM without --wav: the source's own sound (the\n"
+           "                      movie's, or the video's audio) over the recorded range as\n"
+           "                      soundtrack, or none (default movie); without --end a sound\n"
+           "                      that outlasts a movie is recorded once through\n"
+           "  --crf Q             MP4, WebM: quality, lower is better, 0 to 63 as the encoder\n"
+           "                      reads it (libx264 0-51, default 23; VP9 default 32; VP8\n"
+           "                      default 10; mpeg4 its quantiser 2-31, default 4)\n"
+           "  --encoder NAME      MP4, WebM: the FFmpeg encoder (default the first this FFmpeg\n"
+           "                      has of libx264, libopenh264, mpeg4 for MP4 and libvpx-vp9,\n"
+           "                      libvpx for WebM); H.264 and MPEG-4 frames of odd width or\n"
+           "                      height get one more column or row, a copy of the last\n"
            "  --start P, --end P  range to record: 1500 or 1500ms, 1.5s, or a frame 12f (from 0);\n"
            "                      default from the start to where the source stops (a movie\n"
            "                      whose main timeline has one frame animates in its sprites\n"
@@ -347,8 +378,25 @@ std::string HelpText() {
            "  -h, --help          this text\n"
            "  --version           the program's version\n"
            "\n"
-           "Exit status: 0 on success, 2 for a wrong command line, 1 when the conversion fails,\n"
-           "130 or 143 when interrupted (SIGINT, SIGTERM).\n"
+           "Many inputs (more than one, or --list, --format, -j, --shard, --json):\n"
+           "  -o FOLDER           an existing folder; each INPUT becomes FOLDER/NAME.EXT (NAME\n"
+           "                      is the input's name; a name an earlier input of the list took\n"
+           "                      gets -2, -3, ...)\n"
+           "  --format F          gif (default), avi, png (a folder of frames), mp4 or webm\n"
+           "  --list FILE         more inputs, one path a line (- reads standard input)\n"
+           "  -j N, --jobs N      conversions at once, each in a process of its own (default\n"
+           "                      the number of cores); the memory budget is shared among them\n"
+           "  --shard K/N         only the K-th of N equal consecutive parts of the inputs (for\n"
+           "                      an indexed job of a cluster; names are given over the whole\n"
+           "                      list, so shards never take each other's)\n"
+           "  --json              one JSON object per file on standard output (input, output,\n"
+           "                      status, error, frames, size, bytes, seconds, warnings); the\n"
+           "                      lines for people go to standard error\n"
+           "  A failed input does not stop the others; the closing summary lists each with why.\n"
+           "  On a terminal every running job shows a progress bar.\n"
+           "\n"
+           "Exit status: 0 on success, 2 for a wrong command line, 1 when the conversion fails\n"
+           "(with many inputs: when any failed), 130 or 143 when interrupted (SIGINT, SIGTERM).\n"
            "Nothing is written unless the conversion succeeds; the output is never the input.\n";
     return out.str();
 }

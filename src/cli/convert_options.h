@@ -15,7 +15,7 @@
 namespace fw::cli {
 
 enum class SourceKind { Avi, Swf };
-enum class OutputKind { Gif, Avi, PngFolder };
+enum class OutputKind { Gif, Avi, PngFolder, Mp4, WebM };
 enum class PaletteKind { Adaptive, Popularity };
 
 // A wrong command line: the message says what and how to put it right.
@@ -60,7 +60,14 @@ struct ConvertOptions {
     PaletteKind palette = PaletteKind::Adaptive;
     DitherMode dither = DitherMode::None;
     bool optimize = true;
+    // MP4 and WebM: the encoder's quality setting (unset: its default) and the encoder by name
+    // (empty: the first of the usual ones this FFmpeg has).
+    std::optional<int> crf;
+    std::string encoder;
 };
+
+// Outputs that carry a soundtrack (--wav, or the movie's own sound).
+bool TakesSoundtrack(OutputKind kind);
 
 // Result of reading the command line: either options to run or a request for the help text.
 struct ParsedCommandLine {
@@ -72,6 +79,9 @@ struct ParsedCommandLine {
 // Reads the arguments after the program name. Throws UsageError for anything it cannot accept;
 // nothing is touched on disk.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// True for an option of ParseCommandLine that is followed by a value ("--delay 100").
+bool OptionTakesValue(const std::string& name);
 
 // The text of --help.
 std::string HelpText();

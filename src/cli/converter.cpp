@@ -102,7 +102,7 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
     // An AVI without a WAV soundtrack takes the movie's own sound over the recorded range (the
     // last frame shows for a frame delay past the range's end).
     const bool movieSound =
-        options.outputKind == OutputKind::Avi && options.wav.empty() && options.movieSound;
+        TakesSoundtrack(options.outputKind) && options.wav.empty() && options.movieSound;
     // Without a given end, the sound started in the range plays through once (a one-frame movie
     // with a song): the recording goes on with the movie's picture until it has.
     const long long soundTailMs = movieSound && !options.end ? kLongestSoundTailMs : 0;

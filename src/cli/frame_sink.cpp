@@ -3,6 +3,7 @@
 #include "cli/avi_sink.h"
 #include "cli/gif_sink.h"
 #include "cli/png_folder_sink.h"
+#include "cli/video_file_sink.h"
 
 #include <stdexcept>
 #include <sys/stat.h>
@@ -58,6 +59,9 @@ std::unique_ptr<FrameSink> MakeSink(const ConvertOptions& options) {
         return std::make_unique<GifSink>(options);
     case OutputKind::Avi:
         return std::make_unique<AviSink>(options);
+    case OutputKind::Mp4:
+    case OutputKind::WebM:
+        return std::make_unique<VideoFileSink>(options);
     }
     throw std::logic_error("unknown output kind");
 }

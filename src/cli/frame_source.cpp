@@ -1,5 +1,6 @@
 #include "cli/frame_source.h"
 
+#include "cli/sound_file.h"
 #include "cli/video_declaration.h"
 #include "flash/shockwave_flash.h"
 #include "media/media_player.h"
@@ -88,7 +89,7 @@ private:
 
 class AviSource final : public FrameSource {
 public:
-    explicit AviSource(const std::string& path) {
+    explicit AviSource(const std::string& path) : path_(path) {
         player_.SetExternalClock(true);
         player_.SetFileName(QString::fromStdString(path));
         player_.Open();  // throws MediaError
@@ -127,7 +128,20 @@ public:
         return picture;
     }
 
+    // The video's own sound over the range, when it has one.
+    std::vector<std::int16_t> RecordedSound(long long fromMs, long long ms) override {
+        SoundRequest request{44100, 2, fromMs, ms};
+        request.required = false;
+        try {
+            return DecodeSoundFile(path_, request, "the sound of").samples;
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string(e.what()) +
+                                     " (give --sound none to leave it out)");
+        }
+    }
+
 private:
+    std::string path_;
     TMediaPlayer player_;
     VideoDeclaration declared_;
 };

@@ -1,7 +1,11 @@
 // frameweld-convert: records an AVI video or an SWF movie into an animated GIF, an AVI video or a
 // folder of PNG frames, without the window.
+#include "cli/batch_options.h"
+#include "cli/batch_runner.h"
 #include "cli/convert_options.h"
 #include "cli/converter.h"
+#include "cli/headless.h"
+#include "cli/human_size.h"
 #include "cli/interruption.h"
 
 #include <QApplication>
@@ -15,41 +19,11 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-void EnsureHeadlessPlatform() {
-    // Pictures are rendered off screen; without a display Qt's offscreen platform serves.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-// Qt's own notices (such as a missing runtime folder on a headless machine) are not the user's
-// business; warnings of real trouble still go through.
-void QuietQtNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg ||
-        (type == QtWarningMsg && message.startsWith("QStandardPaths:")))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-std::string HumanSize(std::uintmax_t bytes) {
-    char text[32];
-    if (bytes >= 1024 * 1024)
-        std::snprintf(text, sizeof text, "%.1f MiB",
-                      static_cast<double>(bytes) / (1024.0 * 1024.0));
-    else if (bytes >= 1024)
-        std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / 1024.0);
-    else
-        std::snprintf(text, sizeof text, "%ju bytes", bytes);
-    return text;
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
     using namespace fw::cli;
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args =
+        SingleOutputArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (IsBatchCommandLine(args)) return RunBatchCommandLine(args);
     ParsedCommandLine parsed;
     try {
         parsed = ParseCommandLine(args);

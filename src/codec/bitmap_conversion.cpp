@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "codec/codec_messages.h"
 #include "codec/conversion_notice.h"
 #include "platform/dib_fetch.h"
 #include "platform/dib_headers.h"
@@ -14,7 +15,7 @@ namespace fw {
 namespace {
 
 const char* const kInvalidBitmap = "Bitmap image is not valid";
-const char* const kNotImplemented = "Функция не реализована";
+using codec_messages::kNotImplemented;
 
 constexpr std::size_t kFileHeaderSize = BITMAPFILEHEADER::kSize;
 constexpr std::size_t kInfoHeaderSize = BITMAPINFOHEADER::kSize;

@@ -6,14 +6,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "codec/codec_messages.h"
 #include "codec/dib_rows.h"
 #include "codec/progress_ending.h"
 
 namespace fw {
 namespace {
 
-const char* const kBadCodeSize = "Размер кода GIF не принадлежит диапазону от 2 до 9";
-const char* const kBadData = "Неверные данные в формате GIF";
+using codec_messages::kBadCodeSize;
+using codec_messages::kBadData;
 
 constexpr std::uint32_t kMaxCodes = 4096;
 constexpr std::uint32_t kStackLimit = 4096;  // more entries than this means a looping chain

@@ -69,8 +69,10 @@ void ContinueFrame(IndexedFrame& frame, const TBitmap& picture, const IndexedFra
     frame.error = chosen.error;
 }
 
-std::vector<IndexedFrame> ReduceRecording(TGIFImage& image, int colors, DitherMode dither) {
+std::vector<IndexedFrame> ReduceRecording(TGIFImage& image, int colors, DitherMode dither,
+                                          const ProgressCallback& progress) {
     const int count = image.FrameCount();
+    if (progress) progress(ProgressStage::Starting, 0, std::string());
     std::vector<std::shared_ptr<TBitmap>> pictures(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         std::shared_ptr<TBitmap> bitmap = image.FrameAt(i)->FrameBitmapShared();
@@ -104,8 +106,12 @@ std::vector<IndexedFrame> ReduceRecording(TGIFImage& image, int colors, DitherMo
                               frames[static_cast<size_t>(i - 1)],
                               *pictures[static_cast<size_t>(i - 1)], colors,
                               image.FrameAt(i)->KeyColor(), dither);
+            if (progress)
+                progress(ProgressStage::Running, static_cast<uint8_t>((i + 1) * 100 / count),
+                         std::string());
         }
     }
+    if (progress) progress(ProgressStage::Ending, 100, std::string());
     return frames;
 }
 

@@ -10,6 +10,7 @@
 #include "codec/adaptive_palette.h"
 #include "gif/indexed_frame.h"
 #include "platform/colors.h"
+#include "platform/types.h"
 
 namespace fw {
 
@@ -27,7 +28,10 @@ IndexedFrame ReduceAdaptively(const TBitmap& bitmap, int colors, TColor key, Dit
 void ContinueFrame(IndexedFrame& frame, const TBitmap& picture, const IndexedFrame& before,
                    const TBitmap& beforePicture, int colors, TColor key, DitherMode dither);
 
-// Every frame of a recording (32-bit bitmaps) reduced so, on all cores, in order.
-std::vector<IndexedFrame> ReduceRecording(TGIFImage& image, int colors, DitherMode dither);
+// Every frame of a recording (32-bit bitmaps) reduced so, on all cores, in order. `progress`, when
+// set, is told Starting, Running on this thread as frames are done (the share done) and Ending
+// (100); an exception it throws ends the reduction.
+std::vector<IndexedFrame> ReduceRecording(TGIFImage& image, int colors, DitherMode dither,
+                                          const ProgressCallback& progress = {});
 
 }  // namespace fw

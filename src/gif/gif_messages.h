@@ -1,5 +1,6 @@
 #pragma once
-// The user-facing texts of the GIF image errors.
+// The user-facing texts of the GIF image errors. The texts are also the keys under which the
+// window finds them in its catalogues.
 
 namespace fw::gif_messages {
 

@@ -36,7 +36,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, QStyle::Standar
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint) {
-    setWindowTitle(QStringLiteral("Preview"));
+    setWindowTitle(tr("Preview"));
     setFixedSize(kClientWidth, kClientHeight);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
@@ -59,14 +59,11 @@ TForm2::TForm2(QWidget* parent)
     Panel2 = new QFrame(this);
     Panel2->setGeometry(0, kClientHeight - kStripHeight, kClientWidth, kStripHeight);
 
-    bsSkinButton20 =
-        MakeButton(Panel2, QStringLiteral("Play"), QStyle::SP_MediaPlay, {5, 5, 73, 31});
-    bsSkinButton19 =
-        MakeButton(Panel2, QStringLiteral("Stop"), QStyle::SP_MediaStop, {85, 5, 73, 31});
-    bsSkinButton18 =
-        MakeButton(Panel2, QStringLiteral("Replay"), QStyle::SP_BrowserReload, {165, 5, 90, 31});
+    bsSkinButton20 = MakeButton(Panel2, tr("Play"), QStyle::SP_MediaPlay, {5, 5, 73, 31});
+    bsSkinButton19 = MakeButton(Panel2, tr("Stop"), QStyle::SP_MediaStop, {85, 5, 73, 31});
+    bsSkinButton18 = MakeButton(Panel2, tr("Replay"), QStyle::SP_BrowserReload, {165, 5, 90, 31});
     bsSkinButton5y =
-        MakeButton(Panel2, QStringLiteral("Close"), QStyle::SP_DialogCloseButton, {330, 5, 95, 31});
+        MakeButton(Panel2, tr("Close"), QStyle::SP_DialogCloseButton, {330, 5, 95, 31});
     setTabOrder(bsSkinButton20, bsSkinButton19);
     setTabOrder(bsSkinButton19, bsSkinButton18);
     setTabOrder(bsSkinButton18, bsSkinButton5y);

@@ -44,6 +44,11 @@ void Recording::Append(const TBitmap& captured, const FrameSettings& settings) {
 }
 
 void Recording::FinishGif(const GifFinish& how, TStream& out) {
+    SettleGif(how);
+    WriteGif(how, out);
+}
+
+void Recording::SettleGif(const GifFinish& how) {
     if (!frames_) throw std::logic_error("a video alone finished as GIF");
     frames_->SetLoopEnabled(false);
     if (how.loop) {
@@ -51,8 +56,12 @@ void Recording::FinishGif(const GifFinish& how, TStream& out) {
         frames_->SetLoopCount(0);
     }
     if (how.grayscale) frames_->MakeGrayscale(true);
+}
+
+void Recording::WriteGif(const GifFinish& how, TStream& out, const ProgressCallback& reduction) {
+    if (!frames_) throw std::logic_error("a video alone finished as GIF");
     if (how.adaptive)
-        WriteIndexedGif(ReduceRecording(*frames_, 256, DitherMode::None),
+        WriteIndexedGif(ReduceRecording(*frames_, 256, DitherMode::None, reduction),
                         {.optimize = true, .loop = how.loop}, out);
     else
         frames_->SaveToStream(out);

@@ -4,6 +4,7 @@
 // and finish through here, so a frame is made and a file finished the same way in both.
 
 #include "platform/colors.h"
+#include "platform/types.h"
 #include "recording/page_settings.h"
 
 #include <span>
@@ -53,8 +54,13 @@ public:
     void Append(const TBitmap& captured, const FrameSettings& settings);
 
     // Sets the looping, turns the frames gray if asked and writes the GIF file to `out` (a
-    // recording with GIF frames only).
+    // recording with GIF frames only): SettleGif, then WriteGif.
     void FinishGif(const GifFinish& how, TStream& out);
+    // The two steps apart, for the window, which settles the frames before it asks for a name.
+    // `reduction` hears the adaptive palette's progress; the classic frames report theirs through
+    // the image's progress notifications.
+    void SettleGif(const GifFinish& how);
+    void WriteGif(const GifFinish& how, TStream& out, const ProgressCallback& reduction = {});
 
     // Writes the video (the writer's frame time, size and soundtrack as set) to `path`, through a
     // temporary beside it.

@@ -28,6 +28,14 @@ std::optional<QColor> ScriptedDialogs::ChooseColor(const QColor&) {
     return answer;
 }
 
+CloseAnswer ScriptedDialogs::AskBeforeClosing(const QString& text) {
+    closeQuestions.push_back(text);
+    if (closeAnswers.empty()) return CloseAnswer::Cancel;
+    const CloseAnswer answer = closeAnswers.front();
+    closeAnswers.pop_front();
+    return answer;
+}
+
 ScopedScriptedDialogs::ScopedScriptedDialogs() {
     auto dialogs = std::make_unique<ScriptedDialogs>();
     dialogs_ = dialogs.get();

@@ -24,11 +24,15 @@ public:
     std::optional<QString> OpenFile(const FileDialogRequest& request) override;
     std::optional<QString> SaveFile(const FileDialogRequest& request) override;
     std::optional<QColor> ChooseColor(const QColor& initial) override;
+    CloseAnswer AskBeforeClosing(const QString& text) override;
 
     std::vector<ShownMessage> messages;
     std::vector<FileDialogRequest> fileRequests;
     std::deque<std::optional<QString>> fileAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
+    // Questions asked before closing, and their answers (an empty queue answers Cancel).
+    std::vector<QString> closeQuestions;
+    std::deque<CloseAnswer> closeAnswers;
     // Runs while a message box is "open", as the message loop would run timers then.
     std::function<void()> whileMessageShown;
 };

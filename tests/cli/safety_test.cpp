@@ -123,7 +123,8 @@ TEST(Safety, ASignalEndsAConversionAndRemovesItsTemporaries) {
         QString output;
         int signal;
     };
-    const Case cases[] = {{"out.gif", SIGTERM}, {"out.avi", SIGINT}, {"frames", SIGTERM}};
+    const Case cases[] = {
+        {"out.gif", SIGTERM}, {"out.avi", SIGINT}, {"frames", SIGTERM}, {"out.mp4", SIGINT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output.toStdString());
         QProcess process;

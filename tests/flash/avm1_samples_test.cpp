@@ -57,7 +57,8 @@ TEST(Avm1Samples, PassingCasesKeepPassing) {
         auto movie = std::make_shared<const fw::swf::Movie>(
             fw::swf::ReadMovieFile(dir / c.name / "test.swf"));
         // Some cases load files that sit beside the movie.
-        fw::swf::Player player(movie, fs::absolute(dir / c.name));
+        // in the display area the reference player recorded in
+        fw::swf::Player player(movie, fs::absolute(dir / c.name), {900, 900});
         std::string actual;
         auto collect = [&] {
             for (const std::string& l : player.TakeTrace()) actual += l + "\n";

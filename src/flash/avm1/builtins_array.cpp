@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "flash/avm1/array_elements.h"
 #include "flash/avm1/builtins.h"
 
 namespace fw::avm1 {
@@ -32,11 +33,32 @@ std::size_t ClampIndex(Vm& vm, const Value& v, std::size_t len, std::size_t dflt
     return static_cast<std::size_t>(d);
 }
 
+// Values of [from, to) with holes read as undefined.
+std::vector<Value> Dense(const Object& a, std::size_t from, std::size_t to) {
+    std::vector<Value> out;
+    for (std::size_t i = from; i < to && i < a.elements.size(); ++i) out.push_back(ElementAt(a, i));
+    return out;
+}
+
+// Stores values from index `at` on and makes the length their end: holes are filled, a
+// read-only element keeps its value.
+void WriteFrom(Object& a, std::size_t at, std::vector<Value> values) {
+    if (at == 0 && a.slots.empty()) {
+        SetElements(a, std::move(values));
+        return;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) PutElement(a, at + i, std::move(values[i]));
+    SetArrayLength(a, at + values.size());
+}
+
 Value ArrayCtor(Vm& vm, const Value&, std::vector<Value>& args) {
     if (args.size() == 1 && args[0].IsNumber()) {
         const double n = args[0].AsNumber();
-        if (n >= 0 && n <= static_cast<double>(kMaxArrayLength) && n == std::floor(n))
-            return Value(vm.NewArray(std::vector<Value>(static_cast<std::size_t>(n))));
+        if (n >= 0 && n <= static_cast<double>(kMaxArrayLength) && n == std::floor(n)) {
+            Object* a = vm.NewArray();
+            SetArrayLength(*a, static_cast<std::size_t>(n));  // holes, no elements
+            return Value(a);
+        }
         Object* a = vm.NewArray();
         // a negative whole length is kept as given, over no elements
         if (n < 0 && n == std::floor(n) && n >= -2147483648.0)
@@ -50,7 +72,7 @@ Value Push(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* a = ThisArray(self);
     if (!a) return {};
     if (a->elements.size() + args.size() > kMaxArrayLength) throw ScriptAbort{"array too long"};
-    for (Value& v : args) a->elements.push_back(v);
+    for (Value& v : args) PutElement(*a, a->elements.size(), v);
     (void)vm;
     return Value(static_cast<double>(a->elements.size()));
 }
@@ -58,16 +80,25 @@ Value Push(Vm& vm, const Value& self, std::vector<Value>& args) {
 Value Pop(Vm&, const Value& self, std::vector<Value>&) {
     Object* a = ThisArray(self);
     if (!a || a->elements.empty()) return {};
-    Value v = a->elements.back();
-    a->elements.pop_back();
+    const std::size_t last = a->elements.size() - 1;
+    Value v = ElementAt(*a, last);
+    RemoveElement(*a, last);
+    SetArrayLength(*a, last);
     return v;
 }
 
 Value Shift(Vm&, const Value& self, std::vector<Value>&) {
     Object* a = ThisArray(self);
     if (!a || a->elements.empty()) return {};
-    Value v = a->elements.front();
-    a->elements.erase(a->elements.begin());
+    // every element goes and the rest come back one lower, holes as undefined: the new ones
+    // are created in index order, and flags stay only on elements that could not be deleted
+    const std::size_t len = a->elements.size();
+    Value v = ElementAt(*a, 0);
+    std::vector<Value> rest;
+    for (std::size_t i = 1; i < len; ++i) rest.push_back(ElementAt(*a, i));
+    for (std::size_t i = 0; i < len; ++i) RemoveElement(*a, i);
+    for (std::size_t i = 0; i + 1 < len; ++i) PutElement(*a, i, rest[i]);
+    SetArrayLength(*a, len - 1);
     return v;
 }
 
@@ -75,7 +106,10 @@ Value Unshift(Vm&, const Value& self, std::vector<Value>& args) {
     Object* a = ThisArray(self);
     if (!a) return {};
     if (a->elements.size() + args.size() > kMaxArrayLength) throw ScriptAbort{"array too long"};
-    a->elements.insert(a->elements.begin(), args.begin(), args.end());
+    const std::size_t len = a->elements.size();
+    std::vector<Value> all(args.begin(), args.end());
+    for (std::size_t i = 0; i < len; ++i) all.push_back(ElementAt(*a, i));
+    WriteFrom(*a, 0, std::move(all));
     return Value(static_cast<double>(a->elements.size()));
 }
 
@@ -97,7 +131,7 @@ Value Join(Vm& vm, const Value& self, std::vector<Value>& args) {
         if (i) out += sep;
         Value v;
         if (a) {
-            v = a->elements[i];
+            v = ElementAt(*a, i);
         } else if (const Property* p = o->FindOwn(std::to_string(i), true); p && !p->getter) {
             v = p->value;
         }
@@ -115,19 +149,22 @@ Value ToStringA(Vm& vm, const Value& self, std::vector<Value>&) {
 Value Reverse(Vm&, const Value& self, std::vector<Value>&) {
     Object* a = ThisArray(self);
     if (!a) return {};
-    std::reverse(a->elements.begin(), a->elements.end());
+    std::vector<Value> all;
+    for (std::size_t i = a->elements.size(); i-- > 0;) all.push_back(ElementAt(*a, i));
+    WriteFrom(*a, 0, std::move(all));
     return self;
 }
 
 Value Concat(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* a = ThisArray(self);
     std::vector<Value> out;
-    if (a) out = a->elements;
+    if (a) out = Dense(*a, 0, a->elements.size());
     for (const Value& v : args) {
         Object* o = ThisArray(v);
-        if (o)
-            out.insert(out.end(), o->elements.begin(), o->elements.end());
-        else
+        if (o) {
+            std::vector<Value> more = Dense(*o, 0, o->elements.size());
+            out.insert(out.end(), more.begin(), more.end());
+        } else
             out.push_back(v);
         if (out.size() > kMaxArrayLength) throw ScriptAbort{"array too long"};
     }
@@ -140,9 +177,7 @@ Value Slice(Vm& vm, const Value& self, std::vector<Value>& args) {
     const std::size_t len = a->elements.size();
     const std::size_t s = ClampIndex(vm, Arg(args, 0), len, 0);
     const std::size_t e = ClampIndex(vm, Arg(args, 1), len, len);
-    std::vector<Value> out;
-    for (std::size_t i = s; i < e; ++i) out.push_back(a->elements[i]);
-    return Value(vm.NewArray(std::move(out)));
+    return Value(vm.NewArray(Dense(*a, s, std::max(s, e))));
 }
 
 Value Splice(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -156,13 +191,13 @@ Value Splice(Vm& vm, const Value& self, std::vector<Value>& args) {
         if (std::isnan(d) || d < 0) d = 0;
         count = std::min(count, static_cast<std::size_t>(std::min(d, 1e9)));
     }
-    std::vector<Value> removed(a->elements.begin() + static_cast<std::ptrdiff_t>(s),
-                               a->elements.begin() + static_cast<std::ptrdiff_t>(s + count));
-    a->elements.erase(a->elements.begin() + static_cast<std::ptrdiff_t>(s),
-                      a->elements.begin() + static_cast<std::ptrdiff_t>(s + count));
-    if (args.size() > 2)
-        a->elements.insert(a->elements.begin() + static_cast<std::ptrdiff_t>(s), args.begin() + 2,
-                           args.end());
+    std::vector<Value> removed = Dense(*a, s, s + count);
+    // what follows the cut moves to after the inserted values; elements before it stay as they are
+    std::vector<Value> tail;
+    if (args.size() > 2) tail.assign(args.begin() + 2, args.end());
+    std::vector<Value> after = Dense(*a, s + count, len);
+    tail.insert(tail.end(), after.begin(), after.end());
+    WriteFrom(*a, s, std::move(tail));
     return Value(vm.NewArray(std::move(removed)));
 }
 
@@ -204,13 +239,14 @@ int CompareElements(Vm& vm, const Value& a, const Value& b, int flags, const Val
 
 Value SortWith(Vm& vm, Object* a, int flags,
                const std::function<int(const Value&, const Value&)>& cmp) {
-    std::vector<std::size_t> order(a->elements.size());
+    const std::vector<Value> values = Dense(*a, 0, a->elements.size());
+    std::vector<std::size_t> order(values.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     bool duplicate = false;
     // <0, 0, >0 for the elements now at positions i and j
     auto compareAt = [&](std::size_t i, std::size_t j) {
         const std::size_t x = order[i], y = order[j];
-        int c = cmp(a->elements[x], a->elements[y]);
+        int c = cmp(values[x], values[y]);
         if (c == 0 && x != y) duplicate = true;
         return (flags & kDescending) ? -c : c;
     };
@@ -262,8 +298,8 @@ Value SortWith(Vm& vm, Object* a, int flags,
         return Value(vm.NewArray(std::move(idx)));
     }
     std::vector<Value> sorted;
-    for (std::size_t i : order) sorted.push_back(a->elements[i]);
-    a->elements = std::move(sorted);
+    for (std::size_t i : order) sorted.push_back(ElementAt(*a, i));
+    WriteFrom(*a, 0, std::move(sorted));
     return Value(a);
 }
 

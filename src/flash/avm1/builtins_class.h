@@ -47,6 +47,8 @@ void InstallContextMenu(Vm& vm);
 void InstallDate(Vm& vm);
 void InstallFilters(Vm& vm);
 void InstallGeom(Vm& vm);
+void InstallNetClasses(Vm& vm);
+void InstallSound(Vm& vm);
 void InstallSystemClasses(Vm& vm);
 void InstallTransform(Vm& vm);
 

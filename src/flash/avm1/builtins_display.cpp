@@ -108,8 +108,8 @@ Value GlobalToLocal(Vm& vm, const Value& self, std::vector<Value>& args) {
     return {};
 }
 
-// hitTest(x, y, shapeFlag) tests a stage point against the clip's bounds; hitTest(target)
-// tests two clips' stage bounds for overlap.
+// hitTest(x, y, shapeFlag) tests a stage point against the clip's bounds, or with the flag
+// against what it draws; hitTest(target) tests two clips' stage bounds for overlap.
 Value HitTest(Vm& vm, const Value& self, std::vector<Value>& args) {
     const ClipId c = ThisClip(vm, self);
     if (!c) return {};
@@ -119,6 +119,8 @@ Value HitTest(Vm& vm, const Value& self, std::vector<Value>& args) {
     if (args.size() >= 2) {
         const double x = vm.ToNumber(args[0]);
         const double y = vm.ToNumber(args[1]);
+        if (args.size() >= 3 && vm.ToBoolean(args[2]))
+            if (const auto hit = host.HitsContent(c, x, y)) return Value(*hit);
         if (!host.Bounds(c, stage, box)) return Value(false);
         return Value(x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3]);
     }

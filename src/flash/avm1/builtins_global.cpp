@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 
+#include "flash/avm1/array_elements.h"
 #include "flash/avm1/builtins.h"
 
 namespace fw::avm1 {
@@ -303,6 +304,15 @@ Value SetPropFlags(Vm& vm, const Value&, std::vector<Value>& args) {
         for (const std::string& n : list)
             if (NamesEqual(n, p.name, vm.CaseSensitive())) match = true;
         if (match) p.flags = (p.flags & ~clear) | set;
+    }
+    if (o->kind == Kind::Array) {  // elements are properties too
+        auto apply = [&](std::size_t i) {
+            if (HasElement(*o, i)) SetElementFlags(*o, i, (ElementFlags(*o, i) & ~clear) | set);
+        };
+        if (all)
+            for (std::size_t i = 0; i < o->elements.size(); ++i) apply(i);
+        for (const std::string& n : list)
+            if (std::size_t i = 0; ElementIndex(n, i)) apply(i);
     }
     return {};
 }

@@ -1,6 +1,8 @@
 // Object, Function, Error and AsBroadcaster.
 #include <algorithm>
+#include <cmath>
 
+#include "flash/avm1/array_elements.h"
 #include "flash/avm1/builtins.h"
 
 namespace fw::avm1 {
@@ -43,7 +45,8 @@ Value HasOwnProperty(Vm& vm, const Value& self, std::vector<Value>& args) {
     const std::string name = vm.ToString(Arg(args, 0));
     if (o->kind == Kind::Array) {
         const double d = StringToNumber(name, 7);
-        if (d >= 0 && d < static_cast<double>(o->elements.size())) return Value(true);
+        if (d >= 0 && d < static_cast<double>(o->elements.size()) && d == std::floor(d))
+            return Value(HasElement(*o, static_cast<std::size_t>(d)));
     }
     return Value(o->FindOwn(name, vm.CaseSensitive()) != nullptr);
 }
@@ -51,7 +54,10 @@ Value HasOwnProperty(Vm& vm, const Value& self, std::vector<Value>& args) {
 Value IsPropertyEnumerable(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* o = self.AsObject();
     if (!o) return Value(false);
-    const Property* p = o->FindOwn(vm.ToString(Arg(args, 0)), vm.CaseSensitive());
+    const std::string name = vm.ToString(Arg(args, 0));
+    if (std::size_t i = 0; o->kind == Kind::Array && ElementIndex(name, i) && HasElement(*o, i))
+        return Value(!(ElementFlags(*o, i) & kDontEnum));
+    const Property* p = o->FindOwn(name, vm.CaseSensitive());
     return Value(p && !(p->flags & kDontEnum));
 }
 

@@ -13,6 +13,7 @@ void InstallPlayerClasses(Vm& vm) {
     InstallDate(vm);
     InstallFilters(vm);
     InstallGeom(vm);
+    InstallNetClasses(vm);
     InstallTransform(vm);
     InstallSystemClasses(vm);
 }

@@ -1,7 +1,8 @@
-// System, Stage, Mouse, Key, ExternalInterface and Sound as a converter without input devices,
+// System, Stage, Mouse, Key and ExternalInterface as a converter without input devices,
 // browser or audio mixer sees them: the objects answer with the player's defaults.
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "flash/avm1/builtins_class.h"
 #include "flash/avm1/xml_parser.h"
@@ -117,11 +118,19 @@ StageData* StageOf(Vm& vm) {
     return dynamic_cast<StageData*>(stage->data.get());
 }
 
+// Unscaled, the stage is as large as the display area; otherwise it keeps the movie's size.
+std::pair<double, double> StageSize(Vm& vm) {
+    Host& host = vm.GetHost();
+    const StageData* s = StageOf(vm);
+    if (s && s->scaleMode == "noScale") return {host.ViewportWidth(), host.ViewportHeight()};
+    return {host.StageWidth(), host.StageHeight()};
+}
+
 Value StageWidth(Vm& vm, const Value&, std::vector<Value>&) {
-    return Value(vm.GetHost().StageWidth());
+    return Value(StageSize(vm).first);
 }
 Value StageHeight(Vm& vm, const Value&, std::vector<Value>&) {
-    return Value(vm.GetHost().StageHeight());
+    return Value(StageSize(vm).second);
 }
 
 Value GetScaleMode(Vm& vm, const Value&, std::vector<Value>&) {
@@ -129,13 +138,16 @@ Value GetScaleMode(Vm& vm, const Value&, std::vector<Value>&) {
     return s ? Value(s->scaleMode) : Value();
 }
 
-Value SetScaleMode(Vm& vm, const Value&, std::vector<Value>& args) {
+Value SetScaleMode(Vm& vm, const Value& self, std::vector<Value>& args) {
     StageData* s = StageOf(vm);
     if (!s) return {};
     const std::string want = AsciiLower(vm.ToString(Arg(args, 0)));
+    const auto before = StageSize(vm);
     s->scaleMode = "showAll";  // anything unknown means the default
     for (const char* mode : {"exactFit", "noBorder", "noScale"})
         if (want == AsciiLower(mode)) s->scaleMode = mode;
+    // a stage that changes size tells its listeners at once
+    if (StageSize(vm) != before) vm.CallMethod(self, "broadcastMessage", {Value("onResize")});
     return {};
 }
 
@@ -346,93 +358,6 @@ void InstallExternalInterface(Vm& vm) {
     DefineNative(vm, c.ctor, "_arrayToXML", ArrayToXmlFn);
     DefineNative(vm, c.ctor, "_objectToXML", ObjectToXmlFn);
     DefineNative(vm, c.ctor, "_argumentsToXML", ArgumentsToXmlFn);
-}
-
-// ---- Sound: the properties only; playing sounds is the mixer's job ----
-
-struct SoundData : NativeData {
-    double volume = 100;
-    double pan = 0;
-    double ll = 100, lr = 0, rr = 100, rl = 0;
-};
-
-SoundData* SoundOf(const Value& self) {
-    Object* o = self.AsObject();
-    if (!o) return nullptr;
-    if (!o->data) o->data = std::make_shared<SoundData>();
-    return dynamic_cast<SoundData*>(o->data.get());
-}
-
-double SoundNumber(Vm& vm, const Value& v) {
-    const double d = vm.ToNumber(v);
-    return std::isfinite(d) ? std::trunc(d) : 0;
-}
-
-Value SoundCtor(Vm&, const Value& self, std::vector<Value>&) {
-    SoundOf(self);
-    return {};
-}
-Value GetVolume(Vm&, const Value& self, std::vector<Value>&) {
-    SoundData* s = SoundOf(self);
-    return s ? Value(s->volume) : Value();
-}
-Value SetVolume(Vm& vm, const Value& self, std::vector<Value>& args) {
-    if (SoundData* s = SoundOf(self)) s->volume = SoundNumber(vm, Arg(args, 0));
-    return {};
-}
-Value GetPan(Vm&, const Value& self, std::vector<Value>&) {
-    SoundData* s = SoundOf(self);
-    return s ? Value(s->pan) : Value();
-}
-Value SetPan(Vm& vm, const Value& self, std::vector<Value>& args) {
-    SoundData* s = SoundOf(self);
-    if (!s) return {};
-    s->pan = SoundNumber(vm, Arg(args, 0));
-    // pan is the transform's balance: one side keeps full level, the other drops
-    s->ll = s->pan > 0 ? 100 - s->pan : 100;
-    s->rr = s->pan < 0 ? 100 + s->pan : 100;
-    s->lr = s->rl = 0;
-    return {};
-}
-Value GetTransform(Vm& vm, const Value& self, std::vector<Value>&) {
-    SoundData* s = SoundOf(self);
-    if (!s) return {};
-    Object* t = vm.NewPlain();
-    t->SetOwn("rl", Value(s->rl), true);
-    t->SetOwn("rr", Value(s->rr), true);
-    t->SetOwn("lr", Value(s->lr), true);
-    t->SetOwn("ll", Value(s->ll), true);
-    return Value(t);
-}
-Value SetTransform(Vm& vm, const Value& self, std::vector<Value>& args) {
-    SoundData* s = SoundOf(self);
-    const Value t = Arg(args, 0);
-    if (!s || !t.IsObject()) return {};
-    auto field = [&](const char* name, double& out) {
-        Object* holder = nullptr;
-        const Value v = vm.GetMember(t, name, &holder);
-        if (!v.IsUndefined() || holder) out = SoundNumber(vm, v);
-    };
-    field("ll", s->ll);
-    field("lr", s->lr);
-    field("rr", s->rr);
-    field("rl", s->rl);
-    return {};
-}
-
-void InstallSound(Vm& vm) {
-    const ClassParts c = DefineClass(vm, vm.Global(), "Sound", SoundCtor);
-    Object* p = c.proto;
-    DefineNative(vm, p, "getVolume", GetVolume);
-    DefineNative(vm, p, "setVolume", SetVolume);
-    DefineNative(vm, p, "getPan", GetPan);
-    DefineNative(vm, p, "setPan", SetPan);
-    DefineNative(vm, p, "getTransform", GetTransform);
-    DefineNative(vm, p, "setTransform", SetTransform);
-    for (const char* name : {"attachSound", "start", "stop", "loadSound"})
-        DefineNative(vm, p, name, Nothing);
-    DefineNative(vm, p, "getBytesLoaded", Nothing);
-    DefineNative(vm, p, "getBytesTotal", Nothing);
 }
 
 }  // namespace

@@ -47,6 +47,20 @@ struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 };
 
+// The four channel levels and the volume of a clip's sounds, in percent: the left output takes
+// ll of the left input and lr of the right one, the right output rr of the right and rl of the
+// left.
+struct SoundTransform {
+    std::int32_t volume = 100;
+    std::int32_t ll = 100, lr = 0, rl = 0, rr = 100;
+};
+
+// A sound of a movie's library as scripts attach it by its export name.
+struct LibrarySound {
+    std::uint16_t id = 0;
+    double durationMs = 0;  // from its stated sample count and rate
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -87,9 +101,15 @@ public:
     // The stage in pixels (the movie's frame size).
     virtual double StageWidth() { return 550; }
     virtual double StageHeight() { return 400; }
+    // The embedding's display area in pixels.
+    virtual double ViewportWidth() { return StageWidth(); }
+    virtual double ViewportHeight() { return StageHeight(); }
     // The clip's content bounds in the coordinates of `space`, in pixels: xMin, yMin, xMax,
     // yMax; false when it draws nothing.
     virtual bool Bounds(ClipId, ClipId, double (&)[4]) { return false; }
+    // Whether a stage point (pixels) lies on what the clip draws (hitTest with the shape flag);
+    // none when the host knows only bounds.
+    virtual std::optional<bool> HitsContent(ClipId, double, double) { return std::nullopt; }
     // From the clip's coordinates to the stage's, in pixels.
     virtual Affine ToStage(ClipId) { return {}; }
     // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.
@@ -186,6 +206,36 @@ public:
     virtual void UnloadMovie(ClipId clip) { (void)clip; }
     // Variables loaded into the clip arrived: its onClipEvent(data) and onData run.
     virtual void DataArrived(ClipId clip) { (void)clip; }
+
+    // Sounds of scripts (the Sound class). A sound exported under the name by the movie the clip
+    // belongs to.
+    virtual std::optional<LibrarySound> ExportedSound(ClipId clip, std::string_view name) {
+        (void)clip;
+        (void)name;
+        return std::nullopt;
+    }
+    // The transform of a clip's sounds, or of the whole movie's for clip 0.
+    virtual SoundTransform GetSoundTransform(ClipId clip) {
+        (void)clip;
+        return {};
+    }
+    virtual void SetSoundTransform(ClipId clip, const SoundTransform& t) {
+        (void)clip;
+        (void)t;
+    }
+    // Starts a library sound for a clip (0: the movie) from an offset, playing it `loops` times.
+    virtual void StartScriptSound(ClipId owner, std::uint16_t id, double offsetMs, int loops) {
+        (void)owner;
+        (void)id;
+        (void)offsetMs;
+        (void)loops;
+    }
+    // Stops the sounds of one library sound (id), or those a clip started (id 0), or all of them
+    // (both 0).
+    virtual void StopScriptSounds(ClipId owner, std::uint16_t id) {
+        (void)owner;
+        (void)id;
+    }
 };
 
 }  // namespace fw::avm1

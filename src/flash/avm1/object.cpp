@@ -10,6 +10,10 @@ constexpr std::size_t kIndexFrom = 12;
 std::atomic<std::uint64_t> nextPropertyId{1};
 }  // namespace
 
+std::uint64_t NextPropertyId() {
+    return nextPropertyId++;
+}
+
 void Object::Reindex() {
     index_.clear();
     if (props_.size() < kIndexFrom) return;
@@ -34,7 +38,7 @@ Property& Object::SetOwn(std::string_view name, Value v, bool caseSensitive) {
         return *p;
     }
     props_.push_back(Property{std::string(name), std::move(v)});
-    props_.back().id = nextPropertyId++;
+    props_.back().id = NextPropertyId();
     if (!index_.empty())
         index_.emplace(props_.back().name, props_.size() - 1);
     else if (props_.size() >= kIndexFrom)

@@ -30,6 +30,16 @@ struct Property {
     std::uint64_t id = 0;  // tells a property apart from a later one of the same name
 };
 
+// An array element's state besides its value; a hole is an index that has no element.
+struct ElementSlot {
+    bool present = true;
+    std::uint32_t flags = 0;
+    std::uint64_t id = 0;  // creation order, shared with properties' ids
+};
+
+// A fresh id for a property or element: ids grow in creation order.
+std::uint64_t NextPropertyId();
+
 enum class Kind : std::uint8_t {
     Plain,
     Array,
@@ -77,7 +87,8 @@ public:
     bool marked = false;
 
     // Kind-specific state.
-    std::vector<Value> elements;             // Array
+    std::vector<Value> elements;             // Array (flash/avm1/array_elements.h)
+    std::vector<ElementSlot> slots;          // Array: per element, once any is not plain
     NativeFn native = nullptr;               // Function (native)
     NativeFn nativeConstruct = nullptr;      // Function called with new, when it differs
     std::shared_ptr<ScriptFunction> script;  // Function (script)

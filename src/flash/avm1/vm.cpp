@@ -1,6 +1,7 @@
 // The action interpreter: decoding of action records, the scope chain, calls, With and Try.
 #include "flash/avm1/vm.h"
 
+#include "flash/avm1/array_elements.h"
 #include "flash/avm1/builtins.h"
 
 #include <algorithm>
@@ -380,7 +381,7 @@ bool Vm::HasProperty(Object* obj, std::string_view name) {
     if (obj->kind == Kind::Array && !name.empty() && name[0] >= '0' && name[0] <= '9') {
         const double d = StringToNumber(name, 7);
         if (d >= 0 && d < static_cast<double>(obj->elements.size()) && d == std::floor(d))
-            return true;
+            return HasElement(*obj, static_cast<std::size_t>(d));
     }
     return NamesEqual(name, "__proto__", CaseSensitive());
 }
@@ -405,10 +406,8 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
         return DisplayValue(parent);
     }
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
-    if (name.size() > 6 && NamesEqual(name.substr(0, 6), "_level", false)) {
-        const int level = LevelNumber(name);
-        if (Object* o = level >= 0 ? ClipObject(host_.Level(level, false)) : nullptr)
-            return Value(o);
+    if (const int level = LevelOfName(name); level >= 0) {
+        if (Object* o = ClipObject(host_.Level(level, false))) return Value(o);
         found = false;
         return {};
     }
@@ -467,10 +466,10 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         if (NamesEqual(name, "length", cs)) return Value(static_cast<double>(obj->elements.size()));
         if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
             const double d = StringToNumber(name, 7);
-            if (d >= 0 && d == std::floor(d)) {
-                if (d < static_cast<double>(obj->elements.size()))
-                    return obj->elements[static_cast<std::size_t>(d)];
-            }
+            // a hole reads through to the prototypes
+            if (d >= 0 && d == std::floor(d) && d < static_cast<double>(obj->elements.size()) &&
+                HasElement(*obj, static_cast<std::size_t>(d)))
+                return obj->elements[static_cast<std::size_t>(d)];
         }
     } else if (obj->kind == Kind::String && NamesEqual(name, "length", cs) &&
                !obj->FindOwn(name, cs)) {
@@ -501,7 +500,8 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
         int guard = 0;
         for (Object* o = obj->proto; o && guard < 256 && d >= 0 && d == std::floor(d);
              o = o->proto, ++guard)
-            if (o->kind == Kind::Array && d < static_cast<double>(o->elements.size()))
+            if (o->kind == Kind::Array && d < static_cast<double>(o->elements.size()) &&
+                HasElement(*o, static_cast<std::size_t>(d)))
                 return o->elements[static_cast<std::size_t>(d)];
     }
     // a __resolve that is a primitive or a clip is passed over for one further up the chain
@@ -547,16 +547,14 @@ void Vm::SetMember(const Value& objv, std::string_view name, const Value& vIn) {
         if (NamesEqual(name, "length", cs)) {
             const double d = ToNumber(v);
             if (d >= 0 && d <= static_cast<double>(kMaxArrayLength))
-                obj->elements.resize(static_cast<std::size_t>(d));
+                SetArrayLength(*obj, static_cast<std::size_t>(d));
             return;
         }
         if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
             const double d = StringToNumber(name, 7);
             if (d >= 0 && d == std::floor(d) && NumberToString(d) == name) {
                 if (d >= static_cast<double>(kMaxArrayLength)) throw ScriptAbort{"array too long"};
-                const auto i = static_cast<std::size_t>(d);
-                if (i >= obj->elements.size()) obj->elements.resize(i + 1);
-                obj->elements[i] = v;
+                PutElement(*obj, static_cast<std::size_t>(d), v);
                 return;
             }
         }
@@ -598,10 +596,8 @@ bool Vm::DeleteMember(Object* obj, std::string_view name) {
     if (!obj) return false;
     if (obj->kind == Kind::Array && !name.empty() && name[0] >= '0' && name[0] <= '9') {
         const double d = StringToNumber(name, 7);
-        if (d >= 0 && d < static_cast<double>(obj->elements.size())) {
-            obj->elements[static_cast<std::size_t>(d)] = Value();
-            return true;
-        }
+        if (d >= 0 && d < static_cast<double>(obj->elements.size()) && d == std::floor(d))
+            return RemoveElement(*obj, static_cast<std::size_t>(d));
     }
     return obj->DeleteOwn(name, CaseSensitive());
 }
@@ -620,9 +616,13 @@ std::vector<std::string> Vm::EnumerableNames(Object* obj) {
     for (Object* o = obj; o && guard < 256; o = o->proto, ++guard) {
         std::vector<std::string> level;
         if (o->kind == Kind::Array)
-            for (std::size_t i = 0; i < o->elements.size(); ++i) level.push_back(std::to_string(i));
+            for (auto& [id, n] : ElementNames(*o)) level.push_back(std::move(n));
         const auto& props = o->Properties();
         for (auto it = props.rbegin(); it != props.rend(); ++it) {
+            // elements left past an array's length were listed with the elements
+            if (std::size_t i = 0; o->kind == Kind::Array && ElementIndex(it->name, i) &&
+                                   i >= o->elements.size() && !(it->flags & kDontEnum))
+                continue;
             if ((it->flags & kDontEnum) || HiddenByVersion(it->flags)) {
                 hidden.push_back(it->name);
                 continue;
@@ -952,7 +952,7 @@ Value Vm::GetVariable(Context& c, std::string_view name) {
     if (NamesEqual(name, "_global", false) && version_ >= 6) return Value(global_);
     if (NamesEqual(name, "_root", false))
         return Value(ClipObject(RootOf(c.targetValid ? c.target : c.base)));
-    if (const int level = LevelNumber(name); level >= 0) {
+    if (const int level = LevelOfName(name); level >= 0) {
         Object* o = ClipObject(host_.Level(level, false));
         return o ? Value(o) : Value();
     }

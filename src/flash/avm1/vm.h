@@ -52,6 +52,9 @@ inline constexpr std::size_t kMaxArrayLength = 1 << 22;
 
 // N of a "_levelN" name (any case), or -1.
 int LevelNumber(std::string_view name);
+// The level a variable or member name reaches: "_level" or "_flash" and a number read as far as
+// it goes (none is 0), wrapping at 32 bits; -1 for other names and negative numbers.
+int LevelOfName(std::string_view name);
 // 0-based frame of a 1-based frame number as the player takes it: wrapped to 32 bits, so that
 // 2^32 + 2 is frame 2 and -2^31 (one before the lowest) the last frame; negative means none.
 int FrameIndex(double frameNumber);
@@ -189,6 +192,8 @@ public:
     // unloads); browser windows do not open.
     void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
     Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
+    // State a family of built-ins keeps for the whole machine (local connections), by family.
+    std::map<std::string, std::shared_ptr<NativeData>, std::less<>> familyState;
     PlayerSettings settings;
 
 private:

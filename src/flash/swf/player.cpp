@@ -7,14 +7,17 @@
 #include <exception>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "flash/avm1/vm.h"
 #include "flash/swf/display_bounds.h"
+#include "flash/swf/display_hit.h"
 #include "flash/swf/local_files.h"
 #include "flash/swf/reader.h"
+#include "flash/swf/script_sounds.h"
 
 namespace fw::swf {
 
@@ -89,8 +92,10 @@ struct Player::Impl final : avm1::Host {
     std::vector<std::string> traces;
     std::unique_ptr<avm1::Vm> vm;
     std::uint32_t seed = 1;
-    int quality = 2;  // of a movie without scripts
+    int quality = 2;                                    // of a movie without scripts
+    std::optional<std::pair<double, double>> viewport;  // the embedding's display area
     std::vector<SoundFrameEntry> soundFrames;
+    ScriptSounds scriptSounds;
     std::vector<std::uint64_t> boundFields;  // placed fields with a variable, not yet bound
     int unnamed = 0;                         // instances placed without a name get "instanceN"
     bool runningUnload = false;
@@ -824,7 +829,8 @@ struct Player::Impl final : avm1::Host {
             if (o.scriptGeometry) return (*o.scriptGeometry)[1] * 100.0;
             return std::hypot(m.rotateSkew1, m.scaleY) * 100.0;
         case avm1::kPropCurrentFrame:
-            return tl->currentFrame + 1;
+            // a clip a script made empty has no frame to be on
+            return tl->timeline && tl->timeline->frames.empty() ? 0 : tl->currentFrame + 1;
         case avm1::kPropTotalFrames:
         case avm1::kPropFramesLoaded:
             return FrameCountOf(*tl);
@@ -1095,14 +1101,27 @@ struct Player::Impl final : avm1::Host {
         return {m.scaleX, m.rotateSkew0,       m.rotateSkew1,
                 m.scaleY, m.translateX / 20.0, m.translateY / 20.0};
     }
+    std::optional<bool> HitsContent(avm1::ClipId c, double x, double y) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return false;
+        // the point is in the root's coordinates: moving the root moves it along
+        const Matrix m = Matrix::Compose(Inverse(StageMatrix(Root())), StageMatrix(c));
+        return ContentHits(*tl->object, tl->displayList, m, x * 20, y * 20);
+    }
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return false;
         BoundsBox b = ContentBounds(*tl->object, Matrix{});
         if (space != c) {
             // as the reference player does: the box on the stage, then that box in the target's
-            // coordinates
-            b = TransformBox(TransformBox(b, StageMatrix(c)), Inverse(StageMatrix(space)));
+            // coordinates, each matrix with its translation in whole twips
+            auto whole = [](Matrix m) {
+                m.translateX = std::round(m.translateX);
+                m.translateY = std::round(m.translateY);
+                return m;
+            };
+            b = TransformBox(TransformBox(b, whole(StageMatrix(c))),
+                             whole(Inverse(StageMatrix(space))));
         }
         if (b.empty) return false;
         // the player keeps bounds in whole twips
@@ -1211,6 +1230,8 @@ struct Player::Impl final : avm1::Host {
     }
     double StageWidth() override { return movie.frameSize.Width() / 20.0; }
     double StageHeight() override { return movie.frameSize.Height() / 20.0; }
+    double ViewportWidth() override { return viewport ? viewport->first : StageWidth(); }
+    double ViewportHeight() override { return viewport ? viewport->second : StageHeight(); }
     bool IsButton(avm1::ClipId c) override { return LiveButton(c) != nullptr; }
     avm1::ClipId ButtonChild(avm1::ClipId c, std::string_view name, bool cs) override {
         TimelineState* tl = Container(c);
@@ -1320,6 +1341,24 @@ struct Player::Impl final : avm1::Host {
     std::optional<std::string> ReadLoadable(std::string_view url) override {
         return ReadBesideMovie(folder, url);
     }
+    std::optional<avm1::LibrarySound> ExportedSound(avm1::ClipId c,
+                                                    std::string_view name) override {
+        TimelineState* tl = LiveAny(c);
+        return FindExportedSound(tl ? MovieOf(*tl) : movie, name);
+    }
+    avm1::SoundTransform GetSoundTransform(avm1::ClipId c) override {
+        return scriptSounds.Transform(c);
+    }
+    void SetSoundTransform(avm1::ClipId c, const avm1::SoundTransform& t) override {
+        scriptSounds.SetTransform(c, t);
+    }
+    void StartScriptSound(avm1::ClipId owner, std::uint16_t id, double offsetMs,
+                          int loops) override {
+        scriptSounds.Start(owner, id, offsetMs, loops);
+    }
+    void StopScriptSounds(avm1::ClipId owner, std::uint16_t id) override {
+        scriptSounds.Stop(owner, id);
+    }
     std::vector<std::string> ExportNames(avm1::ClipId c) override {
         std::vector<std::string> names;
         TimelineState* tl = Live(c);
@@ -1331,8 +1370,13 @@ struct Player::Impl final : avm1::Host {
 };
 
 Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder)
+    : Player(std::move(movie), std::move(folder), Viewport{}) {}
+
+Player::Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder, Viewport viewport)
     : movie_(std::move(movie)) {
     impl_ = std::make_unique<Impl>(*movie_, ticks_, std::move(folder));
+    if (viewport.width > 0 && viewport.height > 0)
+        impl_->viewport = std::pair{viewport.width, viewport.height};
     impl_->EnterFrame(impl_->root, 0, true);
     impl_->RunQueue();
     impl_->EndTick();
@@ -1382,6 +1426,7 @@ void Player::Stop() {
 void Player::Tick() {
     ++ticks_;
     impl_->soundFrames.clear();
+    impl_->scriptSounds.ClearEvents();
     impl_->DropUnloaded();
     impl_->Advance(loop_);
     impl_->RunQueue();
@@ -1390,8 +1435,10 @@ void Player::Tick() {
 
 void Player::GotoFrame(int frame) {
     // A jump to the current frame is no step: what the last one entered stays listed.
-    if (std::clamp(frame, 0, FrameCount() - 1) != impl_->root.currentFrame)
+    if (std::clamp(frame, 0, FrameCount() - 1) != impl_->root.currentFrame) {
         impl_->soundFrames.clear();
+        impl_->scriptSounds.ClearEvents();
+    }
     impl_->Jump(impl_->root, frame);
     impl_->RunQueue();
 }
@@ -1420,6 +1467,9 @@ int Player::FindLabel(std::string_view label) const {
 }
 const std::vector<SoundFrameEntry>& Player::SoundFrames() const {
     return impl_->soundFrames;
+}
+const std::vector<ScriptSoundEvent>& Player::ScriptSoundEvents() const {
+    return impl_->scriptSounds.Events();
 }
 const DisplayList& Player::GetDisplayList() const {
     return impl_->root.displayList;

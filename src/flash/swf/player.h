@@ -17,6 +17,7 @@
 namespace fw::swf {
 
 class DisplayObject;
+struct ScriptSoundEvent;  // flash/swf/script_sounds.h
 // Objects of one timeline by depth; iteration order is drawing order (lowest depth first).
 // Depths below 0 hold removed clips whose unload handlers are still to run.
 using DisplayList = std::map<std::int32_t, DisplayObject>;
@@ -118,6 +119,13 @@ public:
     // Loads the movie and enters its first frame (running that frame's actions). Files the
     // movie's scripts load are read from `folder` (the movie's own); without one they fail.
     explicit Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder = {});
+    // The embedding's display area in pixels: what Stage.width and Stage.height report once a
+    // script turns scaling off (without one, the stage's own size).
+    struct Viewport {
+        double width = 0;
+        double height = 0;
+    };
+    Player(std::shared_ptr<const Movie> movie, std::filesystem::path folder, Viewport viewport);
     ~Player();
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;
@@ -148,6 +156,8 @@ public:
 
     // Frames with sound entered by the last step: the loading, a Tick or a GotoFrame.
     const std::vector<SoundFrameEntry>& SoundFrames() const;
+    // Sounds the scripts of that step started and stopped (the Sound class), in order.
+    const std::vector<ScriptSoundEvent>& ScriptSoundEvents() const;
 
     const DisplayList& GetDisplayList() const;
     const TimelineState& RootState() const;

@@ -18,16 +18,22 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/morph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_bounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_hit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/array_elements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/vm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/level_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/string_case.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/player_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_net.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_global.cpp

@@ -54,6 +54,10 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
+// The display area, in pixels each way, that the reference player recorded in: what an unscaled
+// stage measures.
+constexpr double kReferenceViewport = 900;
+
 // The reference outputs were recorded in a GMT+05:45 zone; local dates print the same only in
 // that zone, so the scoring runs there and gives the caller's zone back afterwards.
 class ReferenceTimeZone {
@@ -112,7 +116,8 @@ std::vector<TraceCase> ReadTraceManifest(const std::filesystem::path& dir) {
 std::string RunMovieTrace(const std::filesystem::path& swf, int ticks) {
     const ReferenceTimeZone zone;
     auto movie = std::make_shared<const swf::Movie>(swf::ReadMovieFile(swf));
-    swf::Player player(movie, std::filesystem::absolute(swf).parent_path());
+    swf::Player player(movie, std::filesystem::absolute(swf).parent_path(),
+                       {kReferenceViewport, kReferenceViewport});
     player.SetLoop(true);
     std::string out;
     auto collect = [&] {

@@ -1,0 +1,17 @@
+#pragma once
+// Whether a point lies on what a placed object draws (hitTest with the shape flag): shape fills
+// by their fill rule, strokes by their width, morphs at their ratio, texts by their boxes, and
+// masks cutting away what they hide.
+#include "flash/swf/player.h"
+
+namespace fw::swf {
+
+// The point (x, y) is in the space `toSpace` maps the object's content into (twips); children
+// are the object's display list (the root's is kept apart from its placement).
+bool ContentHits(const DisplayObject& object, const DisplayList& children, const Matrix& toSpace,
+                 double x, double y);
+
+// The point in the shape's own coordinates (twips).
+bool ShapeHits(const Shape& shape, double x, double y);
+
+}  // namespace fw::swf
