@@ -95,6 +95,13 @@
     </message>
 </context>
 <context>
+    <name>SaveProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TColorComboBox</name>
     <message>
         <source>Custom...</source>
@@ -473,6 +480,82 @@ to create animated GIF.</source>
     </message>
     <message>
         <source>Open Shockwave Flash file file at first!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving AVI...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A recording is running. Save what it recorded before closing?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording has not been saved. Save it before closing?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving GIF...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Movie picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frame delay in milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color depth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GIF width in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GIF height in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI width in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI height in pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transparent color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound (WAV) file to add to the AVI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail address</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -95,6 +95,13 @@
     </message>
 </context>
 <context>
+    <name>SaveProgress</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>TColorComboBox</name>
     <message>
         <source>Custom...</source>
@@ -479,6 +486,82 @@ to create animated GIF.</source>
     <message>
         <source>Open Shockwave Flash file file at first!</source>
         <translation>Сначала откройте файл Shockwave Flash!</translation>
+    </message>
+    <message>
+        <source>Saving AVI...</source>
+        <translation>Сохранение AVI...</translation>
+    </message>
+    <message>
+        <source>A recording is running. Save what it recorded before closing?</source>
+        <translation>Идёт запись. Сохранить записанное перед закрытием?</translation>
+    </message>
+    <message>
+        <source>The recording has not been saved. Save it before closing?</source>
+        <translation>Запись не сохранена. Сохранить её перед закрытием?</translation>
+    </message>
+    <message>
+        <source>Saving GIF...</source>
+        <translation>Сохранение GIF...</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Страницы</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Положение</translation>
+    </message>
+    <message>
+        <source>Video picture</source>
+        <translation>Изображение видео</translation>
+    </message>
+    <message>
+        <source>Movie picture</source>
+        <translation>Изображение ролика</translation>
+    </message>
+    <message>
+        <source>Frame delay in milliseconds</source>
+        <translation>Задержка кадра в миллисекундах</translation>
+    </message>
+    <message>
+        <source>Color depth</source>
+        <translation>Глубина цвета</translation>
+    </message>
+    <message>
+        <source>GIF width in pixels</source>
+        <translation>Ширина GIF в пикселях</translation>
+    </message>
+    <message>
+        <source>GIF height in pixels</source>
+        <translation>Высота GIF в пикселях</translation>
+    </message>
+    <message>
+        <source>AVI width in pixels</source>
+        <translation>Ширина AVI в пикселях</translation>
+    </message>
+    <message>
+        <source>AVI height in pixels</source>
+        <translation>Высота AVI в пикселях</translation>
+    </message>
+    <message>
+        <source>Transparent color</source>
+        <translation>Прозрачный цвет</translation>
+    </message>
+    <message>
+        <source>Sound (WAV) file to add to the AVI</source>
+        <translation>Звуковой файл (WAV) для AVI</translation>
+    </message>
+    <message>
+        <source>Quick help</source>
+        <translation>Краткая справка</translation>
+    </message>
+    <message>
+        <source>Web address</source>
+        <translation>Адрес сайта</translation>
+    </message>
+    <message>
+        <source>Mail address</source>
+        <translation>Адрес почты</translation>
     </message>
 </context>
 <context>

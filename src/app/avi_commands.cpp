@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/save_progress.h"
 #include "flash/shockwave_flash.h"
+#include "recording/recording.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -63,14 +64,14 @@ void TForm1::bsSkinButton4yClick() {
     bsSkinSaveDialog1y.FileName.clear();
     if (bsSkinSaveDialog1y.Execute() && !bsSkinSaveDialog1y.FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(bsSkinSaveDialog1y.FileName, ".avi");
-        AviWriter1.FileName = QFile::encodeName(name).toStdString();
         {
             SaveProgress progress(*this, *bsSkinPageControl1,
                                   SaveProgressArea(*this, *bsSkinPageControl1->currentWidget()),
                                   tr("Saving AVI..."));
             AviWriter1.OnProgress = progress.Part(0, 100);
             const auto forget = qScopeGuard([this] { AviWriter1.OnProgress = nullptr; });
-            AviWriter1.WriteAvi();
+            Recording(*GifImage, AviDepthItems(), &AviWriter1)
+                .FinishAvi(QFile::encodeName(name).toStdString());
         }
         bsSkinMessage1.Plain(tr("AVI was successfully saved to %1").arg(name));
         bitmaps.clear();

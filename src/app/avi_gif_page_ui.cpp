@@ -1,5 +1,6 @@
 // The controls of the "AVI to GIF" page.
 #include "app/form1.h"
+#include "app/page_fields.h"
 #include "app/page_widgets.h"
 
 #include <QCheckBox>
@@ -12,13 +13,11 @@ namespace fw {
 void TForm1::BuildAviGifPage() {
     using namespace page_layout;
     QWidget* page = bsSkinTabSheet1;
-    const QStringList gifDepthItems = {tr("8 bit (256 colors)"), tr("4 bit (16 colors)"),
-                                       tr("Black and white"),    tr("GrayScale"),
-                                       tr("As in source file"),  tr("Adaptive (256 colors)")};
+    const PageSettings& settings = SettingsOf(PageKind::AviToGif);
 
     GroupBox1 = MakeGroupBox(page, tr("Video (AVI) Preview"), QRect(8, 8, 446, 412));
     PanelB = MakePanel(GroupBox1, Qt::black, kBlackPanel);
-    Panel1 = MakePanel(PanelB, Qt::white, QRect(0, 0, 425, 318));
+    Panel1 = MakePanel(PanelB, Qt::white, StageRect(settings, 0, 0));
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->SetDisplay(Panel1);
     MediaPlayer1->SetAutoRewind(true);
@@ -44,18 +43,18 @@ void TForm1::BuildAviGifPage() {
 
     GroupBox2 = MakeGroupBox(page, tr("GIF Settings"), kSettingsGroup);
     MakeLabel(GroupBox2, tr("Frame delay"), QRect(kLabelLeft, 24, 74, kRowHeight));
-    bsSkinSpinEdit1 = new TSpinEdit(GroupBox2, 150, 0, 0, 1);
+    bsSkinSpinEdit1 = MakeDelayField(GroupBox2, settings);
     bsSkinSpinEdit1->setGeometry(kFieldLeft, 24, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox2, tr("ms."), QRect(kUnitLeft, 24, 30, kRowHeight));
     MakeLabel(GroupBox2, tr("Color depth:"), QRect(kLabelLeft, 50, 120, 18));
     bsSkinComboBox1 =
-        MakeDropDownList(GroupBox2, gifDepthItems, 4, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
+        MakeDepthList(GroupBox2, settings, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
     MakeLabel(GroupBox2, tr("GIF Width:"), QRect(kLabelLeft, 98, 74, kRowHeight));
-    bsSkinSpinEdit2 = new TSpinEdit(GroupBox2, 0, 2, 425, 5);
+    bsSkinSpinEdit2 = MakeWidthField(GroupBox2, settings);
     bsSkinSpinEdit2->setGeometry(kFieldLeft, 98, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox2, tr("pix."), QRect(kUnitLeft, 98, 30, kRowHeight));
     MakeLabel(GroupBox2, tr("GIF Height:"), QRect(kLabelLeft, 124, 74, kRowHeight));
-    bsSkinSpinEdit3 = new TSpinEdit(GroupBox2, 0, 2, 318, 5);
+    bsSkinSpinEdit3 = MakeHeightField(GroupBox2, settings);
     bsSkinSpinEdit3->setGeometry(kFieldLeft, 124, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox2, tr("pix."), QRect(kUnitLeft, 124, 30, kRowHeight));
     bsSkinCheckRadioBox1 = new QCheckBox(tr(" Loop GIF Animation"), GroupBox2);

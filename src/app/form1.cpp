@@ -3,7 +3,9 @@
 #include "app/conversion_notice.h"
 #include "app/guard.h"
 #include "app/help_links.h"
+#include "app/keyboard.h"
 #include "gif/gif_image.h"
+#include "recording/page_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +48,7 @@ TForm1::TForm1(QWidget* parent)
     BuildSwfAviPage();
     BuildHelpPage();
     ConnectHandlers();
+    InstallKeyboard(*this);
     FormCreate();
 }
 
@@ -77,11 +80,12 @@ void TForm1::BuildWindow() {
     Image1 = new TImage(this);
     Image1->setGeometry(456, 8, 105, 105);
 
-    Timer1 = new TTimer(150, false, this);
+    // The capture timers run at the delay their page's field starts with.
+    Timer1 = new TTimer(SettingsOf(PageKind::AviToGif).delayMs, false, this);
     Timer2 = new TTimer(10, true, this);
-    Timer1x = new TTimer(100, false, this);
+    Timer1x = new TTimer(SettingsOf(PageKind::SwfToGif).delayMs, false, this);
     Timer2x = new TTimer(10, true, this);
-    Timer1y = new TTimer(100, false, this);
+    Timer1y = new TTimer(SettingsOf(PageKind::SwfToAvi).delayMs, false, this);
     Timer2y = new TTimer(10, true, this);
 }
 

@@ -2,16 +2,14 @@
 // tick and the frame-delay fields.
 #include "app/bridge/bitmap_image.h"
 #include "app/form1.h"
-#include "app/recorder/recorder_depths.h"
 #include "flash/shockwave_flash.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
 #include "media/media_player.h"
+#include "recording/recording.h"
 
 #include <QComboBox>
 #include <QPainter>
-
-#include <optional>
 
 namespace fw {
 
@@ -111,12 +109,6 @@ void TForm1::SizeImage1(QWidget* source) {
     Image1->resize(source->size());
 }
 
-// The depth a new frame's bitmap gets from the selected index of the page's depth list; nothing
-// means unchanged ("GrayScale" is applied at preview and save).
-static std::optional<PixelDepth> RecordedDepth(int index, bool aviDepths) {
-    return ItemDepth(DepthItems(aviDepths), index);
-}
-
 // Draws the control's own picture (its background and children, as it paints itself) into the
 // staging bitmap at the same size, clipped to the bitmap. Whatever covers the control on the
 // screen is not part of its picture.
@@ -143,15 +135,14 @@ bool TForm1::CaptureTick(const RecorderPage& page) {
     TBitmap& staging = Image1->EnsureBitmap();
     if (CaptureSource) CopyControlPicture(*CaptureSource, area, staging);
 
-    GifImage->AppendFrame(staging);
-    TGIFFrame& frame = *GifImage->FrameAt(GifImage->ActiveFrame());
-    // The frame keeps the low 16 bits of the delay. Text that is not an integer (the field may be
-    // empty while the user types) gives the capture timer's current period instead.
-    const int delay = TextToInt(page.delayField->Text()).value_or(page.captureTimer->Interval());
-    frame.SetDelayMs(static_cast<uint16_t>(delay));
-    if (page.transparentColor) frame.SetKeyColor(page.transparentColor->SelectedColor());
-    if (const auto depth = RecordedDepth(page.depthList->currentIndex(), page.aviDepths))
-        frame.FrameBitmap()->SetPixelDepth(*depth);
+    // Text that is not an integer (the field may be empty while the user types) gives the
+    // capture timer's current period instead. The AVI page records the video as well.
+    const FrameSettings settings{
+        .delayMs = TextToInt(page.delayField->Text()).value_or(page.captureTimer->Interval()),
+        .keyColor = page.transparentColor ? page.transparentColor->SelectedColor() : clNone,
+        .depthIndex = page.depthList->currentIndex()};
+    Recording(*GifImage, DepthItems(page.aviDepths), page.aviDepths ? &AviWriter1 : nullptr)
+        .Append(staging, settings);
     return true;
 }
 
@@ -164,10 +155,7 @@ void TForm1::Timer1xTimer() {
 }
 
 void TForm1::Timer1yTimer() {
-    if (!CaptureTick(RecorderPageAt(2))) return;
-    // The video refers to the frame's bitmap and keeps it alive, whatever the frame does with it
-    // later (gray conversion on a GIF page replaces it).
-    AviWriter1.Bitmaps().push_back(GifImage->FrameAt(GifImage->ActiveFrame())->FrameBitmapShared());
+    CaptureTick(RecorderPageAt(2));
 }
 
 namespace {

@@ -1,14 +1,12 @@
 // The Preview GIF and Save GIF commands of the two GIF pages: one family of two handlers each.
 #include "app/extension_rule.h"
 #include "app/form1.h"
-#include "app/recorder/recorder_depths.h"
 #include "app/save_progress.h"
 #include "flash/shockwave_flash.h"
-#include "gif/adaptive_frames.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
-#include "gif/optimized_writer.h"
 #include "platform/atomic_output_file.h"
+#include "recording/recording.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +17,6 @@
 namespace fw {
 
 namespace {
-constexpr int kGrayScaleIndex = 3;
-
 // The frames a classic save still has to code; those coded by an earlier save are copied.
 int FramesToEncode(TGIFImage& image) {
     int count = 0;
@@ -74,7 +70,8 @@ void TForm1::PreviewGif(const GifCommandPage& page) {
             bsSkinMessage1.Warning(tr("Cannot preview: there is no GIF recorded"));
         return;
     }
-    if (page.depthList->currentIndex() == kGrayScaleIndex) GifImage->MakeGrayscale(false);
+    const DepthItem* depth = ItemAt(GifDepthItems(), page.depthList->currentIndex());
+    if (depth && depth->grayscale) GifImage->MakeGrayscale(false);
     if (ShowPreview) ShowPreview(tr("Preview Animated GIF"), page.loopBox->isChecked(), *GifImage);
 }
 
@@ -85,32 +82,24 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
     }
     page.captureTimer->SetEnabled(false);
     stopSource();
-    GifImage->SetLoopEnabled(false);
-    if (page.loopBox->isChecked()) {
-        GifImage->SetLoopEnabled(true);
-        GifImage->SetLoopCount(0);
-    }
-    if (page.depthList->currentIndex() == kGrayScaleIndex) GifImage->MakeGrayscale(true);
+    const GifFinish how =
+        GifFinishFor(GifDepthItems(), page.depthList->currentIndex(), page.loopBox->isChecked());
+    Recording recording(*GifImage, GifDepthItems());
+    recording.SettleGif(how);
     page.saveDialog->FileName.clear();
     if (page.saveDialog->Execute() && !page.saveDialog->FileName.isEmpty()) {
         const QString name = ApplyExtensionRule(page.saveDialog->FileName, ".gif");
         // Written beside the target and renamed, so a failed save keeps an older file whole.
-        const int depth = page.depthList->currentIndex();
-        const bool adaptive = depth >= 0 && static_cast<size_t>(depth) < GifDepthItems().size() &&
-                              GifDepthItems()[static_cast<size_t>(depth)].adaptive;
-        const bool loop = page.loopBox->isChecked();
         WriteFileAtomically(QFile::encodeName(name).toStdString(), [&](TStream& out) {
             SaveProgress progress(*this, *bsSkinPageControl1,
                                   SaveProgressArea(*this, *bsSkinPageControl1->currentWidget()),
                                   tr("Saving GIF..."));
-            if (adaptive) {
-                WriteIndexedGif(
-                    ReduceRecording(*GifImage, 256, DitherMode::None, progress.Part(0, 90)),
-                    {.optimize = true, .loop = loop}, out);
+            if (how.adaptive) {
+                recording.WriteGif(how, out, progress.Part(0, 90));
             } else {
                 const ScopedGraphicProgress coding(
                     *GifImage, progress.Parts(FramesToEncode(*GifImage), 0, 100));
-                GifImage->SaveToStream(out);
+                recording.WriteGif(how, out);
             }
             progress.SetPercent(100);
         });

@@ -1,5 +1,6 @@
 // The controls of the "SWF to AVI" page.
 #include "app/form1.h"
+#include "app/page_fields.h"
 #include "app/page_widgets.h"
 #include "flash/shockwave_flash.h"
 
@@ -12,11 +13,12 @@ namespace fw {
 void TForm1::BuildSwfAviPage() {
     using namespace page_layout;
     QWidget* page = bsSkinTabSheet3;
+    const PageSettings& settings = SettingsOf(PageKind::SwfToAvi);
 
     GroupBox1y = MakeGroupBox(page, tr("Shockwave Flash (SWF) Preview"), QRect(8, 8, 446, 411));
     PanelBy = MakePanel(GroupBox1y, Qt::black, kBlackPanel);
     Panel1y = new TShockwaveFlash(PanelBy);
-    Panel1y->setGeometry(1, 1, 423, 316);
+    Panel1y->setGeometry(StageRect(settings, 1, 1));
 
     bsSkinTrackBar1y = new TTrackBar(GroupBox1y);
     bsSkinTrackBar1y->setGeometry(kTrackBar);
@@ -41,21 +43,18 @@ void TForm1::BuildSwfAviPage() {
 
     GroupBox5 = MakeGroupBox(page, tr("AVI Settings"), kSettingsGroup);
     MakeLabel(GroupBox5, tr("Frame delay"), QRect(kLabelLeft, 24, 74, kRowHeight));
-    bsSkinSpinEdit1y = new TSpinEdit(GroupBox5, 100, 0, 0, 1);
+    bsSkinSpinEdit1y = MakeDelayField(GroupBox5, settings);
     bsSkinSpinEdit1y->setGeometry(kFieldLeft, 24, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox5, tr("ms."), QRect(kUnitLeft, 24, 30, kRowHeight));
     MakeLabel(GroupBox5, tr("Color depth:"), QRect(kLabelLeft, 50, 120, 18));
     bsSkinComboBox1y =
-        MakeDropDownList(GroupBox5,
-                         {tr("24 bit (16 million colors)"), tr("8 bit (256 colors)"),
-                          tr("4 bit (16 colors)"), tr("Black and white"), tr("As in source file")},
-                         1, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
+        MakeDepthList(GroupBox5, settings, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
     MakeLabel(GroupBox5, tr("AVI Width:"), QRect(kLabelLeft, 98, 74, kRowHeight));
-    bsSkinSpinEdit2y = new TSpinEdit(GroupBox5, 0, 2, 800, 5);
+    bsSkinSpinEdit2y = MakeWidthField(GroupBox5, settings);
     bsSkinSpinEdit2y->setGeometry(kFieldLeft, 98, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox5, tr("pix."), QRect(kUnitLeft, 98, 30, kRowHeight));
     MakeLabel(GroupBox5, tr("AVI Height:"), QRect(kLabelLeft, 124, 74, kRowHeight));
-    bsSkinSpinEdit3y = new TSpinEdit(GroupBox5, 0, 2, 600, 5);
+    bsSkinSpinEdit3y = MakeHeightField(GroupBox5, settings);
     bsSkinSpinEdit3y->setGeometry(kFieldLeft, 124, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox5, tr("pix."), QRect(kUnitLeft, 124, 30, kRowHeight));
     MakeLabel(GroupBox5, tr("Add sound (WAV) to AVI:"), QRect(kLabelLeft, 156, kWideWidth, 18));

@@ -1,5 +1,6 @@
 // The controls of the "SWF to GIF" page.
 #include "app/form1.h"
+#include "app/page_fields.h"
 #include "app/page_widgets.h"
 #include "flash/shockwave_flash.h"
 
@@ -13,11 +14,12 @@ namespace fw {
 void TForm1::BuildSwfGifPage() {
     using namespace page_layout;
     QWidget* page = bsSkinTabSheet2;
+    const PageSettings& settings = SettingsOf(PageKind::SwfToGif);
 
     GroupBox1x = MakeGroupBox(page, tr("Shockwave Flash (SWF) Preview"), QRect(8, 8, 446, 411));
     PanelBx = MakePanel(GroupBox1x, Qt::black, kBlackPanel);
     Panel1x = new TShockwaveFlash(PanelBx);
-    Panel1x->setGeometry(1, 1, 423, 316);
+    Panel1x->setGeometry(StageRect(settings, 1, 1));
 
     bsSkinTrackBar1x = new TTrackBar(GroupBox1x);
     bsSkinTrackBar1x->setGeometry(kTrackBar);
@@ -42,22 +44,19 @@ void TForm1::BuildSwfGifPage() {
 
     GroupBox4 = MakeGroupBox(page, tr("GIF Settings"), kSettingsGroup);
     MakeLabel(GroupBox4, tr("Frame delay"), QRect(kLabelLeft, 24, 74, kRowHeight));
-    bsSkinSpinEdit1x = new TSpinEdit(GroupBox4, 100, 0, 0, 1);
+    bsSkinSpinEdit1x = MakeDelayField(GroupBox4, settings);
     bsSkinSpinEdit1x->setGeometry(kFieldLeft, 24, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox4, tr("ms."), QRect(kUnitLeft, 24, 30, kRowHeight));
     MakeLabel(GroupBox4, tr("Color depth:"), QRect(kLabelLeft, 50, 120, 18));
     // A recorded movie saves best with a palette made for it, storing only what changed.
     bsSkinComboBox1x =
-        MakeDropDownList(GroupBox4,
-                         {tr("8 bit (256 colors)"), tr("4 bit (16 colors)"), tr("Black and white"),
-                          tr("GrayScale"), tr("As in source file"), tr("Adaptive (256 colors)")},
-                         5, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
+        MakeDepthList(GroupBox4, settings, QRect(kWideLeft, 68, kWideWidth, kRowHeight));
     MakeLabel(GroupBox4, tr("GIF Width:"), QRect(kLabelLeft, 98, 74, kRowHeight));
-    bsSkinSpinEdit2x = new TSpinEdit(GroupBox4, 0, 2, 800, 5);
+    bsSkinSpinEdit2x = MakeWidthField(GroupBox4, settings);
     bsSkinSpinEdit2x->setGeometry(kFieldLeft, 98, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox4, tr("pix."), QRect(kUnitLeft, 98, 30, kRowHeight));
     MakeLabel(GroupBox4, tr("GIF Height:"), QRect(kLabelLeft, 124, 74, kRowHeight));
-    bsSkinSpinEdit3x = new TSpinEdit(GroupBox4, 0, 2, 600, 5);
+    bsSkinSpinEdit3x = MakeHeightField(GroupBox4, settings);
     bsSkinSpinEdit3x->setGeometry(kFieldLeft, 124, kFieldWidth, kRowHeight);
     MakeLabel(GroupBox4, tr("pix."), QRect(kUnitLeft, 124, 30, kRowHeight));
     bsSkinCheckRadioBox1x = new QCheckBox(tr(" Loop GIF Animation"), GroupBox4);

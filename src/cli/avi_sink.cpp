@@ -1,6 +1,5 @@
 #include "cli/avi_sink.h"
 
-#include "app/recorder/recorder_depths.h"
 #include "avi/avi_file_errors.h"
 #include "avi/byte_source.h"
 #include "avi/file_handle.h"
@@ -43,8 +42,6 @@ void CheckSoundtrack(const std::string& path) {
 
 AviSink::AviSink(const ConvertOptions& options) : file_(options.output) {
     writer_.FrameTime = options.delayMs;
-    // The writer puts its result over our temporary, which is renamed over the target last.
-    writer_.FileName = file_.WorkPath().string();
     if (!options.wav.empty()) {
         CheckSoundtrack(options.wav);
         try {
@@ -56,15 +53,7 @@ AviSink::AviSink(const ConvertOptions& options) : file_(options.output) {
 }
 
 void AviSink::Append(const TBitmap& captured, const FrameSettings& settings) {
-    TBitmap frame;
-    frame.CopyFrom(&captured);
-    ApplyDepthItem(frame, AviDepthItems(), settings.depthIndex);
-    if (writer_.PackedFrameCount() == 0) {
-        writer_.Width = frame.Width();
-        writer_.Height = frame.Height();
-    }
-    // Drawn as the file will hold it and kept deflated: a long recording stays small.
-    writer_.AppendFrame(frame);
+    recording_.Append(captured, settings);
 }
 
 void AviSink::SetSoundtrack(std::vector<std::int16_t> samples) {
@@ -76,7 +65,8 @@ std::uintmax_t AviSink::Commit() {
     // it): the writer has no loop to stop.
     const SavingGuard guard(file_.WorkPath());
     try {
-        writer_.WriteAvi();
+        // The writer puts its result over our temporary, which is renamed over the target last.
+        recording_.FinishAvi(file_.WorkPath().string());
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot write \"" + file_.Target().string() + "\": " + e.what());
     }

@@ -2,6 +2,7 @@
 #include "avi/avi_writer.h"
 #include "cli/frame_sink.h"
 #include "cli/output_file.h"
+#include "recording/recording.h"
 
 namespace fw::cli {
 
@@ -19,6 +20,7 @@ public:
 private:
     OutputFile file_;
     TAviWriter writer_;
+    Recording recording_{writer_, AviDepthItems()};
 };
 
 }  // namespace fw::cli

@@ -240,15 +240,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // The settings start as the matching page starts; MP4 and WebM as the AVI page.
     const bool video = o.outputKind == OutputKind::Mp4 || o.outputKind == OutputKind::WebM;
     const bool aviPage = o.outputKind == OutputKind::Avi || video;
-    o.delayMs = o.source == SourceKind::Avi && !aviPage ? 150 : 100;
-    o.depthIndex = aviPage ? 1 : (o.source == SourceKind::Avi ? 4 : 0);
+    const PageSettings& page = SettingsOf(PageFor(o.source == SourceKind::Avi, aviPage));
+    o.delayMs = page.delayMs;
+    o.depthIndex = page.converterDepthIndex;
     // No colour is see-through unless asked: a movie's own red is not a hole.
     o.transparent = clNone;
     o.loop = !aviPage;
 
     for (const auto& [name, value] : named) {
         if (name == "--delay")
-            o.delayMs = IntegerOption(name, value, 1, 65535);
+            o.delayMs = IntegerOption(name, value, kMinDelayMs, kMaxDelayMs);
         else if (name == "--depth" && video)
             throw UsageError("--depth applies to GIF, PNG and AVI output; MP4 and WebM keep "
                              "every colour");
@@ -299,7 +300,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return parsed;
 }
 
+// The key of the item a page's converter starts on.
+std::string_view DefaultDepthKey(PageKind kind) {
+    const PageSettings& page = SettingsOf(kind);
+    return page.depths[static_cast<size_t>(page.converterDepthIndex)].key;
+}
+
 std::string HelpText() {
+    const PageSettings& videoToGif = SettingsOf(PageKind::AviToGif);
+    const PageSettings& movieToGif = SettingsOf(PageKind::SwfToGif);
     std::ostringstream out;
     out << "Usage: frameweld-convert INPUT OUTPUT [options]\n"
            "       frameweld-convert INPUT -o OUTPUT [options]\n"
@@ -312,16 +321,24 @@ std::string HelpText() {
            "video, or a folder of PNG frames (a path without extension, or ending in /).\n"
            "\n"
            "Options:\n"
-           "  --delay MS          frame delay, 1 to 65535 (150 for an AVI source into GIF or PNG,\n"
-           "                      100 otherwise)\n"
+           "  --delay MS          frame delay, "
+        << kMinDelayMs << " to " << kMaxDelayMs << " (" << videoToGif.delayMs
+        << " for an AVI source into GIF or PNG,\n"
+           "                      "
+        << movieToGif.delayMs
+        << " otherwise)\n"
            "  --depth ITEM        colour depth of the frames:\n"
            "                        GIF and PNG output: ";
     for (const auto& item : GifDepthItems()) out << item.key << " ";
     out << "\n"
-           "                        (default source for an AVI source, 8 for SWF)\n"
+           "                        (default "
+        << DefaultDepthKey(PageKind::AviToGif) << " for an AVI source, "
+        << DefaultDepthKey(PageKind::SwfToGif)
+        << " for SWF)\n"
            "                        AVI output:         ";
     for (const auto& item : AviDepthItems()) out << item.key << " ";
-    out << "(default 8)\n"
+    out << "(default " << DefaultDepthKey(PageKind::SwfToAvi)
+        << ")\n"
            "  --width PX          frame width, 1 to 8192; alone it keeps the aspect ratio\n"
            "  --height PX         frame height, 1 to 8192; alone it keeps the aspect ratio\n"
            "                      (both: the picture is stretched to that size)\n"

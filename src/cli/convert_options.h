@@ -2,9 +2,9 @@
 // The converter's command line: what to read, what to write and the recorder's settings, with the
 // defaults of the matching page of the window where they make sense without one.
 
-#include "app/recorder/recorder_depths.h"
 #include "codec/adaptive_palette.h"
 #include "platform/colors.h"
+#include "recording/page_settings.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,8 +41,9 @@ struct ConvertOptions {
     SourceKind source = SourceKind::Swf;
     OutputKind outputKind = OutputKind::Gif;
 
-    int delayMs = 100;
-    int depthIndex = 0;  // index into the depth list of the output's page
+    // As the page of a movie into a GIF starts; ParseCommandLine starts from the matching page.
+    int delayMs = SettingsOf(PageKind::SwfToGif).delayMs;
+    int depthIndex = SettingsOf(PageKind::SwfToGif).converterDepthIndex;  // into the output's list
     // Unset: the source's own size. One side alone keeps the aspect ratio, both stretch.
     std::optional<int> width;
     std::optional<int> height;

@@ -4,6 +4,7 @@
 
 #include "cli/convert_options.h"
 #include "platform/bitmap.h"
+#include "recording/recording.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,13 +12,6 @@
 #include <vector>
 
 namespace fw::cli {
-
-// The recorder's settings of one frame, read at its tick.
-struct FrameSettings {
-    int delayMs = 100;
-    TColor keyColor = clNone;
-    int depthIndex = -1;
-};
 
 class FrameSink {
 public:

@@ -1,6 +1,5 @@
 #include "cli/gif_sink.h"
 
-#include "app/recorder/recorder_depths.h"
 #include "cli/interruption.h"
 #include "codec/adaptive_palette.h"
 #include "gif/adaptive_frames.h"
@@ -19,11 +18,10 @@ namespace {
 // (black and white, gray levels).
 int AdaptiveColors(const ConvertOptions& options, int depthIndex) {
     if (options.palette != PaletteKind::Adaptive) return 0;
-    const auto items = GifDepthItems();
-    if (depthIndex < 0 || static_cast<size_t>(depthIndex) >= items.size()) return 256;
-    const DepthItem& item = items[static_cast<size_t>(depthIndex)];
-    if (item.grayscale || !item.depth) return 0;
-    switch (*item.depth) {
+    const DepthItem* item = ItemAt(GifDepthItems(), depthIndex);
+    if (!item) return 256;
+    if (item->grayscale || !item->depth) return 0;
+    switch (*item->depth) {
     case PixelDepth::Bits1:
         return 0;
     case PixelDepth::Bits4:
@@ -41,7 +39,7 @@ size_t Workers() {
 
 GifSink::GifSink(const ConvertOptions& options)
     : file_(options.output), loop_(options.loop),
-      grayscale_(GifDepthItems()[static_cast<size_t>(options.depthIndex)].grayscale),
+      grayscale_(GifFinishFor(GifDepthItems(), options.depthIndex, options.loop).grayscale),
       options_(options) {}
 
 GifSink::~GifSink() {
@@ -73,11 +71,8 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
         keyColor_ = settings.keyColor;
         return;
     }
-    image_.AppendFrame(captured);
-    TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
-    frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
-    frame.SetKeyColor(settings.keyColor);
-    ApplyDepthItem(*frame.FrameBitmap(), GifDepthItems(), settings.depthIndex);
+    recording_.Append(captured, settings);
+    const TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
     held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
 }
 
@@ -111,13 +106,7 @@ std::uintmax_t GifSink::Commit() {
     // Encoded in memory and written by us, so a failed write says why.
     TMemoryStream encoded;
     if (options_.palette == PaletteKind::Popularity && !options_.optimize) {
-        image_.SetLoopEnabled(false);
-        if (loop_) {
-            image_.SetLoopEnabled(true);
-            image_.SetLoopCount(0);
-        }
-        if (grayscale_) image_.MakeGrayscale(true);
-        image_.SaveToStream(encoded);
+        recording_.FinishGif({.loop = loop_, .grayscale = grayscale_}, encoded);
     } else {
         Drain(0);
         if (image_.FrameCount() > 0) {

@@ -4,6 +4,7 @@
 #include "gif/gif_image.h"
 #include "gif/indexed_frame.h"
 #include "gif/packed_frames.h"
+#include "recording/recording.h"
 
 #include <deque>
 #include <future>
@@ -35,6 +36,7 @@ private:
     bool grayscale_;
     ConvertOptions options_;
     TGIFImage image_;
+    Recording recording_{image_, GifDepthItems()};
     // A frame being reduced, with its picture until the frame before it is settled.
     struct Reducing {
         std::shared_ptr<TBitmap> bitmap;

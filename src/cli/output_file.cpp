@@ -19,6 +19,15 @@ namespace {
 std::runtime_error Failure(const std::string& what, const fs::path& path, int error) {
     return std::runtime_error(what + " \"" + path.string() + "\": " + std::strerror(error));
 }
+// Flushes the file at `path` to the disk; throws naming `shownAs` when the disk refuses it.
+void SyncPath(const fs::path& path, const fs::path& shownAs) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Failure("cannot write", shownAs, errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int reason = errno;
+    ::close(fd);
+    if (!synced) throw Failure("cannot write", shownAs, reason);
+}
 }  // namespace
 
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
@@ -48,9 +57,19 @@ std::uintmax_t OutputFile::Commit() {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(work_, error);
     if (error) throw Failure("cannot write", target_, error.value());
+    // On the disk before it takes the older file's name, so that a crash of the machine leaves
+    // the one or the other whole.
+    SyncPath(work_, target_);
     if (::rename(work_.c_str(), target_.c_str()) != 0)
         throw Failure("cannot put in place", target_, errno);
     work_.clear();
+    // The rename itself is kept by syncing the folder; a folder that cannot be synced (some file
+    // systems refuse) leaves the file written all the same.
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    if (const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     return size;
 }
 

@@ -22,7 +22,8 @@ public:
     const std::filesystem::path& WorkPath() const { return work_; }
     // Replaces the temporary's contents.
     void Write(const std::vector<std::uint8_t>& bytes);
-    // Renames the temporary over the target; returns the size written.
+    // Flushes the temporary to the disk and renames it over the target; returns the size
+    // written.
     std::uintmax_t Commit();
 
 private:

@@ -49,9 +49,8 @@ void PngFolderSink::Append(const TBitmap& captured, const FrameSettings& setting
     ApplyDepthItem(frame, GifDepthItems(), settings.depthIndex);
     // Opaque RGB32 whatever the depth, so every frame is written as a true-colour PNG.
     QImage picture = BitmapToImage(frame).convertToFormat(QImage::Format_RGB32);
-    const auto items = GifDepthItems();
-    if (settings.depthIndex >= 0 && static_cast<size_t>(settings.depthIndex) < items.size() &&
-        items[static_cast<size_t>(settings.depthIndex)].grayscale)
+    if (const DepthItem* item = ItemAt(GifDepthItems(), settings.depthIndex);
+        item && item->grayscale)
         picture = picture.convertToFormat(QImage::Format_Grayscale8);
     char name[32];
     std::snprintf(name, sizeof name, "frame%05d.png", count_++);

@@ -55,6 +55,12 @@ struct SoundMixer::Voice {
     SampleTime end = 0;  // exclusive
     std::int64_t in = 0;
     std::int64_t length = 0;  // of one play, in sample frames
+    // Started by a script: the clip it speaks for, its own SoundInfo, and the channel gains of
+    // its transform (left from left and right, right from right and left).
+    std::uint64_t owner = 0;
+    bool scripted = false;
+    std::shared_ptr<const swf::SoundInfo> ownInfo;
+    double ll = 1, lr = 0, rr = 1, rl = 0;
 };
 
 struct SoundMixer::StreamRun {
@@ -77,7 +83,8 @@ void SoundMixer::Warn(const std::string& text) {
         warnings_.push_back(text);
 }
 
-void SoundMixer::Step(SampleTime time, std::span<const swf::SoundFrameEntry> frames) {
+void SoundMixer::Step(SampleTime time, std::span<const swf::SoundFrameEntry> frames,
+                      std::span<const swf::ScriptSoundEvent> scripts) {
     ++step_;
     for (const swf::SoundFrameEntry& entry : frames) {
         if (!entry.source || entry.frame < 0 ||
@@ -87,6 +94,12 @@ void SoundMixer::Step(SampleTime time, std::span<const swf::SoundFrameEntry> fra
         for (const swf::StartSound& start : frame.startSounds) StartEvent(time, start);
         if (frame.streamBlock && entry.source->streamHead)
             FeedStream(time, entry, *entry.source->streamHead, *frame.streamBlock);
+    }
+    for (const swf::ScriptSoundEvent& e : scripts) {
+        if (e.kind == swf::ScriptSoundEvent::Kind::Start)
+            StartScripted(time, e);
+        else
+            StopScripted(time, e);
     }
     // A stream stops with the first step in which its timeline did not go on to its next block.
     for (auto it = activeRuns_.begin(); it != activeRuns_.end();) {
@@ -153,6 +166,40 @@ void SoundMixer::StartEvent(SampleTime time, const swf::StartSound& start) {
     const std::int64_t loops = std::max<std::int64_t>(info.loopCount, 1);
     v.end = time + std::min(loops * v.length, end_ - time);
     voices_.push_back(std::move(v));
+}
+
+void SoundMixer::StartScripted(SampleTime time, const swf::ScriptSoundEvent& e) {
+    swf::StartSound start;
+    start.soundId = e.soundId;
+    if (e.offsetMs > 0)
+        start.info.inPoint =
+            static_cast<std::uint32_t>(std::min(e.offsetMs * kOutputRate / 1000.0, 4e9));
+    start.info.loopCount = static_cast<std::uint16_t>(std::clamp(e.loops, 1, 65535));
+    const std::size_t before = voices_.size();
+    StartEvent(time, start);
+    if (voices_.size() == before) return;
+    Voice& v = voices_.back();
+    v.ownInfo = std::make_shared<const swf::SoundInfo>(start.info);
+    v.info = v.ownInfo.get();
+    v.owner = e.owner;
+    v.scripted = true;
+    // the clip's volume, and the movie's over every clip's
+    auto level = [](std::int32_t percent) { return std::clamp(percent, -1000, 1000) / 100.0; };
+    double volume = level(e.transform.volume);
+    if (e.owner) volume *= level(e.movieTransform.volume);
+    v.ll = volume * level(e.transform.ll);
+    v.lr = volume * level(e.transform.lr);
+    v.rr = volume * level(e.transform.rr);
+    v.rl = volume * level(e.transform.rl);
+}
+
+void SoundMixer::StopScripted(SampleTime time, const swf::ScriptSoundEvent& e) {
+    for (Voice& v : voices_) {
+        if (v.start > time || time >= v.end) continue;
+        const bool match =
+            e.soundId ? v.soundId == e.soundId : (!e.owner || (v.scripted && v.owner == e.owner));
+        if (match) v.end = time;
+    }
 }
 
 void SoundMixer::FeedStream(SampleTime time, const swf::SoundFrameEntry& entry,
@@ -254,6 +301,11 @@ StereoPcm SoundMixer::Render(SampleTime from, SampleTime count) const {
                 EnvelopeAt(env, k, levelLeft, levelRight);
                 left = left * levelLeft / 32768;
                 right = right * levelRight / 32768;
+            }
+            if (v.scripted) {
+                const double l = static_cast<double>(left), r = static_cast<double>(right);
+                left = std::llround(v.ll * l + v.lr * r);
+                right = std::llround(v.rr * r + v.rl * l);
             }
             const auto o = static_cast<std::size_t>(t - from) * 2;
             mix[o] += static_cast<std::int32_t>(left);

@@ -13,6 +13,7 @@
 
 #include "flash/swf/movie.h"
 #include "flash/swf/player.h"
+#include "flash/swf/script_sounds.h"
 #include "sound/sound_decoder.h"
 
 namespace fw::sound {
@@ -31,8 +32,10 @@ public:
     SoundMixer& operator=(const SoundMixer&) = delete;
 
     // One step of the player at `time` (its loading, a tick, or a jump between ticks) with the
-    // frames with sound it entered. Steps come in order of time.
-    void Step(SampleTime time, std::span<const swf::SoundFrameEntry> frames);
+    // frames with sound it entered and the sounds its scripts started and stopped (after the
+    // frames' own). Steps come in order of time.
+    void Step(SampleTime time, std::span<const swf::SoundFrameEntry> frames,
+              std::span<const swf::ScriptSoundEvent> scripts = {});
     // Ends the running streams (the end of a recording): the decoders give what they hold.
     void Finish();
     // Lets go of the sound before `before`, which will not be rendered again (a movie playing
@@ -54,6 +57,8 @@ private:
     using Pcm = std::shared_ptr<const StereoPcm>;
 
     void StartEvent(SampleTime time, const swf::StartSound& start);
+    void StartScripted(SampleTime time, const swf::ScriptSoundEvent& e);
+    void StopScripted(SampleTime time, const swf::ScriptSoundEvent& e);
     void FeedStream(SampleTime time, const swf::SoundFrameEntry& entry,
                     const swf::SoundStreamHead& head, const swf::SoundStreamBlock& block);
     void FinishRun(StreamRun& run);

@@ -1,8 +1,8 @@
 // The frame recorder: what a capture tick copies and the settings each new frame gets.
 #include "app/form1.h"
-#include "app/recorder/recorder_depths.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
+#include "recording/page_settings.h"
 #include "tests/app/scripted_dialogs.h"
 #include "tests/media/video_fixtures.h"
 

@@ -260,9 +260,7 @@ TEST(LzwEncodeIndexes, AFullTableKeptWhileItServesReadsBackEverywhere) {
     std::mt19937 random(11);
     std::vector<std::uint8_t> tile(64 * 4);
     for (auto& p : tile) p = static_cast<std::uint8_t>(random() % 16);
-    const auto tiled = [&](int x, int y) {
-        return tile[static_cast<size_t>(y % 4 * 64 + x % 64)];
-    };
+    const auto tiled = [&](int x, int y) { return tile[static_cast<size_t>(y % 4 * 64 + x % 64)]; };
     struct Case {
         const char* name;
         std::function<std::uint8_t(int, int)> pixel;

@@ -715,6 +715,32 @@ TEST(Avm1Programs, SortArguments) {
     }
 }
 
+TEST(Avm1Programs, ArrayHolesAreMissingElements) {
+    constexpr std::uint8_t kDelete = 0x3A, kPop = 0x17, kNewObject = 0x40;
+    auto hasOwn = [](const char* array, const char* index) {
+        return Code()
+            .Str(index)
+            .Num(1)
+            .Str(array)
+            .Op(kGetVar)
+            .Str("hasOwnProperty")
+            .Op(kCallMethod)
+            .Trace();
+    };
+    // a = [1, 2, 3]; delete a[1]; then the hole: no own element, the length kept, read as
+    // undefined; b = new Array(2) has a length and no elements
+    Code c;
+    c.Str("a").Num(3).Num(2).Num(1).Num(3).Op(kInitArray).Op(kSetVar);
+    c.Str("a").Op(kGetVar).Str("1").Op(kDelete).Op(kPop);
+    c.Then(hasOwn("a", "1"));
+    c.Str("a").Op(kGetVar).Str("length").Op(kGetMember).Trace();
+    c.Str("a").Op(kGetVar).Trace();
+    c.Str("b").Num(2).Num(1).Str("Array").Op(kNewObject).Op(kSetVar);
+    c.Then(hasOwn("b", "0"));
+    c.Str("b").Op(kGetVar).Str("length").Op(kGetMember).Trace();
+    EXPECT_EQ(RunFrames({c}, 1, 8), "false\n3\n1,undefined,3\nfalse\n2\n");
+}
+
 // A button named "b" on the main timeline, then one action block; the trace text.
 std::string RunWithButton(const Code& c, std::uint8_t version) {
     SwfWriter w(version);

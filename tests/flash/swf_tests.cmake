@@ -13,7 +13,7 @@ frameweld_add_test(swf_reader_test
   LABELS core)
 
 frameweld_add_test(swf_player_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_player_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_player_test.cpp ${CMAKE_CURRENT_LIST_DIR}/display_hit_test.cpp
   LIBS fw_swf fw_swf_test_writer
   LABELS core)
 

@@ -15,6 +15,7 @@ using namespace fw;
 using namespace fw::swf;
 using namespace fw::swftest;
 using namespace fw::soundtest;
+using namespace fw::swftest::act;
 using sound::MsToSamples;
 using sound::StereoPcm;
 
@@ -59,10 +60,10 @@ StereoPcm Mix(const SwfWriter& w, int ticks, std::int64_t frames) {
     auto movie = std::make_shared<const Movie>(ReadMovie(w.FileBytes()));
     Player player(movie);
     sound::SoundMixer mixer(movie, frames);
-    mixer.Step(0, player.SoundFrames());
+    mixer.Step(0, player.SoundFrames(), player.ScriptSoundEvents());
     for (int i = 1; i <= ticks; ++i) {
         player.Tick();
-        mixer.Step(i * kSamplesPerFrame, player.SoundFrames());
+        mixer.Step(i * kSamplesPerFrame, player.SoundFrames(), player.ScriptSoundEvents());
     }
     mixer.Finish();
     EXPECT_TRUE(mixer.Warnings().empty()) << mixer.Warnings().front();
@@ -124,6 +125,50 @@ TEST(SoundMixer, EventSoundsStartAtTheTimeOfTheirFrame) {
         std::copy(ref.begin(), ref.end(), want.begin() + 2 * 2 * kSamplesPerFrame);
         EXPECT_EQ(FirstDifference(Mix(w, 7, frames), want), "");
     }
+}
+
+// s.method(args...) with the result dropped.
+ActionList CallOnS(const std::string& method, std::vector<PushValue> args) {
+    ActionList out;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) out.push_back(Push(*it));
+    out.push_back(Push(static_cast<double>(args.size())));
+    out.push_back(Push(std::string("s")));
+    out.push_back(Raw(0x1C));  // GetVariable
+    out.push_back(Push(method));
+    out.push_back(Raw(0x52));  // CallMethod
+    out.push_back(Raw(0x17));  // Pop
+    return out;
+}
+
+TEST(SoundMixer, ScriptsStartAndStopLibrarySoundsThroughTheirTransform) {
+    TempDir dir;
+    const Bytes raw = MakeTone(dir, "tone.raw", 44100, 2, 0.25);
+    ASSERT_FALSE(raw.empty());
+    const StereoPcm ref = Reference(dir, "ref.raw", raw, 3, 2);
+    ASSERT_FALSE(ref.empty());
+
+    SwfWriter w(8, {0, 4000, 0, 3000}, kFps);
+    w.DefineSound(MakeSound(1, SoundFormat::PcmLittleEndian, 3, 2, true, raw));
+    w.RawTag(56, {1, 0, 1, 0, 't', 'o', 'n', 'e', 0});  // ExportAssets: sound 1 as "tone"
+    // s = new Sound(); s.attachSound("tone"); s.setVolume(50); s.setPan(-100); s.start()
+    ActionList start = {Push(std::string("s")), Push(0.0), Push(std::string("Sound")), Raw(0x40),
+                        Raw(0x1D)};
+    for (ActionList part :
+         {CallOnS("attachSound", {std::string("tone")}), CallOnS("setVolume", {50.0}),
+          CallOnS("setPan", {-100.0}), CallOnS("start", {})})
+        start.insert(start.end(), part.begin(), part.end());
+    w.ShowFrame().ShowFrame().DoAction(start).ShowFrame().ShowFrame();
+    w.DoAction(CallOnS("stop", {})).ShowFrame();
+    for (int i = 0; i < 3; ++i) w.ShowFrame();
+    const std::int64_t frames = 8 * kSamplesPerFrame;
+    // half volume, panned fully left: the right channel is silent; stopped two frames in
+    StereoPcm want(static_cast<std::size_t>(frames) * 2, 0);
+    for (std::int64_t i = 0; i < 2 * kSamplesPerFrame; ++i) {
+        const auto at = static_cast<std::size_t>(i) * 2;
+        want[static_cast<std::size_t>(2 * kSamplesPerFrame) * 2 + at] =
+            static_cast<std::int16_t>(std::llround(0.5 * ref[at]));
+    }
+    EXPECT_EQ(FirstDifference(Mix(w, 8, frames), want), "");
 }
 
 TEST(SoundMixer, LoopsEnvelopesAndSyncFlags) {

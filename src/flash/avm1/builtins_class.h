@@ -45,6 +45,8 @@ void InstallClipDisplay(Vm& vm);
 void InstallColor(Vm& vm);
 void InstallContextMenu(Vm& vm);
 void InstallDate(Vm& vm);
+// flash.filters.DisplacementMapFilter, on the given BitmapFilter prototype.
+void InstallDisplacementFilter(Vm& vm, Object* filterProto);
 void InstallFilters(Vm& vm);
 void InstallGeom(Vm& vm);
 void InstallNetClasses(Vm& vm);

@@ -15,8 +15,55 @@ namespace fw::avm1 {
 
 namespace {
 
+// Gradient filters keep sixteen colours, alphas and ratios of which `count` are in use: the
+// rest keep their values for when a longer list is set again.
+struct GradientStore {
+    static constexpr std::size_t kSize = 16;
+    std::array<std::uint32_t, kSize> colors{};
+    std::array<std::uint8_t, kSize> alphas{};
+    std::array<std::uint8_t, kSize> ratios{};
+    std::size_t count = 0;
+};
+
 struct FilterData : NativeData {
     swf::Filter filter;
+    GradientStore gradient;
+
+    // The gradient of a filter read from a file or a clip.
+    void LoadGradient() {
+        std::visit(
+            [this](const auto& f) {
+                if constexpr (std::is_base_of_v<swf::GradientFilter, std::decay_t<decltype(f)>>) {
+                    gradient = {};
+                    gradient.count = std::min(f.stops.size(), GradientStore::kSize);
+                    for (std::size_t i = 0; i < gradient.count; ++i) {
+                        const swf::Rgba& c = f.stops[i].color;
+                        gradient.colors[i] = (c.r << 16) | (c.g << 8) | c.b;
+                        gradient.alphas[i] = c.a;
+                        gradient.ratios[i] = f.stops[i].ratio;
+                    }
+                }
+            },
+            filter);
+    }
+    // The stops the renderer draws, after a script changed the lists.
+    void StoreGradient() {
+        std::visit(
+            [this](auto& f) {
+                if constexpr (std::is_base_of_v<swf::GradientFilter, std::decay_t<decltype(f)>>) {
+                    f.stops.clear();
+                    for (std::size_t i = 0; i < gradient.count; ++i) {
+                        const std::uint32_t c = gradient.colors[i];
+                        f.stops.push_back(
+                            {swf::Rgba{static_cast<std::uint8_t>(c >> 16),
+                                       static_cast<std::uint8_t>(c >> 8),
+                                       static_cast<std::uint8_t>(c), gradient.alphas[i]},
+                             gradient.ratios[i]});
+                    }
+                }
+            },
+            filter);
+    }
 };
 
 enum Field {
@@ -37,6 +84,15 @@ enum Field {
     kShadowAlpha,
     kType,
     kMatrix,
+    kMatrixX,
+    kMatrixY,
+    kDivisor,
+    kBias,
+    kPreserveAlpha,
+    kClamp,
+    kColors,
+    kAlphas,
+    kRatios,
 };
 
 double ColorOf(const swf::Rgba& c) {
@@ -62,7 +118,20 @@ Value ReadMatrix(Vm& vm, const swf::ColorMatrixFilter& f) {
 }
 
 template <int F>
-Value Read(Vm& vm, const swf::Filter& filter) {
+Value Read(Vm& vm, const FilterData& data) {
+    const swf::Filter& filter = data.filter;
+    if constexpr (F == kColors || F == kAlphas || F == kRatios) {
+        if (!std::holds_alternative<swf::GradientGlowFilter>(filter) &&
+            !std::holds_alternative<swf::GradientBevelFilter>(filter))
+            return {};
+        const GradientStore& g = data.gradient;
+        std::vector<Value> items;
+        for (std::size_t i = 0; i < g.count; ++i)
+            items.emplace_back(F == kColors   ? static_cast<double>(g.colors[i])
+                               : F == kAlphas ? g.alphas[i] / 255.0
+                                              : static_cast<double>(g.ratios[i]));
+        return Value(vm.NewArray(std::move(items)));
+    }
     return std::visit(
         [&vm](const auto& f) -> Value {
             using T = std::decay_t<decltype(f)>;
@@ -70,6 +139,21 @@ Value Read(Vm& vm, const swf::Filter& filter) {
             if constexpr (F == kAngle && requires { f.angle; }) return Value(Degrees(f.angle));
             if constexpr (F == kColor && requires { f.color; }) return Value(ColorOf(f.color));
             if constexpr (F == kAlpha && requires { f.color; }) return Value(f.color.a / 255.0);
+            if constexpr (std::is_same_v<T, swf::ConvolutionFilter>) {
+                if constexpr (F == kColor) return Value(ColorOf(f.defaultColor));
+                if constexpr (F == kAlpha) return Value(f.defaultColor.a / 255.0);
+                if constexpr (F == kMatrixX) return Value(f.columns);
+                if constexpr (F == kMatrixY) return Value(f.rows);
+                if constexpr (F == kDivisor) return Value(static_cast<double>(f.divisor));
+                if constexpr (F == kBias) return Value(static_cast<double>(f.bias));
+                if constexpr (F == kPreserveAlpha) return Value(f.preserveAlpha);
+                if constexpr (F == kClamp) return Value(f.clamp);
+                if constexpr (F == kMatrix) {
+                    std::vector<Value> items;
+                    for (float v : f.matrix) items.emplace_back(static_cast<double>(v));
+                    return Value(vm.NewArray(std::move(items)));
+                }
+            }
             if constexpr (F == kBlurX && requires { f.blurX; }) return Value(f.blurX);
             if constexpr (F == kBlurY && requires { f.blurY; }) return Value(f.blurY);
             if constexpr (F == kStrength && requires { f.strength; }) return Value(f.strength);
@@ -86,7 +170,8 @@ Value Read(Vm& vm, const swf::Filter& filter) {
                 return Value(ColorOf(f.shadowColor));
             if constexpr (F == kShadowAlpha && requires { f.shadowColor; })
                 return Value(f.shadowColor.a / 255.0);
-            if constexpr (F == kType && std::is_same_v<T, swf::BevelFilter>)
+            if constexpr (F == kType && (std::is_same_v<T, swf::BevelFilter> ||
+                                         std::is_base_of_v<swf::GradientFilter, T>))
                 return Value(f.onTop ? "full" : f.inner ? "inner" : "outer");
             if constexpr (F == kMatrix && std::is_same_v<T, swf::ColorMatrixFilter>)
                 return ReadMatrix(vm, f);
@@ -95,13 +180,80 @@ Value Read(Vm& vm, const swf::Filter& filter) {
         filter);
 }
 
+// A convolution's matrix holds at least columns x rows entries, padded with zeros.
+void PadMatrix(swf::ConvolutionFilter& f) {
+    const auto size = static_cast<std::size_t>(f.columns * f.rows);
+    if (f.matrix.size() < size) f.matrix.resize(size, 0.0f);
+}
+
 template <int F>
-void Write(Vm& vm, swf::Filter& filter, const Value& v) {
+void WriteConvolution(Vm& vm, swf::ConvolutionFilter& f, const Value& v, double d, bool b) {
+    if constexpr (F == kColor) SetColor(f.defaultColor, ToUint32(d));
+    if constexpr (F == kAlpha) f.defaultColor.a = AlphaByte(d);
+    if constexpr (F == kMatrixX || F == kMatrixY) {
+        (F == kMatrixX ? f.columns : f.rows) = std::clamp(ToInt32(d), 0, 15);
+        PadMatrix(f);
+    }
+    if constexpr (F == kDivisor) f.divisor = static_cast<float>(d);
+    if constexpr (F == kBias) f.bias = static_cast<float>(d);
+    if constexpr (F == kPreserveAlpha) f.preserveAlpha = b;
+    if constexpr (F == kClamp) f.clamp = b;
+    if constexpr (F == kMatrix) {
+        // anything with a length gives that many entries (a string's are NaN)
+        const double n = v.IsNullish() ? 0 : vm.ToNumber(vm.GetMember(v, "length"));
+        const std::size_t count =
+            n > 0 ? static_cast<std::size_t>(std::min(n, static_cast<double>(kMaxArrayLength))) : 0;
+        f.matrix.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            f.matrix.push_back(static_cast<float>(vm.ToNumber(vm.GetMember(v, std::to_string(i)))));
+        PadMatrix(f);
+    }
+}
+
+// colors sets how many entries are in use; ratios can only shorten that; alphas fill the
+// entries they do not reach with 1.
+template <int F>
+void WriteGradient(Vm& vm, FilterData& data, const Value& v) {
+    if (v.IsNullish()) return;
+    GradientStore& g = data.gradient;
+    const double n = vm.ToNumber(vm.GetMember(v, "length"));
+    const std::size_t length =
+        n > 0 ? static_cast<std::size_t>(std::min(n, static_cast<double>(kMaxArrayLength))) : 0;
+    auto item = [&](std::size_t i) { return vm.ToNumber(vm.GetMember(v, std::to_string(i))); };
+    if constexpr (F == kColors) {
+        g.count = std::min(length, GradientStore::kSize);
+        for (std::size_t i = 0; i < g.count; ++i) g.colors[i] = ToUint32(item(i)) & 0xffffff;
+    } else if constexpr (F == kAlphas) {
+        for (std::size_t i = 0; i < g.count; ++i) {
+            const double a = i < length ? item(i) : 1.0;
+            g.alphas[i] = static_cast<std::uint8_t>(
+                std::lround((std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 0.0) * 255));
+        }
+    } else {
+        g.count = std::min(length, g.count);
+        for (std::size_t i = 0; i < g.count; ++i)
+            g.ratios[i] = static_cast<std::uint8_t>(std::clamp(ToInt32(item(i)), 0, 255));
+    }
+    data.StoreGradient();
+}
+
+template <int F>
+void Write(Vm& vm, FilterData& data, const Value& v) {
+    swf::Filter& filter = data.filter;
+    if constexpr (F == kColors || F == kAlphas || F == kRatios) {
+        if (std::holds_alternative<swf::GradientGlowFilter>(filter) ||
+            std::holds_alternative<swf::GradientBevelFilter>(filter))
+            WriteGradient<F>(vm, data, v);
+        return;
+    }
     // the conversions run even for fields a filter lacks, as the reference player's do
-    const double d = F == kType || F == kMatrix || F == kInner || F == kKnockout || F == kHideObject
-                         ? 0
-                         : vm.ToNumber(v);
-    const bool b = F == kInner || F == kKnockout || F == kHideObject ? vm.ToBoolean(v) : false;
+    constexpr bool kFlag =
+        F == kInner || F == kKnockout || F == kHideObject || F == kPreserveAlpha || F == kClamp;
+    const double d =
+        F == kType || F == kMatrix || F == kColors || F == kAlphas || F == kRatios || kFlag
+            ? 0
+            : vm.ToNumber(v);
+    const bool b = kFlag ? vm.ToBoolean(v) : false;
     std::visit(
         [&](auto& f) {
             using T = std::decay_t<decltype(f)>;
@@ -131,12 +283,15 @@ void Write(Vm& vm, swf::Filter& filter, const Value& v) {
                 SetColor(f.shadowColor, ToUint32(d));
             if constexpr (F == kShadowAlpha && requires { f.shadowColor; })
                 f.shadowColor.a = AlphaByte(d);
-            if constexpr (F == kType && std::is_same_v<T, swf::BevelFilter>) {
+            if constexpr (F == kType && (std::is_same_v<T, swf::BevelFilter> ||
+                                         std::is_base_of_v<swf::GradientFilter, T>)) {
                 // anything but "inner" and "outer" means full
                 const std::string type = vm.ToString(v);
                 f.inner = type == "inner";
                 f.onTop = !f.inner && type != "outer";
             }
+            if constexpr (std::is_same_v<T, swf::ConvolutionFilter>)
+                WriteConvolution<F>(vm, f, v, d, b);
             if constexpr (F == kMatrix && std::is_same_v<T, swf::ColorMatrixFilter>) {
                 // missing entries are NaN; something other than an array makes them all NaN
                 if (v.IsNullish()) return;
@@ -153,17 +308,17 @@ void Write(Vm& vm, swf::Filter& filter, const Value& v) {
 template <int F>
 Value Getter(Vm& vm, const Value& self, std::vector<Value>&) {
     FilterData* d = DataOf<FilterData>(self);
-    return d ? Read<F>(vm, d->filter) : Value();
+    return d ? Read<F>(vm, *d) : Value();
 }
 
 template <int F>
 Value Setter(Vm& vm, const Value& self, std::vector<Value>& args) {
     FilterData* d = DataOf<FilterData>(self);
-    if (d) Write<F>(vm, d->filter, Arg(args, 0));
+    if (d) Write<F>(vm, *d, Arg(args, 0));
     return {};
 }
 
-using WriteFn = void (*)(Vm&, swf::Filter&, const Value&);
+using WriteFn = void (*)(Vm&, FilterData&, const Value&);
 
 struct ClassInfo {
     const char* name;
@@ -216,21 +371,60 @@ const std::vector<ClassInfo>& Classes() {
           {"knockout", kKnockout}},
          {"distance", "angle", "highlightColor", "highlightAlpha", "shadowColor", "shadowAlpha",
           "quality", "strength", "knockout", "blurX", "blurY", "type"}},
-        {},  // gradient glow: not offered to scripts yet
-        {},  // convolution
+        {"GradientGlowFilter",
+         {{"distance", kDistance},
+          {"angle", kAngle},
+          {"colors", kColors},
+          {"alphas", kAlphas},
+          {"ratios", kRatios},
+          {"blurX", kBlurX},
+          {"blurY", kBlurY},
+          {"strength", kStrength},
+          {"quality", kQuality},
+          {"type", kType},
+          {"knockout", kKnockout}},
+         {"distance", "angle", "colors", "alphas", "ratios", "blurX", "blurY", "quality",
+          "strength", "knockout", "type"}},
+        {"ConvolutionFilter",
+         {{"matrixX", kMatrixX},
+          {"matrixY", kMatrixY},
+          {"matrix", kMatrix},
+          {"divisor", kDivisor},
+          {"bias", kBias},
+          {"preserveAlpha", kPreserveAlpha},
+          {"clamp", kClamp},
+          {"color", kColor},
+          {"alpha", kAlpha}},
+         {"matrixX", "matrixY", "matrix", "divisor", "bias", "preserveAlpha", "clamp", "color",
+          "alpha"}},
         {"ColorMatrixFilter", {{"matrix", kMatrix}}, {"matrix"}},
-        {},  // gradient bevel
+        {"GradientBevelFilter",
+         {{"distance", kDistance},
+          {"angle", kAngle},
+          {"colors", kColors},
+          {"alphas", kAlphas},
+          {"ratios", kRatios},
+          {"blurX", kBlurX},
+          {"blurY", kBlurY},
+          {"strength", kStrength},
+          {"quality", kQuality},
+          {"type", kType},
+          {"knockout", kKnockout}},
+         {"distance", "angle", "colors", "alphas", "ratios", "blurX", "blurY", "quality",
+          "strength", "knockout", "type"}},
     };
     return classes;
 }
 
 WriteFn Writer(int field) {
     static const WriteFn writers[] = {
-        Write<kDistance>,       Write<kAngle>,       Write<kColor>,       Write<kAlpha>,
-        Write<kBlurX>,          Write<kBlurY>,       Write<kStrength>,    Write<kQuality>,
-        Write<kInner>,          Write<kKnockout>,    Write<kHideObject>,  Write<kHighlightColor>,
-        Write<kHighlightAlpha>, Write<kShadowColor>, Write<kShadowAlpha>, Write<kType>,
-        Write<kMatrix>,
+        Write<kDistance>,       Write<kAngle>,         Write<kColor>,       Write<kAlpha>,
+        Write<kBlurX>,          Write<kBlurY>,         Write<kStrength>,    Write<kQuality>,
+        Write<kInner>,          Write<kKnockout>,      Write<kHideObject>,  Write<kHighlightColor>,
+        Write<kHighlightAlpha>, Write<kShadowColor>,   Write<kShadowAlpha>, Write<kType>,
+        Write<kMatrix>,         Write<kMatrixX>,       Write<kMatrixY>,     Write<kDivisor>,
+        Write<kBias>,           Write<kPreserveAlpha>, Write<kClamp>,       Write<kColors>,
+        Write<kAlphas>,         Write<kRatios>,
     };
     return writers[field];
 }
@@ -255,6 +449,18 @@ swf::Filter DefaultFilter(std::size_t index) {
         f.angle = kDefaultAngle;
         return f;
     }
+    case 4: {
+        swf::GradientGlowFilter f;
+        f.angle = kDefaultAngle;
+        return f;
+    }
+    case 5:
+        return swf::ConvolutionFilter{};
+    case 7: {
+        swf::GradientBevelFilter f;
+        f.angle = kDefaultAngle;
+        return f;
+    }
     default:
         return swf::ColorMatrixFilter{};
     }
@@ -271,7 +477,7 @@ Value FilterCtor(Vm& vm, const Value& self, std::vector<Value>& args) {
     auto data = std::make_shared<FilterData>();
     data->filter = DefaultFilter(Index);
     for (std::size_t i = 0; i < args.size() && i < info.fields.size(); ++i)
-        Writer(info.fields[i].second)(vm, data->filter, args[i]);
+        Writer(info.fields[i].second)(vm, *data, args[i]);
     if (fresh) o->data = data;
     return {};
 }
@@ -286,6 +492,7 @@ Value Clone(Vm& vm, const Value& self, std::vector<Value>&) {
     Object* copy = vm.New(Kind::Plain, self.AsObject()->proto);
     auto data = std::make_shared<FilterData>();
     data->filter = d->filter;
+    data->gradient = d->gradient;
     copy->data = data;
     return Value(copy);
 }
@@ -297,7 +504,10 @@ NativeFn Getters(int field) {
         Getter<kStrength>,       Getter<kQuality>,     Getter<kInner>,
         Getter<kKnockout>,       Getter<kHideObject>,  Getter<kHighlightColor>,
         Getter<kHighlightAlpha>, Getter<kShadowColor>, Getter<kShadowAlpha>,
-        Getter<kType>,           Getter<kMatrix>,
+        Getter<kType>,           Getter<kMatrix>,      Getter<kMatrixX>,
+        Getter<kMatrixY>,        Getter<kDivisor>,     Getter<kBias>,
+        Getter<kPreserveAlpha>,  Getter<kClamp>,       Getter<kColors>,
+        Getter<kAlphas>,         Getter<kRatios>,
     };
     return getters[field];
 }
@@ -309,7 +519,10 @@ NativeFn Setters(int field) {
         Setter<kStrength>,       Setter<kQuality>,     Setter<kInner>,
         Setter<kKnockout>,       Setter<kHideObject>,  Setter<kHighlightColor>,
         Setter<kHighlightAlpha>, Setter<kShadowColor>, Setter<kShadowAlpha>,
-        Setter<kType>,           Setter<kMatrix>,
+        Setter<kType>,           Setter<kMatrix>,      Setter<kMatrixX>,
+        Setter<kMatrixY>,        Setter<kDivisor>,     Setter<kBias>,
+        Setter<kPreserveAlpha>,  Setter<kClamp>,       Setter<kColors>,
+        Setter<kAlphas>,         Setter<kRatios>,
     };
     return setters[field];
 }
@@ -338,6 +551,7 @@ Value GetFilters(Vm& vm, const Value& self, std::vector<Value>&) {
         Object* o = vm.New(Kind::Plain, vm.GetMember(Value(ctor), "prototype").AsObject());
         auto data = std::make_shared<FilterData>();
         data->filter = f;
+        data->LoadGradient();
         o->data = data;
         items.emplace_back(o);
     }
@@ -375,6 +589,7 @@ void InstallFilters(Vm& vm) {
                 if (std::string_view(name) == *it)
                     DefineAccessor(vm, c.proto, name, Getters(field), Setters(field), 0);
     }
+    InstallDisplacementFilter(vm, base.proto);
     DefineAccessor(vm, vm.clipProto, "filters", GetFilters, SetFilters);
 }
 

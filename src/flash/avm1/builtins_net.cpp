@@ -20,6 +20,9 @@ constexpr std::uint32_t kFromSwf6 = 0x80;
 // Messages one tick may queue, and the nesting of the values they carry.
 constexpr std::size_t kMaxMessages = 4096;
 constexpr int kMaxCopyDepth = 64;
+constexpr std::size_t kMaxMessageValues = 40960;
+// Dialog and transfer answers waiting at once.
+constexpr std::size_t kMaxPendingSteps = 4096;
 // A file played from disk has this domain; connection names without one are in it.
 constexpr std::string_view kLocalDomain = "localhost";
 
@@ -34,8 +37,13 @@ std::string AsciiLower(std::string s) {
 struct Copier {
     Vm& vm;
     std::unordered_map<Object*, Object*> done;  // shared and cyclic references stay so
+    std::size_t values = 0;
+    bool tooLarge = false;
 
     Value Copy(const Value& v, int depth) {
+        // the wire takes 40 KiB a message; counting values keeps a copy within a like bound
+        if (++values > kMaxMessageValues) tooLarge = true;
+        if (tooLarge) return {};
         Object* o = v.AsObject();
         if (!o) return v;
         if (auto it = done.find(o); it != done.end()) return Value(it->second);
@@ -180,7 +188,8 @@ Value Send(Vm& vm, const Value& self, std::vector<Value>& args) {
     for (std::size_t i = 2; i < args.size(); ++i) m.args.push_back(copier.Copy(args[i], 0));
     // A channel without a listener now fails even if one connects before the delivery.
     const std::string full = FullName(name, name.find(':') != std::string::npos);
-    if (reg.listeners.contains(full)) m.channel = full;
+    if (reg.listeners.contains(full) && !copier.tooLarge) m.channel = full;
+    if (copier.tooLarge) m.args.clear();  // a message too large fails
     if (reg.messages.empty()) {
         Vm::Load step;
         step.read = false;
@@ -335,7 +344,7 @@ void Later(Vm& vm, std::function<void(Vm&)> step) {
     Vm::Load l;
     l.read = false;
     l.done = [step = std::move(step)](Vm& v, const std::optional<std::string>&) { step(v); };
-    vm.loads.push_back(std::move(l));
+    if (vm.loads.size() < kMaxPendingSteps) vm.loads.push_back(std::move(l));
 }
 
 Value Browse(Vm& vm, const Value& self, std::vector<Value>& args) {

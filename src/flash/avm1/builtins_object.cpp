@@ -81,7 +81,10 @@ Value AddProperty(Vm& vm, const Value& self, std::vector<Value>& args) {
     Object* setter = setterV.AsObject();
     // the setter must be given: a function, or null for a read-only property
     if (!setterV.IsNull() && (!setter || setter->kind != Kind::Function)) return Value(false);
-    Property& p = o->SetOwn(name, Value(), vm.CaseSensitive());
+    // the value of a plain property stays beneath the accessors (instanceof still sees it)
+    const Property* old = o->FindOwn(name, vm.CaseSensitive());
+    Value beneath = old && !old->getter ? old->value : Value();
+    Property& p = o->SetOwn(name, std::move(beneath), vm.CaseSensitive());
     p.getter = getter;
     p.setter = setter;
     return Value(true);

@@ -35,23 +35,13 @@ void InstallPlaceholders(Vm& vm) {
     PlainPlaceholder(vm, global, "Accessibility");
     Placeholder(vm, global, "Button", 0);
     Placeholder(vm, global, "XMLSocket", 0);
-    for (const char* name : {"Camera", "LocalConnection", "Microphone", "NetConnection",
-                             "NetStream", "SharedObject", "Video"})
+    for (const char* name : {"Camera", "Microphone", "NetStream", "SharedObject", "Video"})
         Placeholder(vm, global, name, kFromSwf6);
     Placeholder(vm, global, "PrintJob", kFromSwf7);
     if (Object* system = vm.GetMember(Value(global), "System").AsObject())
         PlainPlaceholder(vm, system, "IME");
     // flash.* is hidden from code below SWF 8 as a whole
-    Object* filters = FlashPackage(vm, "filters");
-    Object* filterBase = nullptr;
-    if (Object* base = FlashClass(vm, "filters", "BitmapFilter"))
-        filterBase = vm.GetMember(Value(base), "prototype").AsObject();
-    for (const char* name : {"ConvolutionFilter", "DisplacementMapFilter", "GradientBevelFilter",
-                             "GradientGlowFilter"})
-        Placeholder(vm, filters, name, 0, filterBase);
-    Object* net = FlashPackage(vm, "net");
-    Placeholder(vm, net, "FileReference", 0);
-    Placeholder(vm, net, "FileReferenceList", 0);
+    Placeholder(vm, FlashPackage(vm, "net"), "FileReferenceList", 0);
     Placeholder(vm, FlashPackage(vm, "text"), "TextRenderer", 0);
 }
 

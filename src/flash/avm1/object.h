@@ -93,10 +93,10 @@ public:
     NativeFn nativeConstruct = nullptr;      // Function called with new, when it differs
     std::shared_ptr<ScriptFunction> script;  // Function (script)
     std::uint64_t clip = 0;                  // Clip: the instance's serial
-    Value primitive;                         // Boolean, Number, String, Date (time value)
-    Object* superProto = nullptr;            // Super: the home prototype of the method
-    Value superThis;                         // Super: `this` of the method
-    std::vector<Object*> interfaces;         // ImplementsOp on a prototype
+    Value primitive;  // Boolean, Number, String, Date (time value); Clip: its path when made
+    Object* superProto = nullptr;     // Super: the home prototype of the method
+    Value superThis;                  // Super: `this` of the method
+    std::vector<Object*> interfaces;  // ImplementsOp on a prototype
     std::vector<std::pair<std::string, Object*>> watchers;  // watch(name, callback)
     std::shared_ptr<NativeData> data;                       // built-in classes' own state
     std::shared_ptr<XmlNodeData> xml;                       // XML and XMLNode instances

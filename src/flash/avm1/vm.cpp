@@ -165,8 +165,18 @@ Object* Vm::ClipObject(ClipId clip) {
     if (it != clips_.end()) return it->second;
     Object* o = New(Kind::Clip, clipProto);
     o->clip = clip;
+    o->primitive = Value(ClipPath(clip, true));  // where to look once the clip is gone
     clips_[clip] = o;
     return o;
+}
+
+// A reference to a removed clip reaches whatever clip now sits at the path the first one had
+// when its object was made.
+ClipId Vm::ReachedClip(Object* clipObj) {
+    if (host_.Alive(clipObj->clip)) return clipObj->clip;
+    if (!clipObj->primitive.IsString() || clipObj->primitive.AsString().empty()) return 0;
+    const ClipId c = ResolveTarget(host_.Root(), clipObj->primitive.AsString());
+    return c && host_.Alive(c) ? c : 0;
 }
 
 void Vm::ForgetClip(ClipId clip) {
@@ -204,7 +214,10 @@ std::string Vm::ToString(const Value& v) {
         return v.AsString();
     }
     Object* o = v.AsObject();
-    if (o->kind == Kind::Clip) return ClipPath(o->clip, false);
+    if (o->kind == Kind::Clip) {
+        const ClipId c = ReachedClip(o);
+        return c ? ClipPath(c, false) : std::string();
+    }
     if (std::string path; o->data && (TextFieldPath(*this, o, path) || ButtonPath(*this, o, path)))
         return path;
     if (o->kind == Kind::String) return ToString(o->primitive);
@@ -393,8 +406,8 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
         if (p->getter) return CallGetter(clipObj, *p, Value(clipObj));
         return p->value;
     }
-    const ClipId clip = clipObj->clip;
-    const bool alive = host_.Alive(clip);
+    const ClipId clip = ReachedClip(clipObj);
+    const bool alive = clip != 0;
     if (NamesEqual(name, "_root", false)) return Value(ClipObject(RootOf(alive ? clip : 0)));
     if (NamesEqual(name, "_lockroot", false)) return Value(false);  // not set on this clip
     if (NamesEqual(name, "_parent", false)) {
@@ -588,7 +601,7 @@ bool Vm::ClipSet(Object* clipObj, std::string_view name, const Value& v) {
     const int index = PropIndex(name);
     if (index < 0) return false;
     if (clipObj->FindOwn(name, CaseSensitive())) return false;
-    if (host_.Alive(clipObj->clip)) SetClipProperty(clipObj->clip, index, v);
+    if (const ClipId c = ReachedClip(clipObj)) SetClipProperty(c, index, v);
     return true;
 }
 
@@ -1066,30 +1079,36 @@ Value Vm::Construct(const Value& ctorv, std::vector<Value> args) {
     return Value(o);
 }
 
+// A class's own prototype as stored: no getter runs (one added over it leaves the value
+// beneath), none is inherited, and a clip there counts as none.
+Object* Vm::StoredPrototype(Object* ctor) {
+    const Property* p = ctor->FindOwn("prototype", CaseSensitive());
+    Object* r = p ? p->value.AsObject() : nullptr;
+    return r && r->kind != Kind::Clip ? r : nullptr;
+}
+
 bool Vm::InstanceOf(const Value& v, Object* ctor) {
     Object* o = v.AsObject();
     if (!o || !ctor) return false;
     if (o->kind == Kind::Clip && !host_.Alive(o->clip)) return false;  // a removed clip
-    // the class's own prototype as stored: no getter runs, none is inherited, and a clip there
-    // matches nothing
-    auto ownProto = [this](Object* c) -> Object* {
-        const Property* p = c->FindOwn("prototype", CaseSensitive());
-        Object* r = p && !p->getter ? p->value.AsObject() : nullptr;
-        return r && r->kind != Kind::Clip ? r : nullptr;
+    Object* proto = StoredPrototype(ctor);
+    if (!proto) return false;
+    // an interface matches by the prototype it had when it was implemented, and so do the
+    // interfaces it implements in turn
+    std::function<bool(Object*, int)> implements = [&](Object* ip, int depth) {
+        if (!ip || depth > 64) return false;
+        if (ip == proto) return true;
+        int g = 0;
+        for (Object* q = ip; q && g < 64; q = q->proto, ++g)
+            for (Object* j : q->interfaces)
+                if (implements(j, depth + 1)) return true;
+        return false;
     };
-    Object* proto = ownProto(ctor);
     int guard = 0;
     for (Object* p = o->proto; p && guard < 256; p = p->proto, ++guard) {
-        if (proto && p == proto) return true;
-        for (Object* i : p->interfaces) {
-            if (i == ctor) return true;
-            Object* ip = ownProto(i);
-            // interfaces extending interfaces
-            int g2 = 0;
-            for (Object* q = ip; q && g2 < 64; q = q->proto, ++g2)
-                for (Object* j : q->interfaces)
-                    if (j == ctor) return true;
-        }
+        if (p == proto) return true;
+        for (Object* ip : p->interfaces)
+            if (implements(ip, 0)) return true;
     }
     return false;
 }
@@ -1797,10 +1816,16 @@ Vm::Flow Vm::Execute(Context& c, std::size_t pc, std::size_t end) {
         case 0x2C: {  // ImplementsOp
             Value ctor = pop();
             const double n = ToNumber(pop());
+            // the interfaces' prototypes are taken as they are now (one that is no object is kept
+            // as none); a class's interfaces are set once
             std::vector<Object*> ifaces;
-            for (int i = 0; i < (std::isnan(n) ? 0 : static_cast<int>(std::min(n, 256.0))); ++i)
-                if (Object* o = pop().AsObject()) ifaces.push_back(o);
-            if (Object* proto = GetMember(ctor, "prototype").AsObject()) proto->interfaces = ifaces;
+            for (int i = 0; i < (std::isnan(n) ? 0 : static_cast<int>(std::min(n, 256.0))); ++i) {
+                Object* o = pop().AsObject();
+                ifaces.push_back(o ? StoredPrototype(o) : nullptr);
+            }
+            if (Object* proto = ctor.AsObject() ? StoredPrototype(ctor.AsObject()) : nullptr;
+                proto && proto->interfaces.empty())
+                proto->interfaces = std::move(ifaces);
             break;
         }
         case 0x30: {

@@ -141,6 +141,8 @@ public:
     bool InstanceOf(const Value& v, Object* ctor);
     // The InstanceOf and CastOp actions: primitives on either side are coerced first.
     bool InstanceOfOp(const Value& v, const Value& ctor);
+    Object* StoredPrototype(Object* ctor);
+    ClipId ReachedClip(Object* clipObj);
     std::vector<std::string> EnumerableNames(Object* obj);
     // ASSetPropFlags version bits hide a property from code of older versions.
     bool HiddenByVersion(std::uint32_t flags) const;
