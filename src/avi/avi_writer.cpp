@@ -140,6 +140,25 @@ void TAviWriter::DrawFrame(const TBitmap& source, std::size_t i, TBitmap& scratc
         throw EAviError("Failed to retrieve the pixels of Bitmaps[" + std::to_string(i) + "]");
 }
 
+VideoStreamData& TAviWriter::StartVideoStream(std::int32_t width, std::int32_t height,
+                                              const std::vector<std::uint8_t>& info,
+                                              std::size_t frames, std::uint64_t frameBytes) {
+    VideoStreamData& video = videoStream_.emplace();
+    AviStreamFormat& format = video.Format;
+    format.Type = {'v', 'i', 'd', 's'};
+    format.Scale = static_cast<std::uint32_t>(FrameTime);
+    format.Rate = 1000;
+    format.FrameRight = static_cast<std::int16_t>(std::min(width, 32767));
+    format.FrameBottom = static_cast<std::int16_t>(std::min(height, 32767));
+    format.Format = info;
+    video.FrameCount = frames;
+    video.FrameBytes = frameBytes;
+    video.Width = static_cast<std::uint32_t>(width);
+    video.Height = static_cast<std::uint32_t>(height);
+    video.FrameTimeMs = static_cast<std::uint32_t>(FrameTime);
+    return video;
+}
+
 void TAviWriter::BuildVideoStream() {
     // Frames are drawn into the file as it is written, one at a time, so no copy of the video is
     // staged anywhere: the file is written once and conversions do not share any file.
@@ -149,21 +168,9 @@ void TAviWriter::BuildVideoStream() {
     std::vector<std::uint8_t> info, pixels;
     DrawFrame(*bitmaps_[0], 0, *scratch, info, pixels);
 
-    VideoStreamData& video = videoStream_.emplace();
-    AviStreamFormat& format = video.Format;
-    format.Type = {'v', 'i', 'd', 's'};
-    format.Scale = static_cast<std::uint32_t>(FrameTime);
-    format.Rate = 1000;
-    format.FrameRight = static_cast<std::int16_t>(std::min(Width, 32767));
-    format.FrameBottom = static_cast<std::int16_t>(std::min(Height, 32767));
     // The first frame's colour table is every frame's: all are mapped onto the same fixed
     // palette.
-    format.Format = info;
-    video.FrameCount = bitmaps_.size();
-    video.FrameBytes = pixels.size();
-    video.Width = static_cast<std::uint32_t>(Width);
-    video.Height = static_cast<std::uint32_t>(Height);
-    video.FrameTimeMs = static_cast<std::uint32_t>(FrameTime);
+    VideoStreamData& video = StartVideoStream(Width, Height, info, bitmaps_.size(), pixels.size());
     video.ReadFrame = [this, scratch](std::size_t k, std::vector<std::uint8_t>& out) {
         std::vector<std::uint8_t> frameInfo;
         DrawFrame(*bitmaps_[k], k, *scratch, frameInfo, out);
@@ -199,19 +206,8 @@ void TAviWriter::AppendFrame(const TBitmap& bitmap) {
 }
 
 void TAviWriter::BuildPackedVideoStream() {
-    VideoStreamData& video = videoStream_.emplace();
-    AviStreamFormat& format = video.Format;
-    format.Type = {'v', 'i', 'd', 's'};
-    format.Scale = static_cast<std::uint32_t>(FrameTime);
-    format.Rate = 1000;
-    format.FrameRight = static_cast<std::int16_t>(std::min(packedWidth_, 32767));
-    format.FrameBottom = static_cast<std::int16_t>(std::min(packedHeight_, 32767));
-    format.Format = packedInfo_;
-    video.FrameCount = packed_.size();
-    video.FrameBytes = packedFrameBytes_;
-    video.Width = static_cast<std::uint32_t>(packedWidth_);
-    video.Height = static_cast<std::uint32_t>(packedHeight_);
-    video.FrameTimeMs = static_cast<std::uint32_t>(FrameTime);
+    VideoStreamData& video = StartVideoStream(packedWidth_, packedHeight_, packedInfo_,
+                                              packed_.size(), packedFrameBytes_);
     video.ReadFrame = [this](std::size_t k, std::vector<std::uint8_t>& out) {
         out.resize(packedFrameBytes_);
         uLongf size = static_cast<uLongf>(out.size());

@@ -77,6 +77,10 @@ private:
     void DrawFrame(const TBitmap& source, std::size_t i, TBitmap& scratch,
                    std::vector<std::uint8_t>& info, std::vector<std::uint8_t>& pixels) const;
     void BuildPackedVideoStream();
+    // The video stream's format and sizes, frames still to be given a reader.
+    VideoStreamData& StartVideoStream(std::int32_t width, std::int32_t height,
+                                      const std::vector<std::uint8_t>& info, std::size_t frames,
+                                      std::uint64_t frameBytes);
     void BuildAudioStream();
 
     TBitmapList bitmaps_;
