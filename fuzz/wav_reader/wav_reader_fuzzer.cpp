@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (blocks < previous || blocks > info.Blocks()) std::abort();
             previous = blocks;
         }
-    } catch (const AviFileError&) {}
+    } catch (const EAviError&) {}
     return 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Result codes of AVI file operations, with the values the rest of the program reports them by
-// (a failed frame write shows its code in hexadecimal), and the exception that carries one.
+// (a failed frame write shows its code in hexadecimal); EAviError carries one.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "avi/avi_errors.h"
 
 namespace fw {
 
@@ -14,15 +15,6 @@ inline constexpr std::uint32_t AVIERR_FILEREAD = 0x8004406D;
 inline constexpr std::uint32_t AVIERR_FILEWRITE = 0x8004406E;
 inline constexpr std::uint32_t AVIERR_FILEOPEN = 0x8004406F;
 inline constexpr std::uint32_t REGDB_E_CLASSNOTREG = 0x80040154;
-
-// A failed AVI or WAV file operation: Code says which kind, Detail what happened (for logs and
-// for messages that name a reason).
-class AviFileError : public std::runtime_error {
-public:
-    AviFileError(std::uint32_t code, const std::string& detail)
-        : std::runtime_error(detail), Code(code) {}
-    std::uint32_t Code;
-};
 
 // The message shown when the soundtrack cannot be opened, for the result code of the open.
 std::string AudioOpenErrorMessage(std::uint32_t code);

@@ -47,11 +47,11 @@ public:
                 try {
                     got = PReadUpTo(audio_.File.Get(), buffer_, offset);
                 } catch (const std::system_error& e) {
-                    throw AviFileError(AVIERR_FILEREAD, e.what());
+                    throw EAviError(AVIERR_FILEREAD, e.what());
                 }
             }
             if (got != buffer_.size())
-                throw AviFileError(AVIERR_FILEREAD, "the WAV file became shorter");
+                throw EAviError(AVIERR_FILEREAD, "the WAV file became shorter");
             writer_.WriteChunk(1, buffer_);
             done_ += blocks;
         }

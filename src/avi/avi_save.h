@@ -48,7 +48,7 @@ AviStreamFormat AudioStreamFormat(const WavInfo& info);
 std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms);
 
 // Writes fileName. Throws std::system_error when the output cannot be written (its code names
-// the reason), AviFileError(AVIERR_FILEREAD) when the WAV file can no longer be read, and what
+// the reason), EAviError with AVIERR_FILEREAD when the WAV file can no longer be read, and what
 // ReadFrame throws.
 void SaveAviFile(const std::string& fileName, const VideoStreamData& video,
                  const AudioStreamData* audio, std::uint64_t riffSizeLimit = DefaultRiffSizeLimit);

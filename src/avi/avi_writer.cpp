@@ -97,8 +97,10 @@ void TAviWriter::WriteAvi() {
     try {
         SaveAviFile(FileName, *videoStream_, audioStream_ ? &*audioStream_ : nullptr,
                     RiffSizeLimit);
-    } catch (const AviFileError& e) {
-        throw EAviError(AudioOpenErrorMessage(e.Code));
+    } catch (const EAviError& e) {
+        // A failed read of the soundtrack says which in its code; a frame's own error goes on.
+        if (e.Code() == 0) throw;
+        throw EAviError(AudioOpenErrorMessage(e.Code()));
     } catch (const std::system_error& e) {
         throw EAviError("Failed to save AVI file \"" + FileName + "\": " + e.code().message());
     } catch (const std::length_error& e) {
@@ -228,8 +230,8 @@ void TAviWriter::BuildAudioStream() {
         throw EAviError(AudioOpenErrorMessage(AVIERR_FILEOPEN));
     try {
         audio.Info = ReadWavInfo(FileByteSource(audio.File.Get()));
-    } catch (const AviFileError& e) {
-        throw EAviError(AudioOpenErrorMessage(e.Code));
+    } catch (const EAviError& e) {
+        throw EAviError(AudioOpenErrorMessage(e.Code()));
     } catch (const std::system_error&) {
         throw EAviError(AudioOpenErrorMessage(AVIERR_FILEREAD));
     }

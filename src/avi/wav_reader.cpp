@@ -30,10 +30,10 @@ bool IdIs(const std::uint8_t* p, const char (&id)[5]) {
 }
 
 [[noreturn]] void Bad(const char* why) {
-    throw AviFileError(AVIERR_BADFORMAT, why);
+    throw EAviError(AVIERR_BADFORMAT, why);
 }
 [[noreturn]] void Short(const char* why) {
-    throw AviFileError(AVIERR_FILEREAD, why);
+    throw EAviError(AVIERR_FILEREAD, why);
 }
 
 void ReadExactly(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> out,
@@ -144,9 +144,9 @@ WavInfo ReadWavInfo(const ByteSource& source) {
     try {
         return ReadWavInfoUnchecked(source);
     } catch (const std::bad_alloc&) {
-        throw AviFileError(AVIERR_MEMORY, "out of memory");
+        throw EAviError(AVIERR_MEMORY, "out of memory");
     } catch (const std::system_error& e) {
-        throw AviFileError(AVIERR_FILEREAD, e.what());
+        throw EAviError(AVIERR_FILEREAD, e.what());
     }
 }
 

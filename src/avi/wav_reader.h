@@ -4,7 +4,7 @@
 //
 // Every length and count in the file is untrusted: chunk walking is bounded by the real size of
 // the input, allocations are bounded by the largest legal format block, and every way the file
-// can be wrong ends in AviFileError with one of the codes the soundtrack messages are chosen by.
+// can be wrong ends in EAviError with one of the codes the soundtrack messages are chosen by.
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +38,7 @@ struct WavInfo {
     std::uint64_t Blocks() const { return DataSize / BlockAlign; }
 };
 
-// Throws AviFileError with AVIERR_BADFORMAT for anything that is not a usable RIFF WAVE file,
+// Throws EAviError with AVIERR_BADFORMAT for anything that is not a usable RIFF WAVE file,
 // AVIERR_FILEREAD when the file ends inside a header it announces or cannot be read, and
 // AVIERR_MEMORY when memory runs out.
 WavInfo ReadWavInfo(const ByteSource& source);

@@ -31,7 +31,7 @@ void CheckSoundtrack(const std::string& path) {
     try {
         const WavInfo info = ReadWavInfo(FileByteSource(file.Get()));
         if (info.Blocks() == 0) fail("it holds no sound");
-    } catch (const AviFileError& e) {
+    } catch (const EAviError& e) {
         fail(std::string("not a WAV file we can use (") + e.what() + ")");
     } catch (const std::system_error& e) {
         fail(e.code().message());

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/exceptions.h"
 
 namespace fw {
 
-// Raised by the video player for a file it cannot open and for operations that need an open video.
-class MediaError : public std::runtime_error {
+// The media module's error: raised by the video playback for a file it cannot open and for
+// operations that need an open video.
+class MediaError : public Exception {
 public:
-    explicit MediaError(const std::string& message) : std::runtime_error(message) {}
+    explicit MediaError(const std::string& message) : Exception(message) {}
 };
 
 }  // namespace fw

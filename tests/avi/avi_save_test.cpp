@@ -394,8 +394,8 @@ TEST(AviSave, SoundFileShrinkingBeforeTheSaveIsAReadError) {
     try {
         SaveAviFile(out, work.Video, &audio);
         ADD_FAILURE() << "saved";
-    } catch (const AviFileError& e) {
-        EXPECT_EQ(e.Code, AVIERR_FILEREAD);
+    } catch (const EAviError& e) {
+        EXPECT_EQ(e.Code(), AVIERR_FILEREAD);
     }
     EXPECT_FALSE(test::FileExists(out));
 }

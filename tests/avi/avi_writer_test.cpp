@@ -359,6 +359,18 @@ TEST_F(AviWriterTest, FailedFinalSaveNamesTheFileAndTheReason) {
     }
 }
 
+TEST_F(AviWriterTest, AnErrorWhileTheFramesAreWrittenReachesTheCallerAsRaised) {
+    // Frames are drawn into the file as it is written. An error raised then (by a frame, or as
+    // here by the progress notification) must not be taken for a failed read of the soundtrack,
+    // whose coded errors the save turns into the soundtrack's messages.
+    for (int i = 0; i < 3; ++i) writer.Bitmaps().push_back(PatternBitmap(8, 8, i));
+    writer.OnProgress = [](ProgressStage stage, std::uint8_t percent, const std::string&) {
+        if (stage == ProgressStage::Running && percent > 50) throw EAviError("frame 2 is gone");
+    };
+    EXPECT_EQ(MessageOf(writer), "frame 2 is gone");
+    ExpectNothingLeft();
+}
+
 TEST_F(AviWriterTest, LongRecordingGoesOnInOpenDmlParts) {
     for (int i = 0; i < 40; ++i) writer.Bitmaps().push_back(PatternBitmap(34, 19, i));
     writer.RiffSizeLimit = 64 * 1024;  // about 8 frames of 102 x 76 a part

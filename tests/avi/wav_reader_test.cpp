@@ -165,8 +165,8 @@ TEST(WavReader, RefusesBrokenFilesWithTheirErrorKind) {
         try {
             ReadWavInfo(MemoryByteSource(c.File));
             ADD_FAILURE() << "accepted";
-        } catch (const AviFileError& e) {
-            EXPECT_EQ(e.Code, c.Code) << e.what();
+        } catch (const EAviError& e) {
+            EXPECT_EQ(e.Code(), c.Code) << e.what();
         }
     }
 }

@@ -61,5 +61,6 @@ add_library(fw_swf STATIC
 )
 set_target_properties(fw_swf PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_include_directories(fw_swf PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(fw_swf PRIVATE ZLIB::ZLIB PkgConfig::LZMA)
+# fw_platform for the exceptions' common base (platform/exceptions.h).
+target_link_libraries(fw_swf PUBLIC fw_platform PRIVATE ZLIB::ZLIB PkgConfig::LZMA)
 frameweld_warnings(fw_swf)
