@@ -360,11 +360,14 @@ TEST(Avm1PlayerClasses, DrawnClipsHaveBoundsInEverySpace) {
          "120 20 180 50\n60\n"},
         {"setting the width scales",
          with({SetMember(Var("mc"), "_width", Num(90)), Trace(Path("mc._xscale"))}), "300\n"},
-        // Nothing drawn: the player's no-bounds value, in single precision in an SWF 8 movie.
+        // Nothing drawn: the player's no-bounds value, exact in the clip's own space and in
+        // single precision once carried into another clip's space in an SWF 8 movie.
         {"clear forgets the drawing",
          with({Do(Call(Var("mc"), "clear")), Trace(Path("mc._width")),
-               rect(Call(Var("mc"), "getBounds"))}),
-         "0\n6710886.4 6710886.4 6710886.4 6710886.4\n"},
+               rect(Call(Var("mc"), "getBounds")),
+               rect(Call(Var("mc"), "getBounds", {Var("_root")}))}),
+         "0\n6710886.35 6710886.35 6710886.35 6710886.35\n"
+         "6710886.4 6710886.4 6710886.4 6710886.4\n"},
         {"points between the clip and the stage",
          with({SetMember(Var("mc"), "_x", Num(5)), SetMember(Var("mc"), "_yscale", Num(50)),
                Let("p", New("Object")), SetMember(Var("p"), "x", Num(10)),

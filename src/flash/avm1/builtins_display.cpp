@@ -16,20 +16,18 @@ ClipId ThisClip(Vm& vm, const Value& self) {
     return o->clip;
 }
 
-// The target space argument of getBounds: a clip or a path to one; none means the clip itself.
+// The target space argument of getBounds: a clip, or anything else as the path its string
+// names (so undefined looks for a child named "undefined"); none means the clip itself.
 ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
     ok = true;
     if (args.empty()) return self;
     const Value& v = args[0];
     if (Object* o = v.AsObject(); o && o->kind == Kind::Clip)
         return vm.GetHost().Alive(o->clip) ? o->clip : (ok = false, 0);
-    if (v.IsString() && !v.AsString().empty()) {
-        const ClipId c = vm.ResolveTarget(self, v.AsString());
-        ok = c != 0;
-        return c;
-    }
-    ok = false;
-    return 0;
+    const std::string path = vm.ToString(v);
+    const ClipId c = path.empty() ? 0 : vm.ResolveTarget(self, path);
+    ok = c != 0;
+    return c;
 }
 
 // SWF 8 code asking switches the player's "no bounds" answer to single precision: getRect
@@ -39,9 +37,11 @@ Value BoundsObject(Vm& vm, ClipId clip, ClipId space, bool switchFirst) {
         vm.singlePrecisionNoBounds = true;
     double box[4] = {};
     if (!vm.GetHost().Bounds(clip, space, box)) {
-        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF twips,
-        // or that value after single precision
-        for (double& d : box) d = vm.singlePrecisionNoBounds ? 6710886.4 : 6710886.35;
+        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF twips;
+        // carried into another clip's space it goes through single precision once the player
+        // has switched to it
+        const bool carried = space != clip && vm.singlePrecisionNoBounds;
+        for (double& d : box) d = carried ? 6710886.4 : 6710886.35;
     }
     if (vm.Version() >= 8) vm.singlePrecisionNoBounds = true;
     Object* r = vm.NewPlain();

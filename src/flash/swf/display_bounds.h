@@ -15,8 +15,13 @@ struct BoundsBox {
 
 // The object's content (its character or children, not its own matrix) mapped by toSpace.
 BoundsBox ContentBounds(const DisplayObject& object, const Matrix& toSpace);
-// The box's corners through m, boxed again in whole twips.
-BoundsBox TransformBox(const BoundsBox& box, const Matrix& m);
+// The box (an object's content bounds) through the object's matrix m: each corner mapped as
+// the player maps points forward, each product in whole twips, then boxed.
+BoundsBox PlacedBox(const BoundsBox& box, const Matrix& m);
+// The box's corners carried to the stage by toStage, each stage point then through fromStage
+// (a target's inverse stage matrix), boxed there: the corners are not boxed on the way, so
+// a rotation there and back does not inflate the box.
+BoundsBox BoxInSpace(const BoundsBox& box, const Matrix& toStage, const Matrix& fromStage);
 // Inverse of an affine matrix; the identity when it has none.
 Matrix Inverse(const Matrix& m);
 

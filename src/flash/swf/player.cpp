@@ -843,7 +843,7 @@ struct Player::Impl final : avm1::Host {
             return std::atan2(m.rotateSkew0, m.scaleX) * 180.0 / std::numbers::pi;
         case avm1::kPropWidth:
         case avm1::kPropHeight: {
-            const BoundsBox b = ContentBounds(o, m);
+            const BoundsBox b = PlacedBox(ContentBounds(o, Matrix{}), m);
             if (b.empty) return 0;
             return (index == avm1::kPropWidth ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
         }
@@ -915,7 +915,7 @@ struct Player::Impl final : avm1::Host {
         case avm1::kPropHeight: {
             // scales the clip so that its bounds in the parent take the size
             const bool w = index == avm1::kPropWidth;
-            const BoundsBox b = ContentBounds(o, m);
+            const BoundsBox b = PlacedBox(ContentBounds(o, Matrix{}), m);
             const double now = (w ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
             if (b.empty || now <= 0 || v < 0) break;
             const double factor = v / now;
@@ -1112,17 +1112,7 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return false;
         BoundsBox b = ContentBounds(*tl->object, Matrix{});
-        if (space != c) {
-            // as the reference player does: the box on the stage, then that box in the target's
-            // coordinates, each matrix with its translation in whole twips
-            auto whole = [](Matrix m) {
-                m.translateX = std::round(m.translateX);
-                m.translateY = std::round(m.translateY);
-                return m;
-            };
-            b = TransformBox(TransformBox(b, whole(StageMatrix(c))),
-                             whole(Inverse(StageMatrix(space))));
-        }
+        if (space != c) b = BoxInSpace(b, StageMatrix(c), Inverse(StageMatrix(space)));
         if (b.empty) return false;
         // the player keeps bounds in whole twips
         box[0] = std::round(b.xMin) / 20.0;
