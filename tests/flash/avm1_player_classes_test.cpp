@@ -360,6 +360,11 @@ TEST(Avm1PlayerClasses, DrawnClipsHaveBoundsInEverySpace) {
          "120 20 180 50\n60\n"},
         {"setting the width scales",
          with({SetMember(Var("mc"), "_width", Num(90)), Trace(Path("mc._xscale"))}), "300\n"},
+        // The player sets the content's own x axis even when a quarter turn lays it upright.
+        {"a quarter-turned clip's width sets its x scale",
+         with({SetMember(Var("mc"), "_rotation", Num(90)), SetMember(Var("mc"), "_width", Num(60)),
+               Trace(Path("mc._xscale")), Trace(Path("mc._yscale"))}),
+         "200\n100\n"},
         // Nothing drawn: the player's no-bounds value, exact in the clip's own space and in
         // single precision once carried into another clip's space in an SWF 8 movie.
         {"clear forgets the drawing",

@@ -127,6 +127,20 @@ BoundsBox BoxInSpace(const BoundsBox& box, const Matrix& toStage, const Matrix& 
     return out;
 }
 
+std::pair<double, double> ScalesForSize(bool width, double size, double w, double h, double W,
+                                        double H, double xs, double ys, double rot) {
+    const double c = std::abs(std::cos(rot)), s = std::abs(std::sin(rot));
+    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    if (width) {
+        const double sx = finite(size / (c * w + s * h));
+        const double sy = finite(H / (c * h + s * w));
+        return {sx, std::copysign(sy, ys)};
+    }
+    const double sy = finite(size / (s * w + c * h));
+    const double sx = finite(W / (c * w + s * h));
+    return {std::copysign(sx, xs), sy};
+}
+
 Matrix Inverse(const Matrix& m) {
     const double det = m.scaleX * m.scaleY - m.rotateSkew1 * m.rotateSkew0;
     if (det == 0 || !std::isfinite(det)) return Matrix{};

@@ -913,16 +913,14 @@ struct Player::Impl final : avm1::Host {
             break;
         case avm1::kPropWidth:
         case avm1::kPropHeight: {
-            // scales the clip so that its bounds in the parent take the size
-            const bool w = index == avm1::kPropWidth;
-            const BoundsBox b = PlacedBox(ContentBounds(o, Matrix{}), m);
-            const double now = (w ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
-            if (b.empty || now <= 0 || v < 0) break;
-            const double factor = v / now;
-            if (w)
-                rebuild(xs * factor, ys, rot);
-            else
-                rebuild(xs, ys * factor, rot);
+            const BoundsBox b = ContentBounds(o, Matrix{});
+            const BoundsBox p = PlacedBox(b, m);
+            const double w = (b.xMax - b.xMin) / 20.0, h = (b.yMax - b.yMin) / 20.0;
+            if (b.empty || w <= 0 || h <= 0 || v < 0) break;
+            const auto [sx, sy] =
+                ScalesForSize(index == avm1::kPropWidth, v, w, h, (p.xMax - p.xMin) / 20.0,
+                              (p.yMax - p.yMin) / 20.0, xs, ys, rot);
+            rebuild(sx, sy, rot);
             break;
         }
         default:
