@@ -972,6 +972,7 @@ struct Player::Impl final : avm1::Host {
             obj.clipActions = copyOf->clipActions;
             obj.visible = copyOf->visible;
             obj.drawnBounds = copyOf->drawnBounds;
+            obj.drawnEdges = copyOf->drawnEdges;
         }
         if (character) {
             Instantiate(*tl, obj, true);
@@ -1019,6 +1020,7 @@ struct Player::Impl final : avm1::Host {
         c.clipActions = o.clipActions;
         c.visible = o.visible;
         c.drawnBounds = o.drawnBounds;
+        c.drawnEdges = o.drawnEdges;
         return c;
     }
     bool Remove(avm1::ClipId c) override {
@@ -1136,8 +1138,18 @@ struct Player::Impl final : avm1::Host {
         }
         d = r;
     }
+    void AddDrawnEdge(avm1::ClipId c, const DrawnEdge& edge) override {
+        // a runaway drawing loop stops adding what hit tests would have to walk
+        constexpr std::size_t kMaxDrawnEdges = 1 << 20;
+        TimelineState* tl = Live(c);
+        if (tl && tl->object && tl->object->drawnEdges.size() < kMaxDrawnEdges)
+            tl->object->drawnEdges.push_back(edge);
+    }
     void ClearDrawing(avm1::ClipId c) override {
-        if (TimelineState* tl = Live(c); tl && tl->object) tl->object->drawnBounds.reset();
+        if (TimelineState* tl = Live(c); tl && tl->object) {
+            tl->object->drawnBounds.reset();
+            tl->object->drawnEdges.clear();
+        }
     }
     avm1::Affine LocalMatrix(avm1::ClipId c) override {
         TimelineState* tl = Live(c);
