@@ -1150,7 +1150,12 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     // SWF 5 code takes all three from `this` (or the caller's target) instead. Accessors,
     // conversions and event methods run as closures whoever triggers them.
     const bool special = std::exchange(specialCall_, false);
-    const int callerVersion = version_;
+    // the caller's version (and realm) come back however the call ends
+    struct Restore {
+        Vm& vm;
+        int saved;
+        ~Restore() { vm.SetVersion(saved); }
+    } restore{*this, version_};
     ClipId thisClip = 0;
     if (Object* o = self.AsObject(); o && o->kind == Kind::Clip && host_.Alive(o->clip))
         thisClip = o->clip;
@@ -1195,11 +1200,6 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
         ~Constructing() { flag = saved; }
     } constructing{inConstructor_, inConstructor_};
     inConstructor_ = std::exchange(constructNext_, false);
-    struct Restore {
-        Vm& vm;
-        int saved;
-        ~Restore() { vm.SetVersion(saved); }
-    } restore{*this, callerVersion};
     SetVersion(c.version);
 
     Object* argsObj = NewArray(args);
