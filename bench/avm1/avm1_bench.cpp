@@ -3,7 +3,7 @@
 // ratio is what one iteration of the script costs in iterations of the native loop; each script
 // also prints its result, which must equal the native one.
 //
-//   bench_avm1 [--seconds S]
+//   bench_avm1 [--seconds S] [--only NAME]   (NAME: a loop's name, for profiling one)
 
 #include <algorithm>
 #include <chrono>
@@ -282,9 +282,13 @@ std::vector<Workload> Workloads() {
 
 int main(int argc, char** argv) {
     double seconds = 1.0;
-    for (int i = 1; i < argc; ++i)
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::max(0.05, std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
+    }
 
     // Loading a movie (the built-in objects included) is measured apart and taken off.
     const auto empty = std::make_shared<const fw::swf::Movie>(fw::swf::ReadMovie(Movie(Asm())));
@@ -293,6 +297,7 @@ int main(int argc, char** argv) {
     std::printf("%-18s %14s %14s %10s\n", "loop", "script ns/it", "C++ ns/it", "ratio");
     int failures = 0;
     for (const Workload& w : Workloads()) {
+        if (!only.empty() && only != w.name) continue;
         const auto movie =
             std::make_shared<const fw::swf::Movie>(fw::swf::ReadMovie(Movie(w.script)));
         const std::string scriptResult = RunScript(movie);
