@@ -2,6 +2,7 @@
 #include "app/file_name_part.h"
 #include "app/form1.h"
 #include "app/panel_geometry.h"
+#include "app/recording_status.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -108,9 +109,15 @@ void TForm1::bsSkinButton3Click() {
     FitVideoToPanel();
     bsSkinButton9->show();
     Timer1->SetEnabled(true);
+    aviGifStatus->Start();
 }
 
 void TForm1::bsSkinButton9Click() {
+    // Asked before the player is stopped: only a video that stopped at its end ended by itself.
+    const bool atEnd = VideoSet() && MediaPlayer1->Mode() == PlayerMode::ModeStopped &&
+                       MediaPlayer1->Length() > 0 &&
+                       MediaPlayer1->Position() >= MediaPlayer1->Length();
+    aviGifStatus->Finish(atEnd);
     Timer1->SetEnabled(false);
     if (VideoSet() && MediaPlayer1->Mode() == PlayerMode::ModePlaying) MediaPlayer1->Stop();
     ReleaseSourceClock(0);

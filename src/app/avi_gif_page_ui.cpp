@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "app/page_fields.h"
 #include "app/page_widgets.h"
+#include "app/recording_status.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@ void TForm1::BuildAviGifPage() {
     GroupBox1 = MakeGroupBox(page, tr("Video (AVI) Preview"), QRect(8, 8, 446, 412));
     PanelB = MakePanel(GroupBox1, Qt::black, kBlackPanel);
     Panel1 = MakePanel(PanelB, Qt::white, StageRect(settings, 0, 0));
+    aviGifStatus = new RecordingStatus(*PanelB, RecordingStatus::Source::Video);
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->SetDisplay(Panel1);
     MediaPlayer1->SetAutoRewind(true);

@@ -39,6 +39,7 @@ class QTabWidget;
 
 namespace fw {
 
+class RecordingStatus;
 class TGIFImage;
 class TShockwaveFlash;
 
@@ -158,6 +159,11 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
+
+    // The status lines of the three conversion pages' recordings.
+    RecordingStatus* aviGifStatus = nullptr;
+    RecordingStatus* swfGifStatus = nullptr;
+    RecordingStatus* swfAviStatus = nullptr;
 
     // --- handlers ---
     void FormCreate();

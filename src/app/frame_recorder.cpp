@@ -2,6 +2,7 @@
 // tick and the frame-delay fields.
 #include "app/bridge/bitmap_image.h"
 #include "app/form1.h"
+#include "app/recording_status.h"
 #include "flash/shockwave_flash.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
@@ -21,17 +22,21 @@ struct TForm1::RecorderPage {
     QComboBox* depthList;
     TColorComboBox* transparentColor;  // null on the AVI page
     bool aviDepths;                    // the depth list of the AVI page
+    RecordingStatus* status;
 };
 
 TForm1::RecorderPage TForm1::RecorderPageAt(int page) const {
     switch (page) {
     case 0:
-        return {0, Panel1, Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1, false};
+        return {0,     Panel1,      Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1,
+                false, aviGifStatus};
     case 1:
-        return {1,    Panel1x, Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x,
-                false};
+        return {
+            1,     Panel1x,     Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x,
+            false, swfGifStatus};
     default:
-        return {2, Panel1y, Timer1y, bsSkinSpinEdit1y, bsSkinComboBox1y, nullptr, true};
+        return {2,       Panel1y, Timer1y,     bsSkinSpinEdit1y, bsSkinComboBox1y,
+                nullptr, true,    swfAviStatus};
     }
 }
 
@@ -41,6 +46,13 @@ void TForm1::DiscardRecording() {
     // A start on any page discards the recorded video as well, and its sound.
     AviWriter1.Bitmaps().clear();
     movieSound_.reset();
+    // A recording still running on another page goes on into the new image: its count restarts.
+    for (RecordingStatus* status : {aviGifStatus, swfGifStatus, swfAviStatus}) {
+        if (status && status->Running())
+            status->Start();
+        else if (status)
+            status->Clear();
+    }
 }
 
 bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFirst) {
@@ -143,6 +155,7 @@ bool TForm1::CaptureTick(const RecorderPage& page) {
         .depthIndex = page.depthList->currentIndex()};
     Recording(*GifImage, DepthItems(page.aviDepths), page.aviDepths ? &AviWriter1 : nullptr)
         .Append(staging, settings);
+    page.status->AddFrame(GifImage->FrameAt(GifImage->ActiveFrame())->DelayMs());
     return true;
 }
 

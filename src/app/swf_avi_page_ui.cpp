@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "app/page_fields.h"
 #include "app/page_widgets.h"
+#include "app/recording_status.h"
 #include "flash/shockwave_flash.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@ void TForm1::BuildSwfAviPage() {
     PanelBy = MakePanel(GroupBox1y, Qt::black, kBlackPanel);
     Panel1y = new TShockwaveFlash(PanelBy);
     Panel1y->setGeometry(StageRect(settings, 1, 1));
+    swfAviStatus = new RecordingStatus(*PanelBy, RecordingStatus::Source::Movie);
 
     bsSkinTrackBar1y = new TTrackBar(GroupBox1y);
     bsSkinTrackBar1y->setGeometry(kTrackBar);

@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "app/page_fields.h"
 #include "app/page_widgets.h"
+#include "app/recording_status.h"
 #include "flash/shockwave_flash.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@ void TForm1::BuildSwfGifPage() {
     PanelBx = MakePanel(GroupBox1x, Qt::black, kBlackPanel);
     Panel1x = new TShockwaveFlash(PanelBx);
     Panel1x->setGeometry(StageRect(settings, 1, 1));
+    swfGifStatus = new RecordingStatus(*PanelBx, RecordingStatus::Source::Movie);
 
     bsSkinTrackBar1x = new TTrackBar(GroupBox1x);
     bsSkinTrackBar1x->setGeometry(kTrackBar);

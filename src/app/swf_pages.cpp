@@ -3,6 +3,7 @@
 #include "app/file_name_part.h"
 #include "app/form1.h"
 #include "app/panel_geometry.h"
+#include "app/recording_status.h"
 #include "flash/shockwave_flash.h"
 #include "platform/exceptions.h"
 
@@ -28,6 +29,7 @@ struct TForm1::SwfPage {
     TSpinEdit* widthField;
     TSpinEdit* heightField;
     const char* settingsHint;
+    RecordingStatus* status;
 };
 
 TForm1::SwfPage TForm1::SwfPageAt(int page) {
@@ -43,7 +45,8 @@ TForm1::SwfPage TForm1::SwfPageAt(int page) {
                 bsSkinButton9x,
                 bsSkinSpinEdit2x,
                 bsSkinSpinEdit3x,
-                QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE gif recording")};
+                QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE gif recording"),
+                swfGifStatus};
     return {2,
             Panel1y,
             PanelBy,
@@ -55,7 +58,8 @@ TForm1::SwfPage TForm1::SwfPageAt(int page) {
             bsSkinButton9y,
             bsSkinSpinEdit2y,
             bsSkinSpinEdit3y,
-            QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE avi recording")};
+            QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE avi recording"),
+            swfAviStatus};
 }
 
 namespace {
@@ -165,6 +169,7 @@ void TForm1::RestartMovieForRecording(const SwfPage& page) {
     }
     page.stopButton->show();
     page.captureTimer->SetEnabled(true);
+    page.status->Start();
 }
 
 namespace {
@@ -181,6 +186,10 @@ void TForm1::StopMovieIfPlaying(int page) {
 }
 
 void TForm1::StopMovieRecording(const SwfPage& page) {
+    // Asked before the movie is stopped: only a movie halted on its last frame ended by itself.
+    const TShockwaveFlash& flash = *page.flash;
+    page.status->Finish(MovieSet(flash) && !flash.Playing() && flash.TotalFrames() > 1 &&
+                        flash.CurrentFrame() >= flash.TotalFrames() - 1);
     page.captureTimer->SetEnabled(false);
     StopIfPlaying(*page.flash);
     ReleaseSourceClock(page.index);
