@@ -11,8 +11,10 @@ constexpr int kLineHeight = 20;
 RecordingStatus::RecordingStatus(QWidget& panel, Source source) : QLabel(&panel), source_(source) {
     setObjectName("recordingStatus");
     setGeometry(0, panel.height() - kLineHeight, panel.width(), kLineHeight);
-    setStyleSheet("QLabel { background-color: rgba(0, 0, 0, 170); color: white; padding: 0 6px; }");
+    setStyleSheet(
+        "QLabel { background-color: rgba(0, 0, 0, 170); color: white; padding: 2px 6px; }");
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setWordWrap(true);
     setAccessibleName(tr("Recording status"));
     hide();
 }
@@ -64,6 +66,10 @@ void RecordingStatus::Clear() {
 
 void RecordingStatus::Show(const QString& text) {
     setText(text);
+    // A long line (a long language, a large count) wraps upwards rather than being cut off.
+    const QWidget& panel = *parentWidget();
+    const int height = std::max(kLineHeight, heightForWidth(panel.width()));
+    setGeometry(0, panel.height() - height, panel.width(), height);
     show();
     raise();
 }

@@ -130,6 +130,12 @@ TEST_F(SwfRecordingStatusTest, RussianCountsTakeTheirPluralForms) {
     EXPECT_EQ(Shown(form, 1),
               QString::fromUtf8(
                   "Запись закончилась на последнем кадре ролика: 10 кадров, 1.0 с источника"));
+    // A line too long for the panel wraps upwards from the panel's bottom, whole.
+    const RecordingStatus& status = *form.swfGifStatus;
+    EXPECT_GE(status.height(), status.heightForWidth(status.width()));
+    EXPECT_GT(status.height(), status.fontMetrics().height() * 2);
+    EXPECT_EQ(status.geometry().bottom(), form.PanelBx->height() - 1);
+    EXPECT_EQ(status.width(), form.PanelBx->width());
 }
 
 class AviRecordingStatusTest : public AviPageTest {
