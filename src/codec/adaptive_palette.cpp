@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace fw {
@@ -271,23 +273,80 @@ constexpr std::array<std::array<int, 8>, 8> kBayer{{
     {63, 31, 55, 23, 61, 29, 53, 21},
 }};
 
-// The 24-bit pixels of a picture of 32-bit pixels, rows top-down.
-std::vector<std::uint32_t> ReadPixels(std::span<const std::uint8_t> pixels, std::int32_t width,
-                                      std::int32_t height, std::size_t stride) {
-    if (width <= 0 || height <= 0 || stride < std::size_t(width) * 4 ||
-        pixels.size() < stride * std::size_t(height - 1) + std::size_t(width) * 4)
-        throw std::invalid_argument("picture does not fit its pixels");
-    std::vector<std::uint32_t> rgb(std::size_t(width) * std::size_t(height));
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = pixels.data() + stride * std::size_t(y);
-        for (std::int32_t x = 0; x < width; ++x, row += 4)
-            rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
+// Working pictures of up to this many pixels keep their buffer between calls on a thread: a
+// recording reduces picture after picture of one size, and a fresh buffer each time costs its
+// clearing and page faults.
+constexpr std::size_t kKeptPixels = std::size_t{1} << 22;
+
+// One thread's reusable buffer for a role; given back (and let go when large) on leaving.
+class ScratchPixels {
+public:
+    explicit ScratchPixels(int role) : store_(Store(role)) {}
+    ~ScratchPixels() {
+        if (store_.capacity() > kKeptPixels) std::vector<std::uint32_t>().swap(store_);
     }
-    return rgb;
+    ScratchPixels(const ScratchPixels&) = delete;
+    ScratchPixels& operator=(const ScratchPixels&) = delete;
+
+    // The 24-bit pixels of a picture of 32-bit pixels, rows top-down.
+    std::span<const std::uint32_t> Read(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                        std::int32_t height, std::size_t stride) {
+        if (width <= 0 || height <= 0 || stride < std::size_t(width) * 4 ||
+            pixels.size() < stride * std::size_t(height - 1) + std::size_t(width) * 4)
+            throw std::invalid_argument("picture does not fit its pixels");
+        store_.resize(std::size_t(width) * std::size_t(height));
+        std::uint32_t* out = store_.data();
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = pixels.data() + stride * std::size_t(y);
+            for (std::int32_t x = 0; x < width; ++x, row += 4)
+                *out++ = (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
+        }
+        return store_;
+    }
+
+private:
+    static std::vector<std::uint32_t>& Store(int role) {
+        thread_local std::array<std::vector<std::uint32_t>, 2> stores;
+        return stores[std::size_t(role)];
+    }
+    std::vector<std::uint32_t>& store_;
+};
+
+// What was worked out for each colour met so far, in a table of fixed size: a picture repeats
+// its colours (a photo-like frame has a few thousand in a hundred thousand pixels), so most are
+// worked out once. A colour whose slot another took is worked out again.
+template <typename T>
+class ColorMemo {
+public:
+    ColorMemo() { keys_.fill(kEmpty); }
+    template <typename Compute>
+    const T& Get(std::uint32_t rgb, Compute&& compute) {
+        const std::size_t slot = (rgb * 0x9E3779B1u) >> (32 - kBits);
+        if (keys_[slot] != rgb) {
+            keys_[slot] = rgb;
+            values_[slot] = compute(rgb);
+        }
+        return values_[slot];
+    }
+
+private:
+    static constexpr int kBits = 13;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no 24-bit colour
+    std::array<std::uint32_t, std::size_t{1} << kBits> keys_;
+    std::array<T, std::size_t{1} << kBits> values_{};
+};
+
+// Squared distance of a colour from a table entry, channels unweighted.
+inline std::int64_t PixelError(std::uint32_t rgb, const std::uint8_t* entry) {
+    std::int64_t sum = 0;
+    for (int c = 0; c < 3; ++c) {
+        const int d = Channel(rgb, c) - entry[c];
+        sum += d * d;
+    }
+    return sum;
 }
 
-double SquaredError(const std::vector<std::uint32_t>& rgb, const std::vector<std::uint8_t>& indexes,
+double SquaredError(std::span<const std::uint32_t> rgb, const std::vector<std::uint8_t>& indexes,
                     const RgbTable& colors) {
     double sum = 0;
     for (std::size_t i = 0; i < rgb.size(); ++i) {
@@ -307,8 +366,9 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
                                                std::size_t stride, const ReducedBefore& before,
                                                const AdaptivePicture& own, int maxColors,
                                                std::optional<std::uint32_t> key, double margin) {
-    const std::vector<std::uint32_t> rgb = ReadPixels(pixels, width, height, stride);
-    const std::vector<std::uint32_t> old = ReadPixels(before.pixels, width, height, stride);
+    ScratchPixels rgbStore(0), oldStore(1);
+    const std::span<const std::uint32_t> rgb = rgbStore.Read(pixels, width, height, stride);
+    const std::span<const std::uint32_t> old = oldStore.Read(before.pixels, width, height, stride);
     const std::size_t count = rgb.size();
     if (before.colors == nullptr || before.indexes.size() != count || own.indexes.size() != count)
         return std::nullopt;
@@ -344,23 +404,37 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
             indexOf.push_back(static_cast<std::uint8_t>(i));
         }
         const PaletteSearch search(palette);
+        struct Reduced {
+            std::uint8_t index = 0;
+            std::int64_t error = 0;
+        };
+        auto memo = std::make_unique<ColorMemo<Reduced>>();
+        const auto reduce = [&](std::uint32_t c) {
+            Reduced r;
+            r.index = key && c == *key ? static_cast<std::uint8_t>(keyIndex)
+                                       : indexOf[std::size_t(search.Find(
+                                             Channel(c, 0), Channel(c, 1), Channel(c, 2)))];
+            r.error = PixelError(c, colors.Entries[r.index]);
+            return r;
+        };
+        // The error is summed in integers as it goes, exactly as a second pass would give it.
+        std::int64_t error = 0;
         std::uint32_t last = ~0u;
-        std::uint8_t lastIndex = 0;
+        Reduced lastReduced;
         for (std::size_t i = 0; i < count; ++i) {
             if (rgb[i] == old[i]) {
                 out.indexes[i] = before.indexes[i];
+                error += PixelError(rgb[i], colors.Entries[before.indexes[i]]);
                 continue;
             }
             if (rgb[i] != last) {
                 last = rgb[i];
-                lastIndex = key && rgb[i] == *key
-                                ? static_cast<std::uint8_t>(keyIndex)
-                                : indexOf[std::size_t(search.Find(
-                                      Channel(rgb[i], 0), Channel(rgb[i], 1), Channel(rgb[i], 2)))];
+                lastReduced = memo->Get(rgb[i], reduce);
             }
-            out.indexes[i] = lastIndex;
+            out.indexes[i] = lastReduced.index;
+            error += lastReduced.error;
         }
-        out.error = SquaredError(rgb, out.indexes, out.colors);
+        out.error = static_cast<double>(error);
         return out;
     };
     // Besides the margin, a mean squared error of half a step per channel, which no eye sees: a
@@ -406,7 +480,8 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
                                 std::int32_t height, std::size_t stride, int maxColors,
                                 std::optional<std::uint32_t> key, DitherMode dither) {
     if (maxColors < 2 || maxColors > 256) throw std::invalid_argument("colour count out of range");
-    const std::vector<std::uint32_t> rgb = ReadPixels(pixels, width, height, stride);
+    ScratchPixels store(0);
+    const std::span<const std::uint32_t> rgb = store.Read(pixels, width, height, stride);
     const std::size_t count = rgb.size();
 
     // The histogram: distinct colours with their counts, the key colour set apart.

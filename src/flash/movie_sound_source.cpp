@@ -28,7 +28,7 @@ bool MovieSoundSource::MovieHasSound(const swf::Movie& movie) {
 
 void MovieSoundSource::Step(const swf::Player& player) {
     now_ = sound::MsToSamples(static_cast<double>(player.Ticks()) * tickMs_);
-    mixer_.Step(now_, player.SoundFrames(), player.ScriptSoundEvents());
+    mixer_.Step(now_, player);
 }
 
 void MovieSoundSource::Render(std::int64_t from, std::span<std::int16_t> out) {

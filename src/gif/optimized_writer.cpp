@@ -47,6 +47,8 @@ struct PendingFrame {
     std::vector<uint8_t> keep;   // unchanged pixels as the transparent index
     std::vector<uint8_t> plain;  // unchanged pixels as their own index; empty when the same
     std::vector<uint8_t> mixed;  // each unchanged pixel as either, for the fewest runs
+    // unchanged pixels as the transparent index only in stretches of more than one colour
+    std::vector<uint8_t> stretches;
 };
 
 template <class T>
@@ -133,7 +135,7 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
 // The smallest of the frame's spellings, with its graphic control extension in front.
 std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globalBits) {
     CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits);
-    for (const auto* pixels : {&frame.plain, &frame.mixed}) {
+    for (const auto* pixels : {&frame.plain, &frame.mixed, &frame.stretches}) {
         if (pixels->empty()) continue;
         CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits);
         if (other.bytes.size() < best.bytes.size()) best = std::move(other);
@@ -176,6 +178,32 @@ std::vector<uint8_t> FewestRuns(const std::vector<uint8_t>& keep,
     for (size_t i = count; i-- > 0;) {
         out[i] = value(i, s);
         s = (from[i] >> s) & 1;
+    }
+    return out;
+}
+
+// Another way between the two spellings: a stretch of unchanged pixels (running on across rows)
+// keeps its own index while it is one colour, which lengthens the runs around it, and becomes
+// transparent as a whole once a second colour joins it.
+std::vector<uint8_t> ColorfulStretches(const std::vector<uint8_t>& keep,
+                                       const std::vector<uint8_t>& plain, uint8_t transparent) {
+    std::vector<uint8_t> out = plain;
+    size_t begin = 0;
+    int colors = 0;  // in the stretch so far: 0 outside one, 1, or 2 for more than one
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (keep[i] != transparent) {
+            colors = 0;
+            continue;
+        }
+        if (colors == 0) {
+            begin = i;
+            colors = 1;
+        } else if (colors == 1 && plain[i] != plain[i - 1]) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(begin),
+                      out.begin() + static_cast<std::ptrdiff_t>(i), transparent);
+            colors = 2;
+        }
+        if (colors == 2) out[i] = transparent;
     }
     return out;
 }
@@ -270,6 +298,11 @@ public:
                     if (const auto [index, c] = colorOf(x, y); true)
                         pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
             pending.mixed = FewestRuns(pending.keep, pending.plain);
+            pending.stretches =
+                ColorfulStretches(pending.keep, pending.plain, static_cast<uint8_t>(transparent));
+            if (pending.stretches == pending.mixed || pending.stretches == pending.plain ||
+                pending.stretches == pending.keep)
+                pending.stretches.clear();
         }
 
         for (int32_t y = 0; y < frame.height; ++y)
@@ -284,6 +317,83 @@ private:
     std::vector<Composed> pixels_;
 };
 
+// The composed picture by colour, frame after frame, telling which entries of each frame's table
+// its changing pixels take. Frames larger than the picture so far widen it.
+class ChangeTracker {
+public:
+    // Draws the frame; `changing` marks the entries of the pixels it changes.
+    void Add(const IndexedFrame& frame, std::array<bool, 256>& changing) {
+        Fit(frame.width, frame.height);
+        std::array<Composed, 256> colors{};
+        for (int i = 0; i < std::min(frame.colors.Count, 256); ++i)
+            if (i != frame.transparent) colors[static_cast<size_t>(i)] = ColorAt(frame.colors, i);
+        changing.fill(false);
+        for (int32_t y = 0; y < frame.height; ++y) {
+            const uint8_t* in = &frame.indexes[static_cast<size_t>(y) * frame.width];
+            Composed* row = &pixels_[static_cast<size_t>(y) * width_];
+            for (int32_t x = 0; x < frame.width; ++x) {
+                const Composed c = colors[in[x]];
+                if (c == 0 || c == row[x]) continue;
+                row[x] = c;
+                changing[in[x]] = true;
+            }
+        }
+    }
+
+private:
+    void Fit(int32_t width, int32_t height) {
+        if (width <= width_ && height <= height_) return;
+        const int32_t w = std::max(width, width_), h = std::max(height, height_);
+        std::vector<Composed> grown(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        for (int32_t y = 0; y < height_; ++y)
+            std::copy_n(&pixels_[static_cast<size_t>(y) * width_], width_,
+                        &grown[static_cast<size_t>(y) * w]);
+        pixels_ = std::move(grown);
+        width_ = w;
+        height_ = h;
+    }
+
+    int32_t width_ = 0, height_ = 0;
+    std::vector<Composed> pixels_;
+};
+
+// The shared table's colours in an order that lets the most frames code with short codes: a
+// frame's code size follows the highest entry its rectangle takes. From the last place down,
+// each place goes to the colour the fewest frames still wait for; a frame whose colour went to a
+// high place no longer counts for its others (it takes long codes anyway). `order` breaks ties:
+// the colour later in it takes the higher place.
+std::vector<size_t> OrderForShortCodes(const std::vector<size_t>& order,
+                                       const std::vector<std::vector<uint8_t>>& needed) {
+    const size_t n = order.size();
+    std::vector<std::vector<size_t>> framesOf(n);
+    std::vector<uint64_t> waiting(n, 0);
+    for (size_t f = 0; f < needed.size(); ++f) {
+        for (const uint8_t c : needed[f]) {
+            if (c >= n) continue;
+            framesOf[c].push_back(f);
+            ++waiting[c];
+        }
+    }
+    std::vector<bool> counted(needed.size(), true), placed(n, false);
+    std::vector<size_t> out(n);
+    for (size_t place = n; place-- > 0;) {
+        size_t pick = n;
+        for (size_t k = n; k-- > 0;) {
+            const size_t c = order[k];
+            if (!placed[c] && (pick == n || waiting[c] < waiting[pick])) pick = c;
+        }
+        placed[pick] = true;
+        out[place] = pick;
+        for (const size_t f : framesOf[pick]) {
+            if (!counted[f]) continue;
+            counted[f] = false;
+            for (const uint8_t c : needed[f])
+                if (c < n) --waiting[c];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& settings,
@@ -294,6 +404,10 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
     // so that the frames are read whole only once more, when they are coded.
     std::vector<RgbTable> colorsOf(count);
     std::vector<std::array<bool, 256>> usedOf(count);
+    // The entries of each frame's table that its changing pixels take: what decides the code
+    // size a frame can have under a shared table.
+    std::vector<std::array<bool, 256>> changingOf(count);
+    ChangeTracker changes;
     int32_t screenWidth = 0, screenHeight = 0;
     bool keyed = false;  // some frame has a transparent index of its own
     for (size_t f = 0; f < count; ++f) {
@@ -313,6 +427,7 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
         for (const uint8_t index : frame.indexes) used[index] = true;
         if (frame.transparent >= 0 && frame.transparent < 256)
             used[static_cast<size_t>(frame.transparent)] = false;
+        if (settings.optimize) changes.Add(frame, changingOf[f]);
     }
 
     // One global table when the frames' colours fit in it with an entry to spare, as the
@@ -320,6 +435,7 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
     // own tables would by more than a bit; otherwise when every frame has the same table.
     std::vector<uint32_t> union_;
     std::vector<size_t> uses;  // how many frames use each colour of the union
+    std::vector<std::vector<uint8_t>> needed(count);  // the union's colours each frame changes to
     int localBits = 1;
     std::vector<std::array<uint8_t, 256>> remaps;
     for (size_t f = 0; f < count; ++f) {
@@ -329,13 +445,18 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
             if (!used[static_cast<size_t>(i)]) continue;
             ++colorCount;
             const uint32_t rgb = ColorAt(colorsOf[f], i);
-            const auto at = std::ranges::find(union_, rgb);
+            auto at = std::ranges::find(union_, rgb);
             if (at != union_.end()) {
                 ++uses[static_cast<size_t>(at - union_.begin())];
             } else if (union_.size() < 256) {
                 union_.push_back(rgb);
                 uses.push_back(1);
+                at = union_.end() - 1;
+            } else {
+                continue;
             }
+            if (changingOf[f][static_cast<size_t>(i)])
+                needed[f].push_back(static_cast<uint8_t>(at - union_.begin()));
         }
         localBits = std::max<int>(localBits, TableBitsFor(colorCount + 1));
     }
@@ -365,20 +486,19 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
     RgbTable globalTable = colorsOf[common];
     int32_t spare = -1;
     if (united) {
-        // The transparent index first and the colours most frames use next, so that a frame of
-        // few colours codes with short codes (a code size below the table's).
+        // The colours the most frames change to first, so that a frame of few colours codes with
+        // short codes (a code size below the table's).
         std::vector<size_t> order(union_.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::ranges::sort(order, [&](size_t a, size_t b) {
             return uses[a] != uses[b] ? uses[a] > uses[b] : union_[a] < union_[b];
         });
+        order = OrderForShortCodes(order, needed);
         globalTable = RgbTable{};
-        // The transparent entry is spared unless it would lengthen every code by a bit: then
-        // each frame takes as transparent an entry none of its changing pixels uses, as long as
-        // no frame needs one for the user's transparent colour.
-        const auto colorCount = static_cast<int32_t>(union_.size());
-        if (keyed || TableBitsFor(colorCount + 1) == TableBitsFor(colorCount))
-            spare = globalTable.Count++;
+        // An entry is spared as the transparent one only when a frame needs it for the user's
+        // transparent colour: otherwise each frame takes as transparent an entry none of its
+        // changing pixels uses, which keeps the entries it needs, and so its codes, low.
+        if (keyed) spare = globalTable.Count++;
         std::vector<std::pair<uint32_t, uint8_t>> indexOf;
         for (const size_t i : order) {
             const uint32_t rgb = union_[i];

@@ -65,7 +65,20 @@ void FillRow(PixelDepth depth, uint8_t* row, int32_t x0, int32_t x1, uint32_t va
         std::memset(row + x0, static_cast<int>(value), static_cast<size_t>(x1 - x0));
         return;
     }
-    for (int32_t x = x0; x < x1; ++x) pixel_rows::StorePixel(depth, row, x, value);
+    const int bits = PixelDepthBits(depth);
+    if (bits < 8 || x1 <= x0) {
+        for (int32_t x = x0; x < x1; ++x) pixel_rows::StorePixel(depth, row, x, value);
+        return;
+    }
+    // One pixel stored, then copied over the rest in doubling runs.
+    pixel_rows::StorePixel(depth, row, x0, value);
+    uint8_t* first = row + static_cast<size_t>(x0) * static_cast<size_t>(bits / 8);
+    const size_t total = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bits / 8);
+    for (size_t done = static_cast<size_t>(bits / 8); done < total;) {
+        const size_t run = std::min(done, total - done);
+        std::memcpy(first + done, first, run);
+        done += run;
+    }
 }
 
 }  // namespace

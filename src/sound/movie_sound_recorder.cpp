@@ -8,14 +8,12 @@ MovieSoundRecorder::MovieSoundRecorder(const swf::Player& player, double tickMs,
     : movie_(player.SharedMovie()), tickMs_(tickMs),
       startMs_(std::llround(static_cast<double>(player.Ticks()) * tickMs)),
       mixer_(movie_, MsToSamples(static_cast<double>(endMs))) {
-    mixer_.Step(MsToSamples(static_cast<double>(player.Ticks()) * tickMs_), player.SoundFrames(),
-                player.ScriptSoundEvents());
+    mixer_.Step(MsToSamples(static_cast<double>(player.Ticks()) * tickMs_), player);
 }
 
 void MovieSoundRecorder::Step(const swf::Player& player, std::uint64_t ticks) {
     if (&player.GetMovie() != movie_.get()) return;
-    mixer_.Step(MsToSamples(static_cast<double>(ticks) * tickMs_), player.SoundFrames(),
-                player.ScriptSoundEvents());
+    mixer_.Step(MsToSamples(static_cast<double>(ticks) * tickMs_), player);
 }
 
 long long MovieSoundRecorder::FirstPlaysEndMs() const {

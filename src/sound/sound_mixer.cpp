@@ -13,6 +13,8 @@ constexpr std::size_t kMaxWarnings = 50;
 constexpr std::size_t kMaxVoices = 100000;
 // Decoded event sounds kept at once, in sample frames (about 20 minutes).
 constexpr std::int64_t kMaxDecodedTotal = std::int64_t{kOutputRate} * 60 * 20;
+// Changes of volume or pan kept over a whole recording (a fade is one change per frame).
+constexpr std::size_t kMaxGainChanges = 1 << 20;
 
 std::int16_t Clamp16(std::int64_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));
@@ -55,12 +57,12 @@ struct SoundMixer::Voice {
     SampleTime end = 0;  // exclusive
     std::int64_t in = 0;
     std::int64_t length = 0;  // of one play, in sample frames
-    // Started by a script: the clip it speaks for, its own SoundInfo, and the channel gains of
-    // its transform (left from left and right, right from right and left).
+    // The clip whose timeline or script started it (0: the movie as a whole), and how its
+    // scripts' transforms changed its level while it played.
     std::uint64_t owner = 0;
+    GainChanges gains;
     bool scripted = false;
-    std::shared_ptr<const swf::SoundInfo> ownInfo;
-    double ll = 1, lr = 0, rr = 1, rl = 0;
+    std::shared_ptr<const swf::SoundInfo> ownInfo;  // a script's start has no tag to point into
 };
 
 struct SoundMixer::StreamRun {
@@ -70,6 +72,7 @@ struct SoundMixer::StreamRun {
     std::unique_ptr<SoundDecoder> decoder;  // while the stream runs
     int lastFrame = 0;
     std::uint64_t lastStep = 0;
+    GainChanges gains;
 };
 
 SoundMixer::SoundMixer(std::shared_ptr<const swf::Movie> movie, SampleTime end)
@@ -91,7 +94,8 @@ void SoundMixer::Step(SampleTime time, std::span<const swf::SoundFrameEntry> fra
             entry.frame >= static_cast<int>(entry.source->frames.size()))
             continue;
         const swf::Frame& frame = entry.source->frames[static_cast<std::size_t>(entry.frame)];
-        for (const swf::StartSound& start : frame.startSounds) StartEvent(time, start);
+        for (const swf::StartSound& start : frame.startSounds)
+            StartEvent(time, start, entry.timeline);
         if (frame.streamBlock && entry.source->streamHead)
             FeedStream(time, entry, *entry.source->streamHead, *frame.streamBlock);
     }
@@ -128,7 +132,49 @@ SoundMixer::Pcm SoundMixer::Decoded(const swf::Sound& sound) {
     return pcm;
 }
 
-void SoundMixer::StartEvent(SampleTime time, const swf::StartSound& start) {
+void SoundMixer::ChangeGains(GainChanges& changes, SampleTime time, const swf::SoundGains& gains) {
+    const swf::SoundGains now = changes.empty() ? swf::SoundGains{} : changes.back().second;
+    if (gains == now) return;
+    if (!changes.empty() && changes.back().first == time) {
+        changes.back().second = gains;
+        return;
+    }
+    if (gainChanges_ >= kMaxGainChanges) {
+        Warn("too many changes of sound volume: later ones are left out");
+        return;
+    }
+    ++gainChanges_;
+    changes.emplace_back(time, gains);
+}
+
+void SoundMixer::Step(SampleTime time, const swf::Player& player) {
+    const std::size_t voicesBefore = voices_.size();
+    const std::size_t runsBefore = runs_.size();
+    Step(time, player.SoundFrames(), player.ScriptSoundEvents());
+    const std::uint64_t revision = player.SoundTransformRevision();
+    if (revision == 0) return;  // no script ever set a transform: every sound at its own level
+    // After a change every sound playing follows it; otherwise only the ones just started need
+    // their clip's level.
+    const bool changed = revision != gainsRevision_;
+    gainsRevision_ = revision;
+    std::unordered_map<std::uint64_t, swf::SoundGains> gainsOf;
+    auto gains = [&](std::uint64_t owner) {
+        auto it = gainsOf.find(owner);
+        if (it == gainsOf.end()) it = gainsOf.emplace(owner, player.SoundGainsOf(owner)).first;
+        return it->second;
+    };
+    for (std::size_t i = changed ? 0 : voicesBefore; i < voices_.size(); ++i) {
+        Voice& v = voices_[i];
+        if (v.start <= time && time < v.end) ChangeGains(v.gains, time, gains(v.owner));
+    }
+    for (std::size_t i = changed ? 0 : runsBefore; i < runs_.size(); ++i) {
+        StreamRun& run = *runs_[i];
+        const SampleTime end = run.start + static_cast<SampleTime>(run.samples.size() / 2);
+        if (run.decoder || time < end) ChangeGains(run.gains, time, gains(run.timeline));
+    }
+}
+
+void SoundMixer::StartEvent(SampleTime time, const swf::StartSound& start, std::uint64_t owner) {
     if (time >= end_) return;
     if (!start.className.empty()) return;  // an ActionScript 3 class: no timeline sound
     const swf::Sound* sound = movie_->FindSound(start.soundId);
@@ -163,6 +209,7 @@ void SoundMixer::StartEvent(SampleTime time, const swf::StartSound& start) {
     v.start = time;
     v.in = in;
     v.length = out - in;
+    v.owner = owner;
     const std::int64_t loops = std::max<std::int64_t>(info.loopCount, 1);
     v.end = time + std::min(loops * v.length, end_ - time);
     voices_.push_back(std::move(v));
@@ -176,21 +223,16 @@ void SoundMixer::StartScripted(SampleTime time, const swf::ScriptSoundEvent& e) 
             static_cast<std::uint32_t>(std::min(e.offsetMs * kOutputRate / 1000.0, 4e9));
     start.info.loopCount = static_cast<std::uint16_t>(std::clamp(e.loops, 1, 65535));
     const std::size_t before = voices_.size();
-    StartEvent(time, start);
+    StartEvent(time, start, e.owner);
     if (voices_.size() == before) return;
     Voice& v = voices_.back();
     v.ownInfo = std::make_shared<const swf::SoundInfo>(start.info);
     v.info = v.ownInfo.get();
-    v.owner = e.owner;
     v.scripted = true;
-    // the clip's volume, and the movie's over every clip's
-    auto level = [](std::int32_t percent) { return std::clamp(percent, -1000, 1000) / 100.0; };
-    double volume = level(e.transform.volume);
-    if (e.owner) volume *= level(e.movieTransform.volume);
-    v.ll = volume * level(e.transform.ll);
-    v.lr = volume * level(e.transform.lr);
-    v.rr = volume * level(e.transform.rr);
-    v.rl = volume * level(e.transform.rl);
+    // the clip's transform, heard through the movie's
+    swf::SoundGains gains = swf::GainsOf(e.transform);
+    if (e.owner) gains = swf::Through(swf::GainsOf(e.movieTransform), gains);
+    ChangeGains(v.gains, time, gains);
 }
 
 void SoundMixer::StopScripted(SampleTime time, const swf::ScriptSoundEvent& e) {
@@ -258,6 +300,13 @@ void SoundMixer::Forget(SampleTime before) {
                            run->samples.begin() + static_cast<std::ptrdiff_t>(drop * 2));
         run->start += drop;
     }
+    for (const auto& run : runs_) {
+        // the change in force at `before` stays; earlier ones are done with
+        auto& g = run->gains;
+        auto inForce = std::upper_bound(g.begin(), g.end(), before,
+                                        [](SampleTime t, const auto& c) { return t < c.first; });
+        if (inForce != g.begin()) g.erase(g.begin(), std::prev(inForce));
+    }
     // A run still decoding stays: its timeline may go on to its next block.
     std::erase_if(runs_, [](const std::unique_ptr<StreamRun>& run) {
         return !run->decoder && run->samples.empty();
@@ -286,42 +335,62 @@ StereoPcm SoundMixer::Render(SampleTime from, SampleTime count) const {
     if (count <= 0) return {};
     std::vector<std::int32_t> mix(static_cast<std::size_t>(count) * 2, 0);
     const SampleTime to = from + count;
+    // Calls `add(a, b, gains)` for the pieces of [a, b) over which `changes` hold one level.
+    auto byLevel = [](const GainChanges& changes, SampleTime a, SampleTime b, auto&& add) {
+        auto next = std::upper_bound(changes.begin(), changes.end(), a,
+                                     [](SampleTime t, const auto& c) { return t < c.first; });
+        swf::SoundGains gains =
+            next == changes.begin() ? swf::SoundGains{} : std::prev(next)->second;
+        while (a < b) {
+            const SampleTime until = next == changes.end() ? b : std::min(b, next->first);
+            if (a < until) add(a, until, gains);
+            a = until;
+            if (next != changes.end()) gains = (next++)->second;
+        }
+    };
+    // A transform mixes each output channel from both input channels.
+    auto place = [&](SampleTime t, std::int64_t left, std::int64_t right, const swf::SoundGains& g,
+                     bool unity) {
+        if (!unity) {
+            const double l = static_cast<double>(left), r = static_cast<double>(right);
+            left = std::llround(g.ll * l + g.lr * r);
+            right = std::llround(g.rr * r + g.rl * l);
+        }
+        const auto o = static_cast<std::size_t>(t - from) * 2;
+        mix[o] += static_cast<std::int32_t>(left);
+        mix[o + 1] += static_cast<std::int32_t>(right);
+    };
     for (const Voice& v : voices_) {
-        const SampleTime a = std::max(from, v.start);
-        const SampleTime b = std::min(to, v.end);
         const StereoPcm& pcm = *v.pcm;
         const auto& env = v.info->envelope;
-        for (SampleTime t = a; t < b; ++t) {
-            const std::int64_t k = t - v.start;
-            const auto at = static_cast<std::size_t>(v.in + k % v.length) * 2;
-            std::int64_t left = pcm[at];
-            std::int64_t right = pcm[at + 1];
-            if (!env.empty()) {
-                std::int64_t levelLeft = 0, levelRight = 0;
-                EnvelopeAt(env, k, levelLeft, levelRight);
-                left = left * levelLeft / 32768;
-                right = right * levelRight / 32768;
-            }
-            if (v.scripted) {
-                const double l = static_cast<double>(left), r = static_cast<double>(right);
-                left = std::llround(v.ll * l + v.lr * r);
-                right = std::llround(v.rr * r + v.rl * l);
-            }
-            const auto o = static_cast<std::size_t>(t - from) * 2;
-            mix[o] += static_cast<std::int32_t>(left);
-            mix[o + 1] += static_cast<std::int32_t>(right);
-        }
+        byLevel(v.gains, std::max(from, v.start), std::min(to, v.end),
+                [&](SampleTime a, SampleTime b, const swf::SoundGains& g) {
+                    const bool unity = g.Unity();
+                    for (SampleTime t = a; t < b; ++t) {
+                        const std::int64_t k = t - v.start;
+                        const auto at = static_cast<std::size_t>(v.in + k % v.length) * 2;
+                        std::int64_t left = pcm[at];
+                        std::int64_t right = pcm[at + 1];
+                        if (!env.empty()) {
+                            std::int64_t levelLeft = 0, levelRight = 0;
+                            EnvelopeAt(env, k, levelLeft, levelRight);
+                            left = left * levelLeft / 32768;
+                            right = right * levelRight / 32768;
+                        }
+                        place(t, left, right, g, unity);
+                    }
+                });
     }
     for (const auto& run : runs_) {
-        const SampleTime a = std::max(from, run->start);
-        const SampleTime b =
-            std::min(to, run->start + static_cast<SampleTime>(run->samples.size() / 2));
-        for (SampleTime t = a; t < b; ++t) {
-            const auto at = static_cast<std::size_t>(t - run->start) * 2;
-            const auto o = static_cast<std::size_t>(t - from) * 2;
-            mix[o] += run->samples[at];
-            mix[o + 1] += run->samples[at + 1];
-        }
+        const SampleTime end = run->start + static_cast<SampleTime>(run->samples.size() / 2);
+        byLevel(run->gains, std::max(from, run->start), std::min(to, end),
+                [&](SampleTime a, SampleTime b, const swf::SoundGains& g) {
+                    const bool unity = g.Unity();
+                    for (SampleTime t = a; t < b; ++t) {
+                        const auto at = static_cast<std::size_t>(t - run->start) * 2;
+                        place(t, run->samples[at], run->samples[at + 1], g, unity);
+                    }
+                });
     }
     StereoPcm out(mix.size());
     std::transform(mix.begin(), mix.end(), out.begin(), [](std::int32_t v) { return Clamp16(v); });

@@ -36,6 +36,9 @@ public:
     // frames' own). Steps come in order of time.
     void Step(SampleTime time, std::span<const swf::SoundFrameEntry> frames,
               std::span<const swf::ScriptSoundEvent> scripts = {});
+    // The player's last step at `time`, with the sound transforms its scripts hold: from `time`
+    // on, every sound playing is heard through its clip's transform as it is now.
+    void Step(SampleTime time, const swf::Player& player);
     // Ends the running streams (the end of a recording): the decoders give what they hold.
     void Finish();
     // Lets go of the sound before `before`, which will not be rendered again (a movie playing
@@ -55,8 +58,10 @@ private:
     struct Voice;
     struct StreamRun;
     using Pcm = std::shared_ptr<const StereoPcm>;
+    // Gains from a time on, in order of time; unity before the first.
+    using GainChanges = std::vector<std::pair<SampleTime, swf::SoundGains>>;
 
-    void StartEvent(SampleTime time, const swf::StartSound& start);
+    void StartEvent(SampleTime time, const swf::StartSound& start, std::uint64_t owner);
     void StartScripted(SampleTime time, const swf::ScriptSoundEvent& e);
     void StopScripted(SampleTime time, const swf::ScriptSoundEvent& e);
     void FeedStream(SampleTime time, const swf::SoundFrameEntry& entry,
@@ -64,6 +69,7 @@ private:
     void FinishRun(StreamRun& run);
     Pcm Decoded(const swf::Sound& sound);
     void Warn(const std::string& text);
+    void ChangeGains(GainChanges& changes, SampleTime time, const swf::SoundGains& gains);
 
     std::shared_ptr<const swf::Movie> movie_;
     SampleTime end_;
@@ -73,6 +79,8 @@ private:
     std::map<std::uint64_t, StreamRun*> activeRuns_;  // by timeline serial
     std::unordered_map<std::uint16_t, Pcm> decoded_;
     std::int64_t decodedFrames_ = 0;
+    std::uint64_t gainsRevision_ = 0;
+    std::size_t gainChanges_ = 0;
     std::vector<std::string> warnings_;
 };
 

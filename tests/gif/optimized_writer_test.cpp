@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -134,6 +135,13 @@ const Case kCases[] = {
     {"one bit", PixelDepth::Bits1, clNone,
      [](int f, int x, int y) { return (x / 3 + y / 3 + (y > 15 ? f : 0)) % 2 ? clWhite : clBlack; },
      true},
+    // A shape moving over stripes: the changed rectangle holds unchanged runs of many colours.
+    {"stripes", PixelDepth::Device, clNone,
+     [](int f, int x, int y) {
+         if (x >= 4 + f * 5 && x < 16 + f * 5 && y >= 6 && y < 18) return RGB(250, 250, 0);
+         return Halftone(x / 2 % 12 + (y > 24 ? 20 : 0));
+     },
+     true},
     {"one bit, white transparent", PixelDepth::Bits1, clWhite,
      [](int f, int x, int y) {
          return (x > f * 8 && x < f * 8 + 12) || y == 3 ? clBlack : clWhite;
@@ -194,6 +202,34 @@ TEST(OptimizedWriter, ComposesTheSamePicturesAsFullFrames) {
             EXPECT_TRUE(*want == *got) << "ImageMagick composes differently";
         }
     }
+}
+
+TEST(OptimizedWriter, FramesThatChangeFewColoursTakeTheLowEntries) {
+    // Sixteen stripes drawn once, then a square that flips between two colours of its own: the
+    // flipping frames should code with the shortest codes, so those two colours (rarer in the
+    // frames' pictures than any stripe) belong at the start of the shared table.
+    const TColor flip[2] = {RGB(255, 254, 1), RGB(255, 253, 2)};
+    TGIFImage image;
+    for (int f = 0; f < 5; ++f) {
+        auto bitmap = test::PaintedBitmap(48, 30, [&](int x, int y) {
+            if (f > 0 && x >= 20 && x < 26 && y >= 10 && y < 16) return flip[f % 2];
+            return Halftone(x / 3);
+        });
+        image.AppendFrame(*bitmap);
+        image.FrameAt(f)->SetDelayMs(100);
+    }
+    const std::vector<uint8_t> bytes = WriteOptimized(image, true);
+    const test::ReadGif gif = test::ReadWithGiflib(bytes);
+    ASSERT_TRUE(gif.decoded);
+    ASSERT_EQ(gif.frames.size(), 5u);
+    EXPECT_FALSE(gif.frames[1].localTable);
+    for (size_t f = 1; f < gif.frames.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        ASSERT_FALSE(gif.frames[f].indexes.empty());
+        EXPECT_LT(*std::ranges::max_element(gif.frames[f].indexes), 4);
+    }
+    const std::vector<uint8_t> classic = test::SaveToBytes(image);
+    EXPECT_TRUE(test::ComposeTimeline(gif) == test::ComposeTimeline(test::ReadWithGiflib(classic)));
 }
 
 TEST(OptimizedWriter, RefusesNoFramesAndFramesThatDoNotAddUp) {

@@ -60,10 +60,10 @@ StereoPcm Mix(const SwfWriter& w, int ticks, std::int64_t frames) {
     auto movie = std::make_shared<const Movie>(ReadMovie(w.FileBytes()));
     Player player(movie);
     sound::SoundMixer mixer(movie, frames);
-    mixer.Step(0, player.SoundFrames(), player.ScriptSoundEvents());
+    mixer.Step(0, player);
     for (int i = 1; i <= ticks; ++i) {
         player.Tick();
-        mixer.Step(i * kSamplesPerFrame, player.SoundFrames(), player.ScriptSoundEvents());
+        mixer.Step(i * kSamplesPerFrame, player);
     }
     mixer.Finish();
     EXPECT_TRUE(mixer.Warnings().empty()) << mixer.Warnings().front();
@@ -169,6 +169,98 @@ TEST(SoundMixer, ScriptsStartAndStopLibrarySoundsThroughTheirTransform) {
             static_cast<std::int16_t>(std::llround(0.5 * ref[at]));
     }
     EXPECT_EQ(FirstDifference(Mix(w, 8, frames), want), "");
+}
+
+// `name = new Sound(target)`, or `new Sound()` with an empty target.
+ActionList NewSound(const std::string& name, const std::string& target) {
+    ActionList out = {Push(name)};
+    if (!target.empty()) out.push_back(Push(target));
+    out.push_back(Push(target.empty() ? 0.0 : 1.0));
+    out.push_back(Push(std::string("Sound")));
+    out.push_back(Raw(0x40));  // NewObject
+    out.push_back(Raw(0x1D));  // SetVariable
+    return out;
+}
+
+// `new Sound(target).method(arg)` through a variable named "s".
+ActionList OnSoundOf(const std::string& target, const std::string& method, double arg) {
+    ActionList out = NewSound("s", target);
+    const ActionList call = CallOnS(method, {arg});
+    out.insert(out.end(), call.begin(), call.end());
+    return out;
+}
+
+TEST(SoundMixer, TransformsChangeSoundsAlreadyPlaying) {
+    // Sounds started by a clip's timeline are heard through that clip's transform, inside its
+    // parents' and the movie's, and a change reaches the sounds already playing from its frame on.
+    TempDir dir;
+    const Bytes raw = MakeTone(dir, "tone.raw", 44100, 2, 1.2);
+    ASSERT_FALSE(raw.empty());
+    struct Change {
+        int frame;
+        ActionList script;
+    };
+    struct Case {
+        const char* name;
+        bool stream;  // the root's stream sound, else an event sound started by a sprite
+        std::vector<Change> changes;
+        // the gains heard in each frame from the first change on: {ll, lr, rl, rr}
+        std::vector<swf::SoundGains> gains;
+    } cases[] = {
+        {"a sprite's event sound",
+         false,
+         {{2, OnSoundOf("mc", "setVolume", 50)},
+          {4, OnSoundOf("", "setVolume", 50)},
+          {6, OnSoundOf("_root", "setPan", 100)}},
+         {{0.5, 0, 0, 0.5}, {0.5, 0, 0, 0.5}, {0.25, 0, 0, 0.25}, {0.25, 0, 0, 0.25},
+          {0, 0, 0, 0.25}}},
+        {"the root's stream sound",
+         true,
+         {{3, OnSoundOf("mc", "setVolume", 10)},  // not the stream's clip: no change
+          {5, OnSoundOf("", "setVolume", 0)}},
+         {{1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 0}}},
+    };
+    constexpr int kFrames = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto build = [&](bool scripted) {
+            SwfWriter w(8, {0, 4000, 0, 3000}, kFps);
+            w.DefineSound(MakeSound(1, SoundFormat::PcmLittleEndian, 3, 2, true, raw));
+            TimelineWriter sprite;
+            if (!c.stream) sprite.StartSound(1);
+            sprite.DoAction({Stop()}).ShowFrame();
+            w.DefineSprite(10, sprite);
+            w.PlaceNew(1, 10, {}, std::nullopt, "mc");
+            SoundStreamHead head;
+            head.stream = {static_cast<std::uint8_t>(SoundFormat::PcmLittleEndian), 3, true, true};
+            head.playback = head.stream;
+            head.sampleCount = static_cast<std::uint16_t>(kSamplesPerFrame);
+            if (c.stream) w.SoundStreamHead(head);
+            const std::size_t block = static_cast<std::size_t>(kSamplesPerFrame) * 4;
+            for (int f = 0; f < kFrames; ++f) {
+                for (const Change& change : c.changes)
+                    if (scripted && change.frame == f) w.DoAction(change.script);
+                if (c.stream && (f + 1) * block <= raw.size())
+                    w.SoundStreamBlock(Bytes(raw.begin() + f * block, raw.begin() + (f + 1) * block));
+                w.ShowFrame();
+            }
+            return w;
+        };
+        const std::int64_t frames = kFrames * kSamplesPerFrame;
+        const StereoPcm plain = Mix(build(false), kFrames, frames);
+        ASSERT_NE(std::count(plain.begin(), plain.end(), 0), static_cast<long>(plain.size()));
+        StereoPcm want = plain;
+        const int first = c.changes.front().frame;
+        for (std::int64_t t = first * kSamplesPerFrame; t < frames; ++t) {
+            const auto k = static_cast<std::size_t>(t / kSamplesPerFrame - first);
+            const swf::SoundGains g = c.gains[std::min(k, c.gains.size() - 1)];
+            const auto o = static_cast<std::size_t>(t) * 2;
+            const double l = plain[o], r = plain[o + 1];
+            want[o] = static_cast<std::int16_t>(std::llround(g.ll * l + g.lr * r));
+            want[o + 1] = static_cast<std::int16_t>(std::llround(g.rr * r + g.rl * l));
+        }
+        EXPECT_EQ(FirstDifference(Mix(build(true), kFrames, frames), want), "");
+    }
 }
 
 TEST(SoundMixer, LoopsEnvelopesAndSyncFlags) {

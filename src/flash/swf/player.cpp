@@ -1471,6 +1471,21 @@ const std::vector<SoundFrameEntry>& Player::SoundFrames() const {
 const std::vector<ScriptSoundEvent>& Player::ScriptSoundEvents() const {
     return impl_->scriptSounds.Events();
 }
+std::uint64_t Player::SoundTransformRevision() const {
+    return impl_->scriptSounds.Revision();
+}
+SoundGains Player::SoundGainsOf(std::uint64_t owner) const {
+    const ScriptSounds& sounds = impl_->scriptSounds;
+    SoundGains gains;
+    // A clip's sounds are heard through every clip that holds it, then through the movie's.
+    for (int depth = 0; owner != 0 && depth <= kMaxNesting; ++depth) {
+        if (const avm1::SoundTransform* t = sounds.Find(owner)) gains = Through(GainsOf(*t), gains);
+        const TimelineState* tl = impl_->Find(owner);
+        owner = tl ? tl->parentSerial : 0;
+    }
+    if (const avm1::SoundTransform* t = sounds.Find(0)) gains = Through(GainsOf(*t), gains);
+    return gains;
+}
 const DisplayList& Player::GetDisplayList() const {
     return impl_->root.displayList;
 }

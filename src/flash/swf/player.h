@@ -18,6 +18,7 @@ namespace fw::swf {
 
 class DisplayObject;
 struct ScriptSoundEvent;  // flash/swf/script_sounds.h
+struct SoundGains;        // flash/swf/script_sounds.h
 // Objects of one timeline by depth; iteration order is drawing order (lowest depth first).
 // Depths below 0 hold removed clips whose unload handlers are still to run.
 using DisplayList = std::map<std::int32_t, DisplayObject>;
@@ -158,6 +159,11 @@ public:
     const std::vector<SoundFrameEntry>& SoundFrames() const;
     // Sounds the scripts of that step started and stopped (the Sound class), in order.
     const std::vector<ScriptSoundEvent>& ScriptSoundEvents() const;
+    // Rises with every sound transform a script sets.
+    std::uint64_t SoundTransformRevision() const;
+    // How the sounds of a clip (by serial; 0: sounds of the movie as a whole) are heard now: its
+    // scripts' transform inside its parents' and the movie's.
+    SoundGains SoundGainsOf(std::uint64_t owner) const;
 
     const DisplayList& GetDisplayList() const;
     const TimelineState& RootState() const;

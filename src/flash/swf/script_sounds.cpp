@@ -33,6 +33,23 @@ std::optional<avm1::LibrarySound> FindExportedSound(const Movie& movie, std::str
     return std::nullopt;
 }
 
+SoundGains GainsOf(const avm1::SoundTransform& t) {
+    // A script may give any integer; the player keeps levels within ten times full.
+    auto level = [](std::int32_t percent) { return std::clamp(percent, -1000, 1000) / 100.0; };
+    const double volume = level(t.volume);
+    return {volume * level(t.ll), volume * level(t.lr), volume * level(t.rl), volume * level(t.rr)};
+}
+
+SoundGains Through(const SoundGains& outer, const SoundGains& inner) {
+    return {outer.ll * inner.ll + outer.lr * inner.rl, outer.ll * inner.lr + outer.lr * inner.rr,
+            outer.rl * inner.ll + outer.rr * inner.rl, outer.rl * inner.lr + outer.rr * inner.rr};
+}
+
+const avm1::SoundTransform* ScriptSounds::Find(std::uint64_t owner) const {
+    auto it = transforms_.find(owner);
+    return it == transforms_.end() ? nullptr : &it->second;
+}
+
 avm1::SoundTransform ScriptSounds::Transform(std::uint64_t owner) const {
     auto it = transforms_.find(owner);
     return it == transforms_.end() ? avm1::SoundTransform{} : it->second;
@@ -41,6 +58,7 @@ avm1::SoundTransform ScriptSounds::Transform(std::uint64_t owner) const {
 void ScriptSounds::SetTransform(std::uint64_t owner, const avm1::SoundTransform& t) {
     if (transforms_.size() >= kMaxTransforms && !transforms_.contains(owner)) return;
     transforms_[owner] = t;
+    ++revision_;
 }
 
 void ScriptSounds::Start(std::uint64_t owner, std::uint16_t id, double offsetMs, int loops) {

@@ -23,6 +23,18 @@ struct ScriptSoundEvent {
     avm1::SoundTransform movieTransform;
 };
 
+// How a sound's channels reach the output: left from left and right, right from right and left.
+struct SoundGains {
+    double ll = 1, lr = 0, rl = 0, rr = 1;
+    bool operator==(const SoundGains&) const = default;
+    bool Unity() const { return *this == SoundGains{}; }
+};
+
+// The gains of a script's transform: its volume over its channel levels (percentages).
+SoundGains GainsOf(const avm1::SoundTransform& t);
+// `inner` heard through `outer` (a clip's transform inside its parent's, or the movie's).
+SoundGains Through(const SoundGains& outer, const SoundGains& inner);
+
 // Length of a library sound by its stated sample count and rate.
 double SoundDurationMs(const Sound& sound);
 // The sound exported under a name (ASCII case ignored; a name exported twice names the later
@@ -32,6 +44,10 @@ std::optional<avm1::LibrarySound> FindExportedSound(const Movie& movie, std::str
 class ScriptSounds {
 public:
     avm1::SoundTransform Transform(std::uint64_t owner) const;
+    // The owner's own transform, or null when scripts gave it none.
+    const avm1::SoundTransform* Find(std::uint64_t owner) const;
+    // Rises with every transform a script sets, so listeners can tell nothing changed.
+    std::uint64_t Revision() const { return revision_; }
     void SetTransform(std::uint64_t owner, const avm1::SoundTransform& t);
     void Start(std::uint64_t owner, std::uint16_t id, double offsetMs, int loops);
     void Stop(std::uint64_t owner, std::uint16_t id);
@@ -42,6 +58,7 @@ public:
 private:
     std::unordered_map<std::uint64_t, avm1::SoundTransform> transforms_;
     std::vector<ScriptSoundEvent> events_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace fw::swf
