@@ -14,32 +14,6 @@
 
 namespace fw {
 
-struct TForm1::RecorderPage {
-    int index;
-    QWidget* source;
-    TTimer* captureTimer;
-    TSpinEdit* delayField;
-    QComboBox* depthList;
-    TColorComboBox* transparentColor;  // null on the AVI page
-    bool aviDepths;                    // the depth list of the AVI page
-    RecordingStatus* status;
-};
-
-TForm1::RecorderPage TForm1::RecorderPageAt(int page) const {
-    switch (page) {
-    case 0:
-        return {0,     Panel1,      Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1,
-                false, aviGifStatus};
-    case 1:
-        return {
-            1,     Panel1x,     Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x,
-            false, swfGifStatus};
-    default:
-        return {2,       Panel1y, Timer1y,     bsSkinSpinEdit1y, bsSkinComboBox1y,
-                nullptr, true,    swfAviStatus};
-    }
-}
-
 void TForm1::DiscardRecording() {
     if (GifImage) GifImage->Clear();
     GifImage = std::make_unique<TGIFImage>();
@@ -47,11 +21,12 @@ void TForm1::DiscardRecording() {
     AviWriter1.Bitmaps().clear();
     movieSound_.reset();
     // A recording still running on another page goes on into the new image: its count restarts.
-    for (RecordingStatus* status : {aviGifStatus, swfGifStatus, swfAviStatus}) {
-        if (status && status->Running())
-            status->Start();
-        else if (status)
-            status->Clear();
+    for (const ConversionPage* page : {&aviToGif, &swfToGif, &swfToAvi}) {
+        if (!page->status) continue;  // during the window's creation
+        if (page->status->Running())
+            page->status->Start();
+        else
+            page->status->Clear();
     }
 }
 
@@ -62,9 +37,8 @@ bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFir
     }
     // A delay of 0 would never let the capture timer fire: the recording would "run" and record
     // nothing, found out only at Save.
-    const RecorderPage recorder = RecorderPageAt(page);
-    const int delay =
-        TextToInt(recorder.delayField->Text()).value_or(recorder.captureTimer->Interval());
+    const ConversionPage& recorder = PageAt(page);
+    const int delay = TextToInt(recorder.delay->Text()).value_or(recorder.captureTimer->Interval());
     if (delay <= 0) {
         bsSkinMessage1.Warning(
             tr("Frame delay must be at least 1 ms. Please enter a positive frame "
@@ -132,8 +106,8 @@ static void CopyControlPicture(QWidget& control, const QRect& area, TBitmap& sta
                    QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::DrawChildren));
 }
 
-bool TForm1::CaptureTick(const RecorderPage& page) {
-    if (recordingClock_ && recordingClock_->page == page.index && GifImage->FrameCount() > 0) {
+bool TForm1::CaptureTick(const ConversionPage& page) {
+    if (recordingClock_ && recordingClock_->page == page.Index() && GifImage->FrameCount() > 0) {
         // A halted source's last frame is recorded already; the position timer ends the
         // recording.
         if (!recordingClock_->playing()) return false;
@@ -149,26 +123,27 @@ bool TForm1::CaptureTick(const RecorderPage& page) {
 
     // Text that is not an integer (the field may be empty while the user types) gives the
     // capture timer's current period instead. The AVI page records the video as well.
+    const bool video = page.parameters->kind == PageKind::SwfToAvi;
     const FrameSettings settings{
-        .delayMs = TextToInt(page.delayField->Text()).value_or(page.captureTimer->Interval()),
-        .keyColor = page.transparentColor ? page.transparentColor->SelectedColor() : clNone,
-        .depthIndex = page.depthList->currentIndex()};
-    Recording(*GifImage, DepthItems(page.aviDepths), page.aviDepths ? &AviWriter1 : nullptr)
+        .delayMs = TextToInt(page.delay->Text()).value_or(page.captureTimer->Interval()),
+        .keyColor = page.transparent ? page.transparent->SelectedColor() : clNone,
+        .depthIndex = page.depth->currentIndex()};
+    Recording(*GifImage, DepthItems(video), video ? &AviWriter1 : nullptr)
         .Append(staging, settings);
     page.status->AddFrame(GifImage->FrameAt(GifImage->ActiveFrame())->DelayMs());
     return true;
 }
 
 void TForm1::Timer1Timer() {
-    CaptureTick(RecorderPageAt(0));
+    CaptureTick(aviToGif);
 }
 
 void TForm1::Timer1xTimer() {
-    CaptureTick(RecorderPageAt(1));
+    CaptureTick(swfToGif);
 }
 
 void TForm1::Timer1yTimer() {
-    CaptureTick(RecorderPageAt(2));
+    CaptureTick(swfToAvi);
 }
 
 namespace {

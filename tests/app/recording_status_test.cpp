@@ -14,14 +14,10 @@
 namespace fw::test {
 namespace {
 
-RecordingStatus* StatusOf(TForm1& form, int page) {
-    return std::array{form.aviGifStatus, form.swfGifStatus, form.swfAviStatus}[page];
-}
-
 // The line as the user sees it on its page: shown, or not.
 QString Shown(TForm1& form, int page) {
     form.bsSkinPageControl1->setCurrentIndex(page);
-    RecordingStatus* status = StatusOf(form, page);
+    const RecordingStatus* status = form.PageAt(page).status;
     return status->isVisibleTo(&form) ? status->text() : QString();
 }
 
@@ -131,11 +127,11 @@ TEST_F(SwfRecordingStatusTest, RussianCountsTakeTheirPluralForms) {
               QString::fromUtf8(
                   "Запись закончилась на последнем кадре ролика: 10 кадров, 1.0 с источника"));
     // A line too long for the panel wraps upwards from the panel's bottom, whole.
-    const RecordingStatus& status = *form.swfGifStatus;
+    const RecordingStatus& status = *form.swfToGif.status;
     EXPECT_GE(status.height(), status.heightForWidth(status.width()));
     EXPECT_GT(status.height(), status.fontMetrics().height() * 2);
-    EXPECT_EQ(status.geometry().bottom(), form.PanelBx->height() - 1);
-    EXPECT_EQ(status.width(), form.PanelBx->width());
+    EXPECT_EQ(status.geometry().bottom(), form.swfToGif.stage->height() - 1);
+    EXPECT_EQ(status.width(), form.swfToGif.stage->width());
 }
 
 class AviRecordingStatusTest : public AviPageTest {
