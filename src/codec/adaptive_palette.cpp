@@ -330,7 +330,7 @@ public:
     }
 
 private:
-    static constexpr int kBits = 13;
+    static constexpr int kBits = 15;
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no 24-bit colour
     std::array<std::uint32_t, std::size_t{1} << kBits> keys_;
     std::array<T, std::size_t{1} << kBits> values_{};
@@ -404,23 +404,19 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
             indexOf.push_back(static_cast<std::uint8_t>(i));
         }
         const PaletteSearch search(palette);
-        struct Reduced {
-            std::uint8_t index = 0;
-            std::int64_t error = 0;
-        };
-        auto memo = std::make_unique<ColorMemo<Reduced>>();
+        // A colour's entry in the low byte, its squared error (at most 3 * 255^2) above it.
+        auto memo = std::make_unique<ColorMemo<std::uint32_t>>();
         const auto reduce = [&](std::uint32_t c) {
-            Reduced r;
-            r.index = key && c == *key ? static_cast<std::uint8_t>(keyIndex)
-                                       : indexOf[std::size_t(search.Find(
-                                             Channel(c, 0), Channel(c, 1), Channel(c, 2)))];
-            r.error = PixelError(c, colors.Entries[r.index]);
-            return r;
+            const std::uint8_t index =
+                key && c == *key ? static_cast<std::uint8_t>(keyIndex)
+                                 : indexOf[std::size_t(
+                                       search.Find(Channel(c, 0), Channel(c, 1), Channel(c, 2)))];
+            return static_cast<std::uint32_t>(PixelError(c, colors.Entries[index]) << 8) | index;
         };
         // The error is summed in integers as it goes, exactly as a second pass would give it.
         std::int64_t error = 0;
         std::uint32_t last = ~0u;
-        Reduced lastReduced;
+        std::uint32_t lastReduced = 0;
         for (std::size_t i = 0; i < count; ++i) {
             if (rgb[i] == old[i]) {
                 out.indexes[i] = before.indexes[i];
@@ -431,8 +427,8 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
                 last = rgb[i];
                 lastReduced = memo->Get(rgb[i], reduce);
             }
-            out.indexes[i] = lastReduced.index;
-            error += lastReduced.error;
+            out.indexes[i] = static_cast<std::uint8_t>(lastReduced);
+            error += lastReduced >> 8;
         }
         out.error = static_cast<double>(error);
         return out;

@@ -81,12 +81,13 @@ QImage BitmapPaintTarget(TBitmap& bitmap) {
 std::unique_ptr<TBitmap> ImageToBitmap(const QImage& image) {
     if (image.isNull()) return std::make_unique<TBitmap>();
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    auto bitmap = std::make_unique<TBitmap>(rgb.width(), rgb.height(), PixelDepth::Device);
-    for (int y = 0; y < rgb.height(); ++y) {
+    const int width = rgb.width(), height = rgb.height();
+    auto bitmap = std::make_unique<TBitmap>(width, height, PixelDepth::Device);
+    for (int y = 0; y < height; ++y) {
         const uchar* in = rgb.constScanLine(y);
         uint8_t* out = bitmap->ScanLine(y);
-        std::memcpy(out, in, static_cast<size_t>(rgb.width()) * 4);
-        for (int x = 0; x < rgb.width(); ++x) out[x * 4 + 3] = 0xFF;
+        std::memcpy(out, in, static_cast<size_t>(width) * 4);
+        for (int x = 0; x < width; ++x) out[x * 4 + 3] = 0xFF;
     }
     return bitmap;
 }
