@@ -12,7 +12,7 @@ packages=(
   libgif-dev ffmpeg imagemagick gifsicle
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-tidy libclang-rt-14-dev python3
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool optipng
   desktop-file-utils man-db dpkg-dev fakeroot
 )
 

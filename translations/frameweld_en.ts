@@ -560,6 +560,41 @@ to create animated GIF.</source>
     </message>
 </context>
 <context>
+    <name>fw::RecordingStatus</name>
+    <message>
+        <source>Recording status</source>
+        <translation>Recording status</translation>
+    </message>
+    <message numerus="yes">
+        <source>Recording: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Recording: %n frame, %1 s of the source</numerusform>
+            <numerusform>Recording: %n frames, %1 s of the source</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Recorded: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Recorded: %n frame, %1 s of the source</numerusform>
+            <numerusform>Recorded: %n frames, %1 s of the source</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Recording ended at the movie&apos;s last frame: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Recording ended at the movie&apos;s last frame: %n frame, %1 s of the source</numerusform>
+            <numerusform>Recording ended at the movie&apos;s last frame: %n frames, %1 s of the source</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Recording ended at the end of the video: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Recording ended at the end of the video: %n frame, %1 s of the source</numerusform>
+            <numerusform>Recording ended at the end of the video: %n frames, %1 s of the source</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>fw::TForm2</name>
     <message>
         <source>Preview</source>

@@ -565,6 +565,45 @@ to create animated GIF.</source>
     </message>
 </context>
 <context>
+    <name>fw::RecordingStatus</name>
+    <message>
+        <source>Recording status</source>
+        <translation>Состояние записи</translation>
+    </message>
+    <message numerus="yes">
+        <source>Recording: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Запись: %n кадр, %1 с источника</numerusform>
+            <numerusform>Запись: %n кадра, %1 с источника</numerusform>
+            <numerusform>Запись: %n кадров, %1 с источника</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Recorded: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Записано: %n кадр, %1 с источника</numerusform>
+            <numerusform>Записано: %n кадра, %1 с источника</numerusform>
+            <numerusform>Записано: %n кадров, %1 с источника</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Recording ended at the movie&apos;s last frame: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Запись закончилась на последнем кадре ролика: %n кадр, %1 с источника</numerusform>
+            <numerusform>Запись закончилась на последнем кадре ролика: %n кадра, %1 с источника</numerusform>
+            <numerusform>Запись закончилась на последнем кадре ролика: %n кадров, %1 с источника</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Recording ended at the end of the video: %n frame(s), %1 s of the source</source>
+        <translation>
+            <numerusform>Запись закончилась в конце видео: %n кадр, %1 с источника</numerusform>
+            <numerusform>Запись закончилась в конце видео: %n кадра, %1 с источника</numerusform>
+            <numerusform>Запись закончилась в конце видео: %n кадров, %1 с источника</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>fw::TForm2</name>
     <message>
         <source>Preview</source>

@@ -39,9 +39,7 @@ void TForm1::FollowMovieSound() {
 void TForm1::bsSkinButton4yClick() {
     TBitmapList& bitmaps = AviWriter1.Bitmaps();
     if (bitmaps.empty()) {
-        bsSkinMessage1.Warning(
-            tr("AVI is empty. Please open Flash file (SWF), then click \"Start AVI "
-               "Recording\"\r\nto create AVI."));
+        bsSkinMessage1.Warning(tr(swfToAvi.parameters->emptyMessage));
         return;
     }
     Timer1y->SetEnabled(false);

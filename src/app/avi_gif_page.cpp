@@ -2,6 +2,7 @@
 #include "app/file_name_part.h"
 #include "app/form1.h"
 #include "app/panel_geometry.h"
+#include "app/recording_status.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -9,11 +10,6 @@
 #include <algorithm>
 
 namespace fw {
-
-namespace {
-const char* const kVideoCaption = QT_TRANSLATE_NOOP("TForm1", "Video (AVI) Preview");
-
-}  // namespace
 
 bool TForm1::VideoSet() const {
     return !MediaPlayer1->FileName().isEmpty();
@@ -32,7 +28,8 @@ void TForm1::bsSkinButton1Click() {
     if (bsSkinOpenDialog1.Execute()) {
         MediaPlayer1->SetFileName(bsSkinOpenDialog1.FileName);
         MediaPlayer1->Open();
-        GroupBox1->setTitle(tr(kVideoCaption) + " - " + FileNamePart(MediaPlayer1->FileName()));
+        GroupBox1->setTitle(tr(aviToGif.parameters->previewTitle) + " - " +
+                            FileNamePart(MediaPlayer1->FileName()));
         bsSkinTrackBar1->setMaximum(MediaPlayer1->Length());
         const QRect shown = MediaPlayer1->DisplayRect();
         const int w = shown.width();
@@ -55,7 +52,7 @@ void TForm1::bsSkinButton5Click() {
         MediaPlayer1->Close();
     }
     MediaPlayer1->SetFileName(QString());
-    GroupBox1->setTitle(tr(kVideoCaption));
+    GroupBox1->setTitle(tr(aviToGif.parameters->previewTitle));
 }
 
 void TForm1::bsSkinButton6Click() {
@@ -96,7 +93,7 @@ void TForm1::bsSkinSpinEdit3Change() {
 
 void TForm1::bsSkinButton3Click() {
     // Checked before anything is cleared, so a refused start keeps the recording.
-    if (!RecordingCanStart(0, VideoSet(), tr("Open video file at first!"))) return;
+    if (!RecordingCanStart(0, VideoSet(), tr(aviToGif.parameters->openFirst))) return;
     DiscardRecording();
     PrepareStaging(Panel1);
     BindCaptureCanvas(Panel1);
@@ -108,9 +105,15 @@ void TForm1::bsSkinButton3Click() {
     FitVideoToPanel();
     bsSkinButton9->show();
     Timer1->SetEnabled(true);
+    aviToGif.status->Start();
 }
 
 void TForm1::bsSkinButton9Click() {
+    // Asked before the player is stopped: only a video that stopped at its end ended by itself.
+    const bool atEnd = VideoSet() && MediaPlayer1->Mode() == PlayerMode::ModeStopped &&
+                       MediaPlayer1->Length() > 0 &&
+                       MediaPlayer1->Position() >= MediaPlayer1->Length();
+    aviToGif.status->Finish(atEnd);
     Timer1->SetEnabled(false);
     if (VideoSet() && MediaPlayer1->Mode() == PlayerMode::ModePlaying) MediaPlayer1->Stop();
     ReleaseSourceClock(0);

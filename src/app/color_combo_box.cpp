@@ -29,13 +29,19 @@ TColor FromQColor(const QColor& color) {
 }
 
 QIcon Swatch(TColor color) {
-    QPixmap pixmap(22, 14);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.fillRect(QRect(1, 1, 20, 12), ToQColor(color));
-    painter.setPen(QColor(96, 96, 96));
-    painter.drawRect(QRect(0, 0, 21, 13));
-    return QIcon(pixmap);
+    // Drawn for each scale a screen may have, so its border stays one sharp line at 200 %.
+    QIcon icon;
+    for (const int scale : {1, 2, 3}) {
+        QPixmap pixmap(22 * scale, 14 * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.fillRect(QRectF(0, 0, 22, 14), QColor(96, 96, 96));
+        painter.fillRect(QRectF(1, 1, 20, 12), ToQColor(color));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace

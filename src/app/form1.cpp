@@ -43,9 +43,7 @@ QSize ScreenSize() {
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), AviWriter1(ScreenSize().width(), ScreenSize().height()) {
     BuildWindow();
-    BuildAviGifPage();
-    BuildSwfGifPage();
-    BuildSwfAviPage();
+    BuildConversionPages();
     BuildHelpPage();
     ConnectHandlers();
     InstallKeyboard(*this);
@@ -79,14 +77,23 @@ void TForm1::BuildWindow() {
     // On the window itself, never shown.
     Image1 = new TImage(this);
     Image1->setGeometry(456, 8, 105, 105);
+}
 
-    // The capture timers run at the delay their page's field starts with.
-    Timer1 = new TTimer(SettingsOf(PageKind::AviToGif).delayMs, false, this);
-    Timer2 = new TTimer(10, true, this);
-    Timer1x = new TTimer(SettingsOf(PageKind::SwfToGif).delayMs, false, this);
-    Timer2x = new TTimer(10, true, this);
-    Timer1y = new TTimer(SettingsOf(PageKind::SwfToAvi).delayMs, false, this);
-    Timer2y = new TTimer(10, true, this);
+void TForm1::BuildConversionPages() {
+    aviToGif = BuildConversionPage(ParametersOf(PageKind::AviToGif), *bsSkinTabSheet1, *this,
+                                   bsSkinOpenDialog1, bsSkinSaveDialog1);
+    swfToGif = BuildConversionPage(ParametersOf(PageKind::SwfToGif), *bsSkinTabSheet2, *this,
+                                   bsSkinOpenDialog1x, bsSkinSaveDialog1x);
+    swfToAvi = BuildConversionPage(ParametersOf(PageKind::SwfToAvi), *bsSkinTabSheet3, *this,
+                                   bsSkinOpenDialog1y, bsSkinSaveDialog1y);
+}
+
+ConversionPage& TForm1::PageAt(int index) {
+    return index == 0 ? aviToGif : index == 1 ? swfToGif : swfToAvi;
+}
+
+const ConversionPage& TForm1::PageAt(int index) const {
+    return index == 0 ? aviToGif : index == 1 ? swfToGif : swfToAvi;
 }
 
 void TForm1::ConnectHandlers() {

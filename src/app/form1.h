@@ -8,6 +8,7 @@
 // the member pointers only name them.
 
 #include "app/color_combo_box.h"
+#include "app/conversion_page.h"
 #include "app/file_dialogs.h"
 #include "app/file_edit.h"
 #include "app/message_box.h"
@@ -69,13 +70,6 @@ public:
     TFileDialog bsSkinSaveDialog1y{TFileDialog::Kind::Save, tr("Save file"),
                                    tr("Audio Video Interleaved (AVI)|*.avi")};
 
-    TTimer* Timer1 = nullptr;   // capture, AVI to GIF
-    TTimer* Timer2 = nullptr;   // position, AVI to GIF
-    TTimer* Timer1x = nullptr;  // capture, SWF to GIF
-    TTimer* Timer2x = nullptr;  // position, SWF to GIF
-    TTimer* Timer1y = nullptr;  // capture, SWF to AVI
-    TTimer* Timer2y = nullptr;  // position, SWF to AVI
-
     // The control the capture canvas is bound to: the source of the page started last.
     QPointer<QWidget> CaptureSource;
     bool SettingsHintShown = false;
@@ -84,71 +78,83 @@ public:
     // Writes the frames recorded on the "SWF to AVI" page; its Bitmaps share the frames' bitmaps.
     TAviWriter AviWriter1;
 
+    // The three conversion pages, built once; the design names below forward to them.
+    ConversionPage aviToGif;
+    ConversionPage swfToGif;
+    ConversionPage swfToAvi;
+
+    TTimer*& Timer1 = aviToGif.captureTimer;
+    TTimer*& Timer2 = aviToGif.positionTimer;
+    TTimer*& Timer1x = swfToGif.captureTimer;
+    TTimer*& Timer2x = swfToGif.positionTimer;
+    TTimer*& Timer1y = swfToAvi.captureTimer;
+    TTimer*& Timer2y = swfToAvi.positionTimer;
+
     // --- page "AVI to GIF" ---
-    QGroupBox* GroupBox1 = nullptr;
-    QWidget* PanelB = nullptr;
-    QWidget* Panel1 = nullptr;
-    TMediaPlayer* MediaPlayer1 = nullptr;
-    TTrackBar* bsSkinTrackBar1 = nullptr;
-    QPushButton* bsSkinButton6 = nullptr;  // Play
-    QPushButton* bsSkinButton7 = nullptr;  // Stop
-    QPushButton* bsSkinButton8 = nullptr;  // Replay
-    QPushButton* bsSkinButton3 = nullptr;  // Start GIF Recording
-    QPushButton* bsSkinButton9 = nullptr;  // Stop GIF Recording
-    QPushButton* bsSkinButton1 = nullptr;  // Open Video...
-    QPushButton* bsSkinButton5 = nullptr;  // Close Video
-    QGroupBox* GroupBox2 = nullptr;
-    TSpinEdit* bsSkinSpinEdit1 = nullptr;  // frame delay
-    QComboBox* bsSkinComboBox1 = nullptr;  // colour depth
-    TSpinEdit* bsSkinSpinEdit2 = nullptr;  // width
-    TSpinEdit* bsSkinSpinEdit3 = nullptr;  // height
-    QCheckBox* bsSkinCheckRadioBox1 = nullptr;
-    TColorComboBox* bsSkinColorComboBox1 = nullptr;
-    QPushButton* bsSkinButton2 = nullptr;  // Preview GIF
-    QPushButton* bsSkinButton4 = nullptr;  // Save GIF to File...
+    QGroupBox*& GroupBox1 = aviToGif.previewGroup;
+    QWidget*& PanelB = aviToGif.stage;
+    QWidget*& Panel1 = aviToGif.videoPanel;
+    TMediaPlayer*& MediaPlayer1 = aviToGif.player;
+    TTrackBar*& bsSkinTrackBar1 = aviToGif.trackBar;
+    QPushButton*& bsSkinButton6 = aviToGif.play;
+    QPushButton*& bsSkinButton7 = aviToGif.stop;
+    QPushButton*& bsSkinButton8 = aviToGif.replay;
+    QPushButton*& bsSkinButton3 = aviToGif.startRecording;
+    QPushButton*& bsSkinButton9 = aviToGif.stopRecording;
+    QPushButton*& bsSkinButton1 = aviToGif.open;
+    QPushButton*& bsSkinButton5 = aviToGif.close;
+    QGroupBox*& GroupBox2 = aviToGif.settingsGroup;
+    TSpinEdit*& bsSkinSpinEdit1 = aviToGif.delay;
+    QComboBox*& bsSkinComboBox1 = aviToGif.depth;
+    TSpinEdit*& bsSkinSpinEdit2 = aviToGif.width;
+    TSpinEdit*& bsSkinSpinEdit3 = aviToGif.height;
+    QCheckBox*& bsSkinCheckRadioBox1 = aviToGif.loop;
+    TColorComboBox*& bsSkinColorComboBox1 = aviToGif.transparent;
+    QPushButton*& bsSkinButton2 = aviToGif.preview;
+    QPushButton*& bsSkinButton4 = aviToGif.save;
 
     // --- page "SWF to GIF" ---
-    QGroupBox* GroupBox1x = nullptr;
-    QWidget* PanelBx = nullptr;
-    TShockwaveFlash* Panel1x = nullptr;
-    TTrackBar* bsSkinTrackBar1x = nullptr;
-    QPushButton* bsSkinButton6x = nullptr;
-    QPushButton* bsSkinButton7x = nullptr;
-    QPushButton* bsSkinButton8x = nullptr;
-    QPushButton* bsSkinButton3x = nullptr;
-    QPushButton* bsSkinButton9x = nullptr;
-    QPushButton* bsSkinButton1x = nullptr;
-    QPushButton* bsSkinButton5x = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    TSpinEdit* bsSkinSpinEdit1x = nullptr;
-    QComboBox* bsSkinComboBox1x = nullptr;
-    TSpinEdit* bsSkinSpinEdit2x = nullptr;
-    TSpinEdit* bsSkinSpinEdit3x = nullptr;
-    QCheckBox* bsSkinCheckRadioBox1x = nullptr;
-    TColorComboBox* bsSkinColorComboBox1x = nullptr;
-    QPushButton* bsSkinButton11 = nullptr;  // Preview GIF
-    QPushButton* bsSkinButton4x = nullptr;  // Save GIF to File...
+    QGroupBox*& GroupBox1x = swfToGif.previewGroup;
+    QWidget*& PanelBx = swfToGif.stage;
+    TShockwaveFlash*& Panel1x = swfToGif.flash;
+    TTrackBar*& bsSkinTrackBar1x = swfToGif.trackBar;
+    QPushButton*& bsSkinButton6x = swfToGif.play;
+    QPushButton*& bsSkinButton7x = swfToGif.stop;
+    QPushButton*& bsSkinButton8x = swfToGif.replay;
+    QPushButton*& bsSkinButton3x = swfToGif.startRecording;
+    QPushButton*& bsSkinButton9x = swfToGif.stopRecording;
+    QPushButton*& bsSkinButton1x = swfToGif.open;
+    QPushButton*& bsSkinButton5x = swfToGif.close;
+    QGroupBox*& GroupBox4 = swfToGif.settingsGroup;
+    TSpinEdit*& bsSkinSpinEdit1x = swfToGif.delay;
+    QComboBox*& bsSkinComboBox1x = swfToGif.depth;
+    TSpinEdit*& bsSkinSpinEdit2x = swfToGif.width;
+    TSpinEdit*& bsSkinSpinEdit3x = swfToGif.height;
+    QCheckBox*& bsSkinCheckRadioBox1x = swfToGif.loop;
+    TColorComboBox*& bsSkinColorComboBox1x = swfToGif.transparent;
+    QPushButton*& bsSkinButton11 = swfToGif.preview;
+    QPushButton*& bsSkinButton4x = swfToGif.save;
 
     // --- page "SWF to AVI" ---
-    QGroupBox* GroupBox1y = nullptr;
-    QWidget* PanelBy = nullptr;
-    TShockwaveFlash* Panel1y = nullptr;
-    TTrackBar* bsSkinTrackBar1y = nullptr;
-    QPushButton* bsSkinButton20 = nullptr;  // Play
-    QPushButton* bsSkinButton19 = nullptr;  // Stop
-    QPushButton* bsSkinButton18 = nullptr;  // Replay
-    QPushButton* bsSkinButton3y = nullptr;
-    QPushButton* bsSkinButton9y = nullptr;
-    QPushButton* bsSkinButton1y = nullptr;
-    QPushButton* bsSkinButton5y = nullptr;
-    QGroupBox* GroupBox5 = nullptr;
-    TSpinEdit* bsSkinSpinEdit1y = nullptr;
-    QComboBox* bsSkinComboBox1y = nullptr;
-    TSpinEdit* bsSkinSpinEdit2y = nullptr;
-    TSpinEdit* bsSkinSpinEdit3y = nullptr;
-    TFileEdit* bsSkinFileEdit1 = nullptr;
-    QPushButton* bsSkinButton22 = nullptr;  // Preview AVI
-    QPushButton* bsSkinButton4y = nullptr;  // Save AVI to File...
+    QGroupBox*& GroupBox1y = swfToAvi.previewGroup;
+    QWidget*& PanelBy = swfToAvi.stage;
+    TShockwaveFlash*& Panel1y = swfToAvi.flash;
+    TTrackBar*& bsSkinTrackBar1y = swfToAvi.trackBar;
+    QPushButton*& bsSkinButton20 = swfToAvi.play;
+    QPushButton*& bsSkinButton19 = swfToAvi.stop;
+    QPushButton*& bsSkinButton18 = swfToAvi.replay;
+    QPushButton*& bsSkinButton3y = swfToAvi.startRecording;
+    QPushButton*& bsSkinButton9y = swfToAvi.stopRecording;
+    QPushButton*& bsSkinButton1y = swfToAvi.open;
+    QPushButton*& bsSkinButton5y = swfToAvi.close;
+    QGroupBox*& GroupBox5 = swfToAvi.settingsGroup;
+    TSpinEdit*& bsSkinSpinEdit1y = swfToAvi.delay;
+    QComboBox*& bsSkinComboBox1y = swfToAvi.depth;
+    TSpinEdit*& bsSkinSpinEdit2y = swfToAvi.width;
+    TSpinEdit*& bsSkinSpinEdit3y = swfToAvi.height;
+    TFileEdit*& bsSkinFileEdit1 = swfToAvi.soundtrack;
+    QPushButton*& bsSkinButton22 = swfToAvi.preview;
+    QPushButton*& bsSkinButton4y = swfToAvi.save;
 
     // --- help page ---
     QGroupBox* GroupBox6 = nullptr;
@@ -225,6 +231,9 @@ public:
 
     // Closing asks first when it would lose a recording (running, or not yet saved).
     void closeEvent(QCloseEvent* event) override;
+    // The conversion page of row `index` (0 "AVI to GIF", 1 "SWF to GIF", 2 "SWF to AVI").
+    ConversionPage& PageAt(int index);
+    const ConversionPage& PageAt(int index) const;
     // Whether a recording runs on any page.
     bool RecordingRuns() const;
     // Whether the recording made last would be lost: it runs, or holds frames no save has written.
@@ -254,14 +263,11 @@ private:
     void FollowMovieSound();
 
     void BuildWindow();
-    void BuildAviGifPage();
-    void BuildSwfGifPage();
-    void BuildSwfAviPage();
+    void BuildConversionPages();
     void BuildHelpPage();
     void ConnectHandlers();
 
     // The frame recorder (all pages).
-    struct RecorderPage;
     void DiscardRecording();
     // While a recording runs, its source moves only by the recording's ticks: each frame is the
     // source at the start plus the delays of the frames before it, however late a tick comes.
@@ -274,30 +280,25 @@ private:
     void PrepareStaging(QWidget* source);
     void BindCaptureCanvas(QWidget* source);
     void SizeImage1(QWidget* source);
-    bool CaptureTick(const RecorderPage& page);  // false when nothing new was recorded
-    RecorderPage RecorderPageAt(int page) const;
+    bool CaptureTick(const ConversionPage& page);  // false when nothing new was recorded
 
     // The GIF commands (both GIF pages).
-    struct GifCommandPage;
-    GifCommandPage GifCommandPageAt(int page);
-    void PreviewGif(const GifCommandPage& page);
-    void SaveGif(const GifCommandPage& page, const std::function<void()>& stopSource);
+    void PreviewGif(const ConversionPage& page);
+    void SaveGif(const ConversionPage& page, const std::function<void()>& stopSource);
 
     // The movie handling of the two SWF pages: one family of handlers on each page's controls.
-    struct SwfPage;
-    SwfPage SwfPageAt(int page);
-    void OpenMovie(const SwfPage& page);
-    void CloseMovie(const SwfPage& page);
-    void PlayMovie(const SwfPage& page);
-    void StopMovie(const SwfPage& page);
-    void ReplayMovie(const SwfPage& page);
-    void TrackBarReleased(const SwfPage& page);
-    void ResizeMovieWidth(const SwfPage& page);
-    void ResizeMovieHeight(const SwfPage& page);
-    void StopMovieRecording(const SwfPage& page);
-    void WatchMoviePosition(const SwfPage& page);
+    void OpenMovie(const ConversionPage& page);
+    void CloseMovie(const ConversionPage& page);
+    void PlayMovie(const ConversionPage& page);
+    void StopMovie(const ConversionPage& page);
+    void ReplayMovie(const ConversionPage& page);
+    void TrackBarReleased(const ConversionPage& page);
+    void ResizeMovieWidth(const ConversionPage& page);
+    void ResizeMovieHeight(const ConversionPage& page);
+    void StopMovieRecording(const ConversionPage& page);
+    void WatchMoviePosition(const ConversionPage& page);
     bool MovieRecordingCanStart(int page);
-    void RestartMovieForRecording(const SwfPage& page);
+    void RestartMovieForRecording(const ConversionPage& page);
     // Stops the movie of SWF page `page` (1 or 2) if one is set and playing.
     void StopMovieIfPlaying(int page);
 

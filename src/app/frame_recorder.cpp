@@ -2,6 +2,7 @@
 // tick and the frame-delay fields.
 #include "app/bridge/bitmap_image.h"
 #include "app/form1.h"
+#include "app/recording_status.h"
 #include "flash/shockwave_flash.h"
 #include "gif/gif_frame.h"
 #include "gif/gif_image.h"
@@ -13,34 +14,20 @@
 
 namespace fw {
 
-struct TForm1::RecorderPage {
-    int index;
-    QWidget* source;
-    TTimer* captureTimer;
-    TSpinEdit* delayField;
-    QComboBox* depthList;
-    TColorComboBox* transparentColor;  // null on the AVI page
-    bool aviDepths;                    // the depth list of the AVI page
-};
-
-TForm1::RecorderPage TForm1::RecorderPageAt(int page) const {
-    switch (page) {
-    case 0:
-        return {0, Panel1, Timer1, bsSkinSpinEdit1, bsSkinComboBox1, bsSkinColorComboBox1, false};
-    case 1:
-        return {1,    Panel1x, Timer1x, bsSkinSpinEdit1x, bsSkinComboBox1x, bsSkinColorComboBox1x,
-                false};
-    default:
-        return {2, Panel1y, Timer1y, bsSkinSpinEdit1y, bsSkinComboBox1y, nullptr, true};
-    }
-}
-
 void TForm1::DiscardRecording() {
     if (GifImage) GifImage->Clear();
     GifImage = std::make_unique<TGIFImage>();
     // A start on any page discards the recorded video as well, and its sound.
     AviWriter1.Bitmaps().clear();
     movieSound_.reset();
+    // A recording still running on another page goes on into the new image: its count restarts.
+    for (const ConversionPage* page : {&aviToGif, &swfToGif, &swfToAvi}) {
+        if (!page->status) continue;  // during the window's creation
+        if (page->status->Running())
+            page->status->Start();
+        else
+            page->status->Clear();
+    }
 }
 
 bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFirst) {
@@ -50,9 +37,8 @@ bool TForm1::RecordingCanStart(int page, bool sourceOpen, const QString& openFir
     }
     // A delay of 0 would never let the capture timer fire: the recording would "run" and record
     // nothing, found out only at Save.
-    const RecorderPage recorder = RecorderPageAt(page);
-    const int delay =
-        TextToInt(recorder.delayField->Text()).value_or(recorder.captureTimer->Interval());
+    const ConversionPage& recorder = PageAt(page);
+    const int delay = TextToInt(recorder.delay->Text()).value_or(recorder.captureTimer->Interval());
     if (delay <= 0) {
         bsSkinMessage1.Warning(
             tr("Frame delay must be at least 1 ms. Please enter a positive frame "
@@ -120,8 +106,8 @@ static void CopyControlPicture(QWidget& control, const QRect& area, TBitmap& sta
                    QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::DrawChildren));
 }
 
-bool TForm1::CaptureTick(const RecorderPage& page) {
-    if (recordingClock_ && recordingClock_->page == page.index && GifImage->FrameCount() > 0) {
+bool TForm1::CaptureTick(const ConversionPage& page) {
+    if (recordingClock_ && recordingClock_->page == page.Index() && GifImage->FrameCount() > 0) {
         // A halted source's last frame is recorded already; the position timer ends the
         // recording.
         if (!recordingClock_->playing()) return false;
@@ -137,25 +123,27 @@ bool TForm1::CaptureTick(const RecorderPage& page) {
 
     // Text that is not an integer (the field may be empty while the user types) gives the
     // capture timer's current period instead. The AVI page records the video as well.
+    const bool video = page.parameters->kind == PageKind::SwfToAvi;
     const FrameSettings settings{
-        .delayMs = TextToInt(page.delayField->Text()).value_or(page.captureTimer->Interval()),
-        .keyColor = page.transparentColor ? page.transparentColor->SelectedColor() : clNone,
-        .depthIndex = page.depthList->currentIndex()};
-    Recording(*GifImage, DepthItems(page.aviDepths), page.aviDepths ? &AviWriter1 : nullptr)
+        .delayMs = TextToInt(page.delay->Text()).value_or(page.captureTimer->Interval()),
+        .keyColor = page.transparent ? page.transparent->SelectedColor() : clNone,
+        .depthIndex = page.depth->currentIndex()};
+    Recording(*GifImage, DepthItems(video), video ? &AviWriter1 : nullptr)
         .Append(staging, settings);
+    page.status->AddFrame(GifImage->FrameAt(GifImage->ActiveFrame())->DelayMs());
     return true;
 }
 
 void TForm1::Timer1Timer() {
-    CaptureTick(RecorderPageAt(0));
+    CaptureTick(aviToGif);
 }
 
 void TForm1::Timer1xTimer() {
-    CaptureTick(RecorderPageAt(1));
+    CaptureTick(swfToGif);
 }
 
 void TForm1::Timer1yTimer() {
-    CaptureTick(RecorderPageAt(2));
+    CaptureTick(swfToAvi);
 }
 
 namespace {

@@ -26,64 +26,27 @@ int FramesToEncode(TGIFImage& image) {
 }
 }  // namespace
 
-struct TForm1::GifCommandPage {
-    QPushButton* stopButton;
-    QCheckBox* loopBox;
-    QComboBox* depthList;
-    TTimer* captureTimer;
-    TFileDialog* saveDialog;
-    QWidget* source;
-    const char* emptyMessage;
-};
-
-TForm1::GifCommandPage TForm1::GifCommandPageAt(int page) {
-    if (page == 0)
-        return {
-            bsSkinButton9,
-            bsSkinCheckRadioBox1,
-            bsSkinComboBox1,
-            Timer1,
-            &bsSkinSaveDialog1,
-            Panel1,
-            QT_TRANSLATE_NOOP(
-                "TForm1",
-                "GIF is empty. Please open video file, then click \"Start GIF Recording\"\r\nto "
-                "create animated GIF.")};
-    return {
-        bsSkinButton9x,
-        bsSkinCheckRadioBox1x,
-        bsSkinComboBox1x,
-        Timer1x,
-        &bsSkinSaveDialog1x,
-        Panel1x,
-        QT_TRANSLATE_NOOP(
-            "TForm1",
-            "GIF is empty. Please open Flash file (SWF), then click \"Start GIF Recording\"\r\nto "
-            "create animated "
-            "GIF.")};
-}
-
-void TForm1::PreviewGif(const GifCommandPage& page) {
-    if (GifImage->IsEmpty() || !page.stopButton->isHidden()) {
+void TForm1::PreviewGif(const ConversionPage& page) {
+    if (GifImage->IsEmpty() || !page.stopRecording->isHidden()) {
         // During a recording nothing happens.
-        if (page.stopButton->isHidden())
+        if (page.stopRecording->isHidden())
             bsSkinMessage1.Warning(tr("Cannot preview: there is no GIF recorded"));
         return;
     }
-    const DepthItem* depth = ItemAt(GifDepthItems(), page.depthList->currentIndex());
+    const DepthItem* depth = ItemAt(GifDepthItems(), page.depth->currentIndex());
     if (depth && depth->grayscale) GifImage->MakeGrayscale(false);
-    if (ShowPreview) ShowPreview(tr("Preview Animated GIF"), page.loopBox->isChecked(), *GifImage);
+    if (ShowPreview) ShowPreview(tr("Preview Animated GIF"), page.loop->isChecked(), *GifImage);
 }
 
-void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& stopSource) {
+void TForm1::SaveGif(const ConversionPage& page, const std::function<void()>& stopSource) {
     if (GifImage->IsEmpty()) {
-        bsSkinMessage1.Warning(tr(page.emptyMessage));
+        bsSkinMessage1.Warning(tr(page.parameters->emptyMessage));
         return;
     }
     page.captureTimer->SetEnabled(false);
     stopSource();
     const GifFinish how =
-        GifFinishFor(GifDepthItems(), page.depthList->currentIndex(), page.loopBox->isChecked());
+        GifFinishFor(GifDepthItems(), page.depth->currentIndex(), page.loop->isChecked());
     Recording recording(*GifImage, GifDepthItems());
     recording.SettleGif(how);
     page.saveDialog->FileName.clear();
@@ -110,21 +73,21 @@ void TForm1::SaveGif(const GifCommandPage& page, const std::function<void()>& st
 }
 
 void TForm1::bsSkinButton2Click() {
-    PreviewGif(GifCommandPageAt(0));
+    PreviewGif(aviToGif);
 }
 
 void TForm1::bsSkinButton11Click() {
-    PreviewGif(GifCommandPageAt(1));
+    PreviewGif(swfToGif);
 }
 
 void TForm1::bsSkinButton4Click() {
-    SaveGif(GifCommandPageAt(0), [this] {
+    SaveGif(aviToGif, [this] {
         if (VideoSet() && MediaPlayer1->Mode() == PlayerMode::ModePlaying) MediaPlayer1->Stop();
     });
 }
 
 void TForm1::bsSkinButton4xClick() {
-    SaveGif(GifCommandPageAt(1), [this] { StopMovieIfPlaying(1); });
+    SaveGif(swfToGif, [this] { StopMovieIfPlaying(1); });
 }
 
 }  // namespace fw

@@ -26,27 +26,10 @@ namespace {
 
 constexpr int kHelpPage = 3;
 
-// The controls of one conversion page the keys reach.
-struct KeyPage {
-    QPushButton* open;
-    QPushButton* save;
-    QPushButton* play;
-    QPushButton* stop;
-    std::function<bool()> playing;
-};
-
-KeyPage KeyPageAt(TForm1& form, int page) {
-    switch (page) {
-    case 0:
-        return {form.bsSkinButton1, form.bsSkinButton4, form.bsSkinButton6, form.bsSkinButton7,
-                [&form] { return form.MediaPlayer1->Mode() == PlayerMode::ModePlaying; }};
-    case 1:
-        return {form.bsSkinButton1x, form.bsSkinButton4x, form.bsSkinButton6x, form.bsSkinButton7x,
-                [&form] { return form.Panel1x->Playing(); }};
-    default:
-        return {form.bsSkinButton1y, form.bsSkinButton4y, form.bsSkinButton20, form.bsSkinButton19,
-                [&form] { return form.Panel1y->Playing(); }};
-    }
+// Whether the page's source plays.
+bool SourcePlaying(const ConversionPage& page) {
+    if (page.player) return page.player->Mode() == PlayerMode::ModePlaying;
+    return page.flash && page.flash->Playing();
 }
 
 void Chain(std::initializer_list<QWidget*> widgets) {
@@ -62,29 +45,33 @@ void Name(QWidget* widget, const QString& name) {
 }
 
 // Runs `action` on the page shown when it is a conversion page and no save is running.
-void OnKey(TForm1& form, const QKeySequence& keys, std::function<void(const KeyPage&)> action) {
+void OnKey(TForm1& form, const QKeySequence& keys,
+           std::function<void(const ConversionPage&)> action) {
     auto* shortcut = new QShortcut(keys, &form);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, &form, [&form, action = std::move(action)] {
         const int page = form.bsSkinPageControl1->currentIndex();
         if (page < 0 || page >= kHelpPage || SaveProgress::Current()) return;
-        RunGuarded([&] { action(KeyPageAt(form, page)); });
+        RunGuarded([&] { action(form.PageAt(page)); });
     });
 }
 
+// From Open through the player and the settings to Save.
+void TabOrder(const ConversionPage& p) {
+    Chain({p.open, p.close, p.play, p.stop, p.replay, p.trackBar, p.startRecording, p.stopRecording,
+           p.delay, p.depth, p.width, p.height});
+    QWidget* last = p.height;
+    for (QWidget* option : {static_cast<QWidget*>(p.loop), static_cast<QWidget*>(p.transparent),
+                            static_cast<QWidget*>(p.soundtrack)}) {
+        if (!option) continue;
+        QWidget::setTabOrder(last, option);
+        last = option;
+    }
+    Chain({last, p.preview, p.save});
+}
+
 void TabOrder(TForm1& f) {
-    Chain({f.bsSkinButton1, f.bsSkinButton5, f.bsSkinButton6, f.bsSkinButton7, f.bsSkinButton8,
-           f.bsSkinTrackBar1, f.bsSkinButton3, f.bsSkinButton9, f.bsSkinSpinEdit1,
-           f.bsSkinComboBox1, f.bsSkinSpinEdit2, f.bsSkinSpinEdit3, f.bsSkinCheckRadioBox1,
-           f.bsSkinColorComboBox1, f.bsSkinButton2, f.bsSkinButton4});
-    Chain({f.bsSkinButton1x, f.bsSkinButton5x, f.bsSkinButton6x, f.bsSkinButton7x, f.bsSkinButton8x,
-           f.bsSkinTrackBar1x, f.bsSkinButton3x, f.bsSkinButton9x, f.bsSkinSpinEdit1x,
-           f.bsSkinComboBox1x, f.bsSkinSpinEdit2x, f.bsSkinSpinEdit3x, f.bsSkinCheckRadioBox1x,
-           f.bsSkinColorComboBox1x, f.bsSkinButton11, f.bsSkinButton4x});
-    Chain({f.bsSkinButton1y, f.bsSkinButton5y, f.bsSkinButton20, f.bsSkinButton19, f.bsSkinButton18,
-           f.bsSkinTrackBar1y, f.bsSkinButton3y, f.bsSkinButton9y, f.bsSkinSpinEdit1y,
-           f.bsSkinComboBox1y, f.bsSkinSpinEdit2y, f.bsSkinSpinEdit3y, f.bsSkinFileEdit1,
-           f.bsSkinButton22, f.bsSkinButton4y});
+    for (const ConversionPage* page : {&f.aviToGif, &f.swfToGif, &f.swfToAvi}) TabOrder(*page);
 }
 
 void AccessibleNames(TForm1& f) {
@@ -120,16 +107,16 @@ void AccessibleNames(TForm1& f) {
 
 void InstallKeyboard(TForm1& form) {
     OnKey(form, QKeySequence(Qt::CTRL | Qt::Key_O),
-          [](const KeyPage& page) { page.open->click(); });
+          [](const ConversionPage& page) { page.open->click(); });
     OnKey(form, QKeySequence(Qt::CTRL | Qt::Key_S),
-          [](const KeyPage& page) { page.save->click(); });
-    OnKey(form, QKeySequence(Qt::Key_Space), [](const KeyPage& page) {
+          [](const ConversionPage& page) { page.save->click(); });
+    OnKey(form, QKeySequence(Qt::Key_Space), [](const ConversionPage& page) {
         // Space on a focused button or box presses that control, as it always does.
         if (auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
             focused->click();
             return;
         }
-        (page.playing() ? page.stop : page.play)->click();
+        (SourcePlaying(page) ? page.stop : page.play)->click();
     });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &form);
     help->setContext(Qt::WindowShortcut);

@@ -7,11 +7,11 @@
 #include "app/guard.h"
 #include "app/language.h"
 #include "app/preview_link.h"
+#include "app/program_icon.h"
 #include "preview/form2.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
@@ -25,8 +25,7 @@ int main(int argc, char* argv[]) {
     const fw::InstalledLanguage language = fw::InstallLanguage();
     // Ties the window to frameweld.desktop, whose icon and name the desktop then shows.
     QGuiApplication::setDesktopFileName("frameweld");
-    QApplication::setWindowIcon(
-        QIcon::fromTheme("frameweld", QIcon(":/frameweld/frameweld-256.png")));
+    QApplication::setWindowIcon(fw::ProgramIcon());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(

@@ -3,6 +3,7 @@
 #include "app/file_name_part.h"
 #include "app/form1.h"
 #include "app/panel_geometry.h"
+#include "app/recording_status.h"
 #include "flash/shockwave_flash.h"
 #include "platform/exceptions.h"
 
@@ -10,53 +11,6 @@
 #include <QPushButton>
 
 namespace fw {
-
-namespace {
-const char* const kFlashCaption = QT_TRANSLATE_NOOP("TForm1", "Shockwave Flash (SWF) Preview");
-}  // namespace
-
-struct TForm1::SwfPage {
-    int index;
-    TShockwaveFlash* flash;
-    QWidget* panel;  // the black panel the control is centred in
-    QGroupBox* group;
-    TFileDialog* openDialog;
-    TTrackBar* trackBar;
-    TTimer* captureTimer;
-    TTimer* positionTimer;
-    QPushButton* stopButton;
-    TSpinEdit* widthField;
-    TSpinEdit* heightField;
-    const char* settingsHint;
-};
-
-TForm1::SwfPage TForm1::SwfPageAt(int page) {
-    if (page == 1)
-        return {1,
-                Panel1x,
-                PanelBx,
-                GroupBox1x,
-                &bsSkinOpenDialog1x,
-                bsSkinTrackBar1x,
-                Timer1x,
-                Timer2x,
-                bsSkinButton9x,
-                bsSkinSpinEdit2x,
-                bsSkinSpinEdit3x,
-                QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE gif recording")};
-    return {2,
-            Panel1y,
-            PanelBy,
-            GroupBox1y,
-            &bsSkinOpenDialog1y,
-            bsSkinTrackBar1y,
-            Timer1y,
-            Timer2y,
-            bsSkinButton9y,
-            bsSkinSpinEdit2y,
-            bsSkinSpinEdit3y,
-            QT_TRANSLATE_NOOP("TForm1", "Please change output settings BEFORE avi recording")};
-}
 
 namespace {
 bool MovieSet(const TShockwaveFlash& flash) {
@@ -75,48 +29,49 @@ void LoadMovie(TShockwaveFlash& flash, const QString& path) {
 }
 }  // namespace
 
-void TForm1::OpenMovie(const SwfPage& page) {
+void TForm1::OpenMovie(const ConversionPage& page) {
     if (!page.openDialog->Execute()) return;
     TShockwaveFlash& flash = *page.flash;
     try {
         LoadMovie(flash, page.openDialog->FileName);
     } catch (...) {
         // The old movie is gone too; the caption must not name it any more.
-        page.group->setTitle(TForm1::tr(kFlashCaption));
+        page.previewGroup->setTitle(TForm1::tr(page.parameters->previewTitle));
         throw;
     }
-    page.group->setTitle(TForm1::tr(kFlashCaption) + " - " + FileNamePart(flash.Movie()));
+    page.previewGroup->setTitle(TForm1::tr(page.parameters->previewTitle) + " - " +
+                                FileNamePart(flash.Movie()));
     page.trackBar->setMaximum(flash.TotalFrames());
-    page.widthField->SetValue(flash.width());
-    page.heightField->SetValue(flash.height());
+    page.width->SetValue(flash.width());
+    page.height->SetValue(flash.height());
     flash.Stop();
     flash.Rewind();
-    ShowSettingsHint(tr(page.settingsHint));
+    ShowSettingsHint(tr(page.parameters->settingsHint));
 }
 
-void TForm1::CloseMovie(const SwfPage& page) {
-    page.group->setTitle(TForm1::tr(kFlashCaption));
+void TForm1::CloseMovie(const ConversionPage& page) {
+    page.previewGroup->setTitle(TForm1::tr(page.parameters->previewTitle));
     page.flash->Stop();
     page.flash->SetMovie(QString());
 }
 
-void TForm1::PlayMovie(const SwfPage& page) {
+void TForm1::PlayMovie(const ConversionPage& page) {
     if (MovieSet(*page.flash)) page.flash->Play();
 }
 
-void TForm1::StopMovie(const SwfPage& page) {
+void TForm1::StopMovie(const ConversionPage& page) {
     if (!MovieSet(*page.flash)) return;
     page.flash->StopPlay();
     page.flash->Stop();
 }
 
-void TForm1::ReplayMovie(const SwfPage& page) {
+void TForm1::ReplayMovie(const ConversionPage& page) {
     if (!MovieSet(*page.flash)) return;
     page.flash->Rewind();
     page.flash->Play();
 }
 
-void TForm1::TrackBarReleased(const SwfPage& page) {
+void TForm1::TrackBarReleased(const ConversionPage& page) {
     // A halted movie stays where it is: the drag moved only the thumb.
     if (page.flash->Playing()) {
         page.flash->Stop();
@@ -135,26 +90,26 @@ void Reshow(TShockwaveFlash& flash, const TSpinEdit& field) {
 }
 }  // namespace
 
-void TForm1::ResizeMovieWidth(const SwfPage& page) {
+void TForm1::ResizeMovieWidth(const ConversionPage& page) {
     TShockwaveFlash& flash = *page.flash;
-    const int w = SizeFromField(*page.widthField, flash.width());
-    flash.setGeometry(CentredOffset(page.panel->width(), w), flash.y(), w, flash.height());
-    Reshow(flash, *page.widthField);
+    const int w = SizeFromField(*page.width, flash.width());
+    flash.setGeometry(CentredOffset(page.stage->width(), w), flash.y(), w, flash.height());
+    Reshow(flash, *page.width);
 }
 
-void TForm1::ResizeMovieHeight(const SwfPage& page) {
+void TForm1::ResizeMovieHeight(const ConversionPage& page) {
     TShockwaveFlash& flash = *page.flash;
-    const int h = SizeFromField(*page.heightField, flash.height());
-    flash.setGeometry(flash.x(), CentredOffset(page.panel->height(), h), flash.width(), h);
-    Reshow(flash, *page.heightField);
+    const int h = SizeFromField(*page.height, flash.height());
+    flash.setGeometry(flash.x(), CentredOffset(page.stage->height(), h), flash.width(), h);
+    Reshow(flash, *page.height);
 }
 
 bool TForm1::MovieRecordingCanStart(int page) {
-    return RecordingCanStart(page, MovieSet(*SwfPageAt(page).flash),
-                             tr("Open Shockwave Flash file file at first!"));
+    return RecordingCanStart(page, MovieSet(*PageAt(page).flash),
+                             tr(PageAt(page).parameters->openFirst));
 }
 
-void TForm1::RestartMovieForRecording(const SwfPage& page) {
+void TForm1::RestartMovieForRecording(const ConversionPage& page) {
     TShockwaveFlash& flash = *page.flash;
     // A halted movie is recorded from its first frame; a playing one from where it is.
     if (!flash.Playing()) {
@@ -163,8 +118,9 @@ void TForm1::RestartMovieForRecording(const SwfPage& page) {
         flash.Rewind();
         flash.Play();
     }
-    page.stopButton->show();
+    page.stopRecording->show();
     page.captureTimer->SetEnabled(true);
+    page.status->Start();
 }
 
 namespace {
@@ -177,44 +133,48 @@ void StopIfPlaying(TShockwaveFlash& flash) {
 }  // namespace
 
 void TForm1::StopMovieIfPlaying(int page) {
-    StopIfPlaying(*SwfPageAt(page).flash);
+    StopIfPlaying(*PageAt(page).flash);
 }
 
-void TForm1::StopMovieRecording(const SwfPage& page) {
+void TForm1::StopMovieRecording(const ConversionPage& page) {
+    // Asked before the movie is stopped: only a movie halted on its last frame ended by itself.
+    const TShockwaveFlash& flash = *page.flash;
+    page.status->Finish(MovieSet(flash) && !flash.Playing() && flash.TotalFrames() > 1 &&
+                        flash.CurrentFrame() >= flash.TotalFrames() - 1);
     page.captureTimer->SetEnabled(false);
     StopIfPlaying(*page.flash);
-    ReleaseSourceClock(page.index);
-    page.stopButton->hide();
+    ReleaseSourceClock(page.Index());
+    page.stopRecording->hide();
 }
 
-void TForm1::WatchMoviePosition(const SwfPage& page) {
+void TForm1::WatchMoviePosition(const ConversionPage& page) {
     TShockwaveFlash& flash = *page.flash;
     flash.SetLoop(false);
     if (flash.Playing()) page.trackBar->setValue(flash.CurrentFrame());
     // The movie halted (its last frame, Stop, Close, a save): the recording ends with it.
-    if (!flash.Playing() && !page.stopButton->isHidden()) StopMovieRecording(page);
+    if (!flash.Playing() && !page.stopRecording->isHidden()) StopMovieRecording(page);
 }
 
 // --- SWF to GIF ---
 
 void TForm1::bsSkinButton1xClick() {
-    OpenMovie(SwfPageAt(1));
+    OpenMovie(swfToGif);
 }
 
 void TForm1::bsSkinButton5xClick() {
-    CloseMovie(SwfPageAt(1));
+    CloseMovie(swfToGif);
 }
 
 void TForm1::bsSkinButton6xClick() {
-    PlayMovie(SwfPageAt(1));
+    PlayMovie(swfToGif);
 }
 
 void TForm1::bsSkinButton7xClick() {
-    StopMovie(SwfPageAt(1));
+    StopMovie(swfToGif);
 }
 
 void TForm1::bsSkinButton8xClick() {
-    ReplayMovie(SwfPageAt(1));
+    ReplayMovie(swfToGif);
 }
 
 void TForm1::bsSkinTrackBar1xMouseDown() {
@@ -222,15 +182,15 @@ void TForm1::bsSkinTrackBar1xMouseDown() {
 }
 
 void TForm1::bsSkinTrackBar1xMouseUp() {
-    TrackBarReleased(SwfPageAt(1));
+    TrackBarReleased(swfToGif);
 }
 
 void TForm1::bsSkinSpinEdit2xChange() {
-    ResizeMovieWidth(SwfPageAt(1));
+    ResizeMovieWidth(swfToGif);
 }
 
 void TForm1::bsSkinSpinEdit3xChange() {
-    ResizeMovieHeight(SwfPageAt(1));
+    ResizeMovieHeight(swfToGif);
 }
 
 void TForm1::bsSkinButton3xClick() {
@@ -241,37 +201,37 @@ void TForm1::bsSkinButton3xClick() {
     BindCaptureCanvas(Panel1x);
     SizeImage1(Panel1x);
     DriveSourceByRecording(1);
-    RestartMovieForRecording(SwfPageAt(1));
+    RestartMovieForRecording(swfToGif);
 }
 
 void TForm1::bsSkinButton9xClick() {
-    StopMovieRecording(SwfPageAt(1));
+    StopMovieRecording(swfToGif);
 }
 
 void TForm1::Timer2xTimer() {
-    WatchMoviePosition(SwfPageAt(1));
+    WatchMoviePosition(swfToGif);
 }
 
 // --- SWF to AVI ---
 
 void TForm1::bsSkinButton1yClick() {
-    OpenMovie(SwfPageAt(2));
+    OpenMovie(swfToAvi);
 }
 
 void TForm1::bsSkinButton5yClick() {
-    CloseMovie(SwfPageAt(2));
+    CloseMovie(swfToAvi);
 }
 
 void TForm1::bsSkinButton20Click() {
-    PlayMovie(SwfPageAt(2));
+    PlayMovie(swfToAvi);
 }
 
 void TForm1::bsSkinButton19Click() {
-    StopMovie(SwfPageAt(2));
+    StopMovie(swfToAvi);
 }
 
 void TForm1::bsSkinButton18Click() {
-    ReplayMovie(SwfPageAt(2));
+    ReplayMovie(swfToAvi);
 }
 
 void TForm1::bsSkinTrackBar1yMouseDown() {
@@ -279,15 +239,15 @@ void TForm1::bsSkinTrackBar1yMouseDown() {
 }
 
 void TForm1::bsSkinTrackBar1yMouseUp() {
-    TrackBarReleased(SwfPageAt(2));
+    TrackBarReleased(swfToAvi);
 }
 
 void TForm1::bsSkinSpinEdit2yChange() {
-    ResizeMovieWidth(SwfPageAt(2));
+    ResizeMovieWidth(swfToAvi);
 }
 
 void TForm1::bsSkinSpinEdit3yChange() {
-    ResizeMovieHeight(SwfPageAt(2));
+    ResizeMovieHeight(swfToAvi);
 }
 
 void TForm1::bsSkinButton3yClick() {
@@ -300,16 +260,16 @@ void TForm1::bsSkinButton3yClick() {
     BindCaptureCanvas(Panel1y);
     SizeImage1(Panel1y);
     DriveSourceByRecording(2);
-    RestartMovieForRecording(SwfPageAt(2));
+    RestartMovieForRecording(swfToAvi);
     FollowMovieSound();
 }
 
 void TForm1::bsSkinButton9yClick() {
-    StopMovieRecording(SwfPageAt(2));
+    StopMovieRecording(swfToAvi);
 }
 
 void TForm1::Timer2yTimer() {
-    WatchMoviePosition(SwfPageAt(2));
+    WatchMoviePosition(swfToAvi);
 }
 
 }  // namespace fw

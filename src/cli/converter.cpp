@@ -7,6 +7,8 @@
 #include "cli/memory_budget.h"
 #include "cli/output_size.h"
 #include "cli/work_files.h"
+#include "gif/message_texts.h"
+#include "platform/exceptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +36,8 @@ std::string Hours(double ms) {
     return text;
 }
 
-}  // namespace
-
-ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress,
-                       const WarnFn& warn) {
+ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
+                      const WarnFn& warn) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(options.input, error))
         throw std::runtime_error("input \"" + options.input + "\" does not exist or is not a file");
@@ -148,6 +148,19 @@ ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress
                        "an end: give --end (for example --end 5s) to record it";
     summary.bytes = sink->Commit();
     return summary;
+}
+
+}  // namespace
+
+ConvertSummary Convert(const ConvertOptions& options, const ProgressFn& progress,
+                       const WarnFn& warn) {
+    try {
+        return Record(options, progress, warn);
+    } catch (const EInvalidGraphicOperation& e) {
+        // The GIF coder raises its texts in Russian: said in the user's language, with the file.
+        throw EInvalidGraphicOperation("\"" + options.output +
+                                       "\": " + UserMessageText(e.Message()));
+    }
 }
 
 }  // namespace fw::cli

@@ -9,6 +9,7 @@
 #include "avi/avi_file_errors.h"
 #include "codec/codec_messages.h"
 #include "gif/gif_messages.h"
+#include "gif/message_texts.h"
 #include "platform/exceptions.h"
 #include "preview/form2.h"
 #include "tests/app/scripted_dialogs.h"
@@ -142,6 +143,14 @@ TEST(Language, OtherLocalesShowNoCyrillic) {
         for (const std::string& message : EnglishCoreMessages())
             EXPECT_EQ(CoreMessageText(message), QString::fromStdString(message));
     }
+}
+
+// The window's English catalogue and the table the converter says the GIF errors from agree.
+TEST(Language, TheWindowAndTheConverterSayTheSameEnglish) {
+    const InstalledLanguage language = InstallLanguage(QLocale::c());
+    ASSERT_EQ(GifMessageTexts().size(), kRussianCoreMessages.size());
+    for (const MessageText& text : GifMessageTexts())
+        EXPECT_EQ(CoreMessageText(std::string(text.raised)).toStdString(), text.english);
 }
 
 TEST(Language, WindowCaptionsFollowTheLocale) {

@@ -43,51 +43,38 @@ SwfPageTest::SwfPageTest() {
 }
 
 SwfPageControls SwfPageTest::Page(int page) {
-    if (page == 1)
-        return {"SWF to GIF",
-                form.Panel1x,
-                form.PanelBx,
-                form.GroupBox1x,
-                form.bsSkinTrackBar1x,
-                form.Timer1x,
-                form.Timer2x,
-                form.bsSkinButton1x,
-                form.bsSkinButton5x,
-                form.bsSkinButton6x,
-                form.bsSkinButton7x,
-                form.bsSkinButton8x,
-                form.bsSkinButton3x,
-                form.bsSkinButton9x,
-                form.bsSkinSpinEdit1x,
-                form.bsSkinSpinEdit2x,
-                form.bsSkinSpinEdit3x,
-                &TForm1::Timer1xTimer,
-                &TForm1::Timer2xTimer,
-                &TForm1::bsSkinTrackBar1xMouseDown,
-                &TForm1::bsSkinTrackBar1xMouseUp,
-                "Please change output settings BEFORE gif recording"};
-    return {"SWF to AVI",
-            form.Panel1y,
-            form.PanelBy,
-            form.GroupBox1y,
-            form.bsSkinTrackBar1y,
-            form.Timer1y,
-            form.Timer2y,
-            form.bsSkinButton1y,
-            form.bsSkinButton5y,
-            form.bsSkinButton20,
-            form.bsSkinButton19,
-            form.bsSkinButton18,
-            form.bsSkinButton3y,
-            form.bsSkinButton9y,
-            form.bsSkinSpinEdit1y,
-            form.bsSkinSpinEdit2y,
-            form.bsSkinSpinEdit3y,
-            &TForm1::Timer1yTimer,
-            &TForm1::Timer2yTimer,
-            &TForm1::bsSkinTrackBar1yMouseDown,
-            &TForm1::bsSkinTrackBar1yMouseUp,
-            "Please change output settings BEFORE avi recording"};
+    // The page object's controls; the handlers the timers and the track bar call, as the window
+    // connects them.
+    const ConversionPage& controls = form.PageAt(page);
+    SwfPageControls result{page == 1 ? "SWF to GIF" : "SWF to AVI",
+                           controls.flash,
+                           controls.stage,
+                           controls.previewGroup,
+                           controls.trackBar,
+                           controls.captureTimer,
+                           controls.positionTimer,
+                           controls.open,
+                           controls.close,
+                           controls.play,
+                           controls.stop,
+                           controls.replay,
+                           controls.startRecording,
+                           controls.stopRecording,
+                           controls.delay,
+                           controls.width,
+                           controls.height,
+                           &TForm1::Timer1xTimer,
+                           &TForm1::Timer2xTimer,
+                           &TForm1::bsSkinTrackBar1xMouseDown,
+                           &TForm1::bsSkinTrackBar1xMouseUp,
+                           controls.parameters->settingsHint};
+    if (page == 2) {
+        result.captureTick = &TForm1::Timer1yTimer;
+        result.positionTick = &TForm1::Timer2yTimer;
+        result.trackDown = &TForm1::bsSkinTrackBar1yMouseDown;
+        result.trackUp = &TForm1::bsSkinTrackBar1yMouseUp;
+    }
+    return result;
 }
 
 namespace {
