@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Fails when an #include under src/ goes against the layer table of docs/architecture.md.
 
-The table's rows are modules (paths under src/ of folders or single headers, a longer path being
-a module of its own inside a shorter one) in layer order; the "depends on" column names, in backquotes, the modules a row
-may include, and in plain words the outside libraries it uses. A module may include itself and
-everything its dependencies may include. Rows without Qt among their dependencies (directly or
-through others) may not include a Qt header. Every quoted include must name its module from src/.
+The table's rows are modules (paths under src/ of folders, of single headers, or of a header and
+its source named without the extension; a longer path being a module of its own inside a shorter
+one) in layer order; the "depends on" column names, in backquotes, the modules a row may include,
+and in plain words the outside libraries it uses. A module may include itself and everything its
+dependencies may include. Rows without Qt among their dependencies (directly or through others)
+may not include a Qt header, and rows without Qt Widgets no header of Qt's widgets (the headers
+of the QtWidgets include folder, given as the first argument or looked for where Debian puts it).
+Every quoted include must name its module from src/.
 """
+import glob
 import pathlib
 import re
 import sys
@@ -19,6 +23,7 @@ ROW = re.compile(r"^\|\s*`([a-z0-9_/.]+)`\s*\|.*\|([^|]*)\|\s*$")
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ANGLED = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 QT_HEADER = re.compile(r"^Qt|^Q[A-Z]")
+WIDGETS_FOLDERS = ["/usr/include/*/qt6/QtWidgets", "/usr/include/qt6/QtWidgets"]
 
 
 def read_table():
@@ -41,11 +46,24 @@ def read_table():
     return rows
 
 
+def widget_headers(folder):
+    """The names of Qt's widget headers, from `folder` or the first of WIDGETS_FOLDERS found."""
+    folders = [folder] if folder else [f for pattern in WIDGETS_FOLDERS for f in glob.glob(pattern)]
+    for found in folders:
+        names = {p.name for p in pathlib.Path(found).iterdir()}
+        if names:
+            return names
+    print("layer check: no QtWidgets headers found; only <QtWidgets/...> is checked",
+          file=sys.stderr)
+    return set()
+
+
 def module_of(path, modules):
-    """The longest module that is path or a folder holding it."""
+    """The longest module that is path, the path without its extension or a folder holding it."""
+    stem = path.rsplit(".", 1)[0]
     best = None
     for module in modules:
-        if path == module or path.startswith(module + "/"):
+        if path == module or stem == module or path.startswith(module + "/"):
             if best is None or len(module) > len(best):
                 best = module
     return best
@@ -59,18 +77,23 @@ def main():
     errors = []
     allowed = {}
     uses_qt = {}
+    uses_widgets = {}
     for module, deps, words in rows:
         closure = {module}
         qt = "Qt" in words
+        widgets = "Qt Widgets" in words
         for dep in deps:
             if dep not in allowed:
                 errors.append(f"{DOC.name}: `{module}` depends on `{dep}`, which is not above it")
                 continue
             closure |= allowed[dep]
             qt = qt or uses_qt[dep]
+            widgets = widgets or uses_widgets[dep]
         allowed[module] = closure
         uses_qt[module] = qt
+        uses_widgets[module] = widgets
     names = list(allowed)
+    widget_names = widget_headers(sys.argv[1] if len(sys.argv) > 1 else None)
 
     for file in sorted(SRC.rglob("*")):
         if file.suffix not in (".h", ".cpp") or not file.is_file():
@@ -92,8 +115,14 @@ def main():
                         f'{where}: `{own}` includes "{m.group(1)}" of `{target}`, not among its layers')
                 continue
             m = ANGLED.match(line)
-            if m and QT_HEADER.match(m.group(1)) and not uses_qt[own]:
-                errors.append(f"{where}: `{own}` has no Qt but includes <{m.group(1)}>")
+            if not m or not QT_HEADER.match(m.group(1)):
+                continue
+            header = m.group(1)
+            if not uses_qt[own]:
+                errors.append(f"{where}: `{own}` has no Qt but includes <{header}>")
+            elif not uses_widgets[own] and (header.startswith("QtWidgets/") or
+                                            header in widget_names):
+                errors.append(f"{where}: `{own}` has no Qt Widgets but includes <{header}>")
     for error in errors:
         print(error, file=sys.stderr)
     if errors:

@@ -8,7 +8,7 @@
 #include "cli/memory_budget.h"
 #include "cli/work_files.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,12 +49,11 @@ void OnBatchSignal(int signal) {
 
 // Runs one conversion and reports it on `fd`; returns the process's exit status.
 int ConvertInChild(const ConvertOptions& options, int fd) {
-    EnsureHeadlessPlatform();
     qInstallMessageHandler(QuietQtNotices);
     int argc = 1;
     char name[] = "frameweld-convert";
     char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    const auto application = MakeConversionApplication(options.source, argc, argv);
     InstallInterruptionHandlers();
     auto lastProgress = Clock::now() - kProgressEvery;
     const auto send = [fd](const JobMessage& message) { WriteAll(fd, EncodeJobMessage(message)); };

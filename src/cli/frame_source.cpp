@@ -2,8 +2,8 @@
 
 #include "cli/sound_file.h"
 #include "cli/video_declaration.h"
-#include "flash/shockwave_flash.h"
-#include "media/media_player.h"
+#include "flash/movie_playback.h"
+#include "media/video_playback.h"
 #include "sound/movie_sound_recorder.h"
 
 #include <QPainter>
@@ -19,24 +19,24 @@ namespace {
 class SwfSource final : public FrameSource {
 public:
     explicit SwfSource(const std::string& path) {
-        flash_.SetExternalClock(true);
-        flash_.SetMovie(QString::fromStdString(path));  // throws swf::SwfError
-        flash_.SetLoop(false);
-        flash_.Stop();
-        flash_.Rewind();
+        movie_.SetExternalClock(true);
+        movie_.SetMovie(QString::fromStdString(path));  // throws swf::SwfError
+        movie_.SetLoop(false);
+        movie_.Stop();
+        movie_.Rewind();
     }
-    double FrameIntervalMs() const override { return flash_.TickIntervalMs(); }
+    double FrameIntervalMs() const override { return movie_.TickIntervalMs(); }
     long long LengthMs() const override {
-        return std::llround(flash_.TotalFrames() * flash_.TickIntervalMs());
+        return std::llround(movie_.TotalFrames() * movie_.TickIntervalMs());
     }
     QSize NaturalSize() const override {
-        const swf::Rect& stage = flash_.MovieData()->frameSize;
+        const swf::Rect& stage = movie_.MovieData()->frameSize;
         return {static_cast<int>(std::lround(stage.Width() / 20.0)),
                 static_cast<int>(std::lround(stage.Height() / 20.0))};
     }
-    std::vector<std::string> Warnings() const override { return flash_.MovieData()->warnings; }
+    std::vector<std::string> Warnings() const override { return movie_.MovieData()->warnings; }
     bool NothingRead() const override {
-        const swf::Movie& movie = *flash_.MovieData();
+        const swf::Movie& movie = *movie_.MovieData();
         return !movie.warnings.empty() && movie.dictionary.empty() &&
                std::ranges::all_of(movie.root.frames, [](const swf::Frame& frame) {
                    return frame.displayTags.empty() && frame.actions.empty();
@@ -44,36 +44,36 @@ public:
     }
     void PlayFrom(long long ms) override {
         // Frames before the start are played, not jumped over, so their actions run as they would.
-        flash_.Play();
-        while (ms > 0 && flash_.Playing()) {
+        movie_.Play();
+        while (ms > 0 && movie_.Playing()) {
             const int step = static_cast<int>(std::min<long long>(ms, 1'000'000));
-            flash_.AdvanceBy(step);
+            movie_.AdvanceBy(step);
             ms -= step;
         }
     }
-    void Advance(int ms) override { flash_.AdvanceBy(ms); }
-    bool Playing() const override { return flash_.Playing(); }
-    bool Endless() const override { return flash_.TotalFrames() == 1; }
+    void Advance(int ms) override { movie_.AdvanceBy(ms); }
+    bool Playing() const override { return movie_.Playing(); }
+    bool Endless() const override { return movie_.TotalFrames() == 1; }
     QImage Picture(QSize size) override {
         // The control shows the whole stage in its own shape; a size of another shape is drawn
         // in the stage's shape and stretched, as asked.
         const QSize stage = NaturalSize();
-        if (!stage.isValid() || stage.isEmpty()) return flash_.RenderFrame(size);
+        if (!stage.isValid() || stage.isEmpty()) return movie_.RenderFrame(size);
         const QSize drawn = stage.scaled(size, Qt::KeepAspectRatioByExpanding);
         if (std::abs(drawn.width() - size.width()) <= 1 &&
             std::abs(drawn.height() - size.height()) <= 1)
-            return flash_.RenderFrame(size);
-        return flash_.RenderFrame(drawn).scaled(size, Qt::IgnoreAspectRatio,
+            return movie_.RenderFrame(size);
+        return movie_.RenderFrame(drawn).scaled(size, Qt::IgnoreAspectRatio,
                                                 Qt::SmoothTransformation);
     }
 
     void RecordSound(long long endMs) override {
-        const swf::Player* player = flash_.GetPlayer();
+        const swf::Player* player = movie_.GetPlayer();
         if (!player) return;
         sound_ =
-            std::make_unique<sound::MovieSoundRecorder>(*player, flash_.TickIntervalMs(), endMs);
-        flash_.SetStepObserver([this](std::uint64_t ticks) {
-            if (const swf::Player* p = flash_.GetPlayer()) sound_->Step(*p, ticks);
+            std::make_unique<sound::MovieSoundRecorder>(*player, movie_.TickIntervalMs(), endMs);
+        movie_.SetStepObserver([this](std::uint64_t ticks) {
+            if (const swf::Player* p = movie_.GetPlayer()) sound_->Step(*p, ticks);
         });
     }
     long long SoundEndMs() const override { return sound_ ? sound_->FirstPlaysEndMs() : 0; }
@@ -83,43 +83,42 @@ public:
     }
 
 private:
-    TShockwaveFlash flash_;
+    MoviePlayback movie_;
     std::unique_ptr<sound::MovieSoundRecorder> sound_;
 };
 
 class AviSource final : public FrameSource {
 public:
     explicit AviSource(const std::string& path) : path_(path) {
-        player_.SetExternalClock(true);
-        player_.SetFileName(QString::fromStdString(path));
-        player_.Open();  // throws MediaError
+        video_.SetExternalClock(true);
+        video_.Open(path);  // throws MediaError
         declared_ = ReadVideoDeclaration(path);
     }
     double FrameIntervalMs() const override {
         // A declared rate below the player's range is a frame longer than it plays: say so.
         if (declared_.frameRate > 0 && declared_.frameRate < 0.1)
             return 1000.0 / declared_.frameRate;
-        const double rate = player_.FrameRate();
+        const double rate = video_.FrameRate();
         return rate > 0 ? 1000.0 / rate : 40.0;
     }
-    long long LengthMs() const override { return player_.Length(); }
+    long long LengthMs() const override { return video_.Length(); }
     QSize NaturalSize() const override {
         // As players show it: the height kept, the width made of square pixels.
-        const QSize size = player_.FrameSize();
+        const QSize size = video_.FrameSize();
         return {static_cast<int>(std::max(1L, std::lround(size.width() * declared_.sampleAspect))),
                 size.height()};
     }
     void PlayFrom(long long ms) override {
-        player_.SetPosition(static_cast<int>(std::min<long long>(ms, player_.Length())));
-        player_.Play();
+        video_.SetPosition(static_cast<int>(std::min<long long>(ms, video_.Length())));
+        video_.Play();
     }
-    void Advance(int ms) override { player_.AdvanceBy(ms); }
-    bool Playing() const override { return player_.Mode() == PlayerMode::ModePlaying; }
+    void Advance(int ms) override { video_.AdvanceBy(ms); }
+    bool Playing() const override { return video_.Mode() == PlayerMode::ModePlaying; }
     QImage Picture(QSize size) override {
         // The video is drawn stretched into the panel, smoothly when the sizes differ.
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::black);
-        const QImage frame = player_.CurrentFrame();
+        const QImage& frame = video_.CurrentFrame();
         if (!frame.isNull()) {
             QPainter painter(&picture);
             if (frame.size() != size) painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -142,7 +141,7 @@ public:
 
 private:
     std::string path_;
-    TMediaPlayer player_;
+    VideoPlayback video_;
     VideoDeclaration declared_;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/headless.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 #include <cstdio>
@@ -17,6 +18,13 @@ void QuietQtNotices(QtMsgType type, const QMessageLogContext& context, const QSt
         (type == QtWarningMsg && message.startsWith("QStandardPaths:")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+std::unique_ptr<QCoreApplication> MakeConversionApplication(SourceKind source, int& argc,
+                                                            char** argv) {
+    if (source == SourceKind::Avi) return std::make_unique<QCoreApplication>(argc, argv);
+    EnsureHeadlessPlatform();
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace fw::cli

@@ -8,7 +8,7 @@
 #include "cli/human_size.h"
 #include "cli/interruption.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -41,9 +41,8 @@ int main(int argc, char* argv[]) {
     }
     const ConvertOptions& options = parsed.options;
 
-    EnsureHeadlessPlatform();
     qInstallMessageHandler(QuietQtNotices);
-    QApplication application(argc, argv);
+    const auto application = MakeConversionApplication(options.source, argc, argv);
 
     InstallInterruptionHandlers();
     const bool terminal = !options.quiet && isatty(STDERR_FILENO);

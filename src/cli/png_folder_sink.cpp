@@ -20,6 +20,9 @@ namespace fw::cli {
 namespace fs = std::filesystem;
 
 namespace {
+// 96 dots per inch.
+constexpr int kDotsPerMeter = 3780;
+
 fs::path TargetFolder(const std::string& output) {
     fs::path path(output);
     if (!path.has_filename()) path = path.parent_path();
@@ -52,6 +55,10 @@ void PngFolderSink::Append(const TBitmap& captured, const FrameSettings& setting
     if (const DepthItem* item = ItemAt(GifDepthItems(), settings.depthIndex);
         item && item->grayscale)
         picture = picture.convertToFormat(QImage::Format_Grayscale8);
+    // A new image takes its resolution from the screen, or a fixed one where the application has
+    // none: the frames say 96 dots per inch (Qt's offscreen screen) whatever the conversion ran in.
+    picture.setDotsPerMeterX(kDotsPerMeter);
+    picture.setDotsPerMeterY(kDotsPerMeter);
     char name[32];
     std::snprintf(name, sizeof name, "frame%05d.png", count_++);
     QByteArray png;

@@ -36,22 +36,36 @@ struct Box {
     }
 };
 
-// One box step over `n` values spaced `step` apart, through `line` as scratch.
-void BlurLine(std::uint8_t* values, int n, std::ptrdiff_t step, const Box& box,
-              std::vector<std::uint8_t>& line) {
-    line.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) line[static_cast<std::size_t>(i)] = values[i * step];
-    auto at = [&](int i) -> std::int64_t {
-        return i < 0 || i >= n ? 0 : line[static_cast<std::size_t>(i)];
-    };
-    // Running sum of the full-weight taps.
-    std::int64_t inner = 0;
-    for (int i = -box.reach; i <= box.reach; ++i) inner += at(i);
+// One horizontal box step over a row of `n` pixels of `c` interleaved values each, through
+// `line` as scratch: the row with reach + 1 transparent pixels on either side, so the taps need
+// no bounds checks, and every channel's running sum kept side by side.
+template <std::size_t c>
+void BlurRow(std::uint8_t* row, int n, const Box& box, std::vector<std::uint8_t>& line) {
+    const auto pad = static_cast<std::size_t>(box.reach) + 1;
+    const std::size_t values = static_cast<std::size_t>(n) * c;
+    line.assign(values + 2 * pad * c, 0);
+    std::copy_n(row, values, line.data() + pad * c);
+    // Tap i of the row (from -pad to n - 1 + pad) is at line[(i + pad) * c].
+    const std::uint8_t* at = line.data() + pad * c;
+    const std::ptrdiff_t reach = box.reach;
+    const auto stride = static_cast<std::ptrdiff_t>(c);
+    std::int64_t inner[c] = {};
+    for (std::ptrdiff_t i = -reach; i <= reach; ++i)
+        for (std::size_t k = 0; k < c; ++k)
+            inner[k] += at[i * stride + static_cast<std::ptrdiff_t>(k)];
+    const std::uint8_t* before = at - (reach + 1) * stride;  // tap x - reach - 1
+    const std::uint8_t* after = at + (reach + 1) * stride;   // tap x + reach + 1
+    const std::uint8_t* leaving = at - reach * stride;       // tap x - reach
     for (int x = 0; x < n; ++x) {
-        const std::int64_t edges = at(x - box.reach - 1) + at(x + box.reach + 1);
-        const std::int64_t sum = inner * 65536 + box.edgeWeight * edges;
-        values[x * step] = box.Average(sum);
-        inner += at(x + box.reach + 1) - at(x - box.reach);
+        for (std::size_t k = 0; k < c; ++k) {
+            const std::int64_t edges = before[k] + after[k];
+            row[k] = box.Average(inner[k] * 65536 + box.edgeWeight * edges);
+            inner[k] += after[k] - leaving[k];
+        }
+        row += c;
+        before += c;
+        after += c;
+        leaving += c;
     }
 }
 
@@ -93,7 +107,7 @@ int BlurReach(double width, int passes) {
 
 void BoxBlur(std::uint8_t* data, int width, int height, std::ptrdiff_t stride, int channels,
              const BlurSize& blur) {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 4)) return;
     const bool horizontal = blur.x > 1;
     const bool vertical = blur.y > 1;
     if (!horizontal && !vertical) return;
@@ -102,9 +116,12 @@ void BoxBlur(std::uint8_t* data, int width, int height, std::ptrdiff_t stride, i
     std::vector<std::uint8_t> line;
     for (int pass = 0; pass < blur.passes; ++pass) {
         if (horizontal)
-            for (int y = 0; y < height; ++y)
-                for (int c = 0; c < channels; ++c)
-                    BlurLine(data + y * stride + c, width, channels, boxX, line);
+            for (int y = 0; y < height; ++y) {
+                if (channels == 4)
+                    BlurRow<4>(data + y * stride, width, boxX, line);
+                else
+                    BlurRow<1>(data + y * stride, width, boxX, line);
+            }
         if (vertical)
             BlurColumns(data, height, stride,
                         static_cast<std::size_t>(width) * static_cast<std::size_t>(channels), boxY,

@@ -17,7 +17,7 @@ struct BlurSize {
 int BlurReach(double width, int passes);
 
 // Blurs `channels` interleaved 8-bit channels (1 for an alpha plane, 4 for ARGB32 pixels) of a
-// width × height plane whose rows are `stride` bytes apart.
+// width × height plane whose rows are `stride` bytes apart; other channel counts are left alone.
 void BoxBlur(std::uint8_t* data, int width, int height, std::ptrdiff_t stride, int channels,
              const BlurSize& blur);
 

@@ -1,11 +1,13 @@
 #include "flash/movie_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
 #include "flash/bitmap_decode.h"
 #include "flash/blend_pixels.h"
+#include "flash/display_signature.h"
 #include "flash/fill_brush.h"
 #include "flash/filter_effects.h"
 #include "flash/stage_fit.h"
@@ -30,6 +32,7 @@ constexpr qsizetype kCacheFromPathElements = 48;
 constexpr std::uint8_t kShapeKind = 1;
 constexpr std::uint8_t kMorphKind = 2;
 constexpr std::uint8_t kTextKind = 3;
+constexpr std::uint8_t kFilteredKind = 4;  // an object with filters, its whole subtree
 
 ShapeImageCache::Key PictureName(std::uint8_t kind, std::uint16_t id, std::uint16_t ratio = 0) {
     ShapeImageCache::Key key;
@@ -37,6 +40,12 @@ ShapeImageCache::Key PictureName(std::uint8_t kind, std::uint16_t id, std::uint1
     key.id = id;
     key.ratio = ratio;
     return key;
+}
+
+std::uint64_t SignatureHash(const DisplaySignature& words) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (std::uint64_t w : words) hash = (hash ^ w) * 0x100000001b3ULL;
+    return hash;
 }
 
 // Whole device pixels touched by drawing inside `bounds` (device pixels); empty for none.
@@ -339,15 +348,38 @@ bool MovieRenderer::DrawFiltered(Target& target, const swf::DisplayObject& objec
     constexpr double kMaxFilterWork = 1e9;
     if (!fits || FilterWork(object.filters) * rect.width() * rect.height() > kMaxFilterWork)
         return false;
-    QImage layer = LayerImage(rect);
-    if (layer.isNull()) return false;
-    {
-        QPainter painter(&layer);
-        PrepareHints(painter, quality_);
-        Target sub{painter, rect, true};
-        DrawCharacter(sub, object, parentWorld, RenderColorTransform{}, false, nesting);
+    // The filtered picture of an object drawn again unchanged at the same place (still artwork,
+    // looping animation) is kept: filtering costs passes over every pixel of the layer.
+    ShapeImageCache::Key key = PictureName(kFilteredKind, object.characterId, object.ratio);
+    key.transform = {world.m11(), world.m12(), world.m21(), world.m22(), world.dx(), world.dy()};
+    key.area = area_;
+    DisplaySignature signature = {
+        static_cast<std::uint64_t>(rect.x()),     static_cast<std::uint64_t>(rect.y()),
+        static_cast<std::uint64_t>(rect.width()), static_cast<std::uint64_t>(rect.height()),
+        static_cast<std::uint64_t>(nesting),      std::bit_cast<std::uint64_t>(stageScale_)};
+    AppendFilterSignature(object.filters, signature);
+    const bool keepable = AppendContentSignature(object, signature);
+    ShapeImageCache::Found found;
+    if (keepable) {
+        key.contentHash = SignatureHash(signature);
+        found = shapeImages_.Find(key, signature);
     }
-    ApplyFilters(layer, object.filters, stageScale_);
+    QImage layer;
+    if (found.image && found.at == rect.topLeft() && found.image->size() == rect.size()) {
+        layer = *found.image;
+    } else {
+        layer = LayerImage(rect);
+        if (layer.isNull()) return false;
+        {
+            QPainter painter(&layer);
+            PrepareHints(painter, quality_);
+            Target sub{painter, rect, true};
+            DrawCharacter(sub, object, parentWorld, RenderColorTransform{}, false, nesting);
+        }
+        ApplyFilters(layer, object.filters, stageScale_);
+        if (found.worthKeeping)
+            shapeImages_.Store(key, layer, rect.topLeft(), std::move(signature));
+    }
     // The colour transform fades and tints the effects with the object.
     if (!cx.IsIdentity()) layer = cx.Apply(layer);
     target.Composite(layer, rect, composition.value_or(LayerBlend{}));

@@ -15,7 +15,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 namespace fw {
 
@@ -29,6 +31,9 @@ public:
         std::array<double, 6> transform{};  // shape twips to device pixels
         std::array<double, 8> color{};      // colour transform: multipliers, then additions
         QSize area;                         // the frame the picture is clipped to
+        // Hash of whatever else decides the picture (the tree under an object with filters);
+        // the words themselves are kept with the picture and compared before it is used.
+        std::uint64_t contentHash = 0;
 
         bool operator==(const Key&) const = default;
     };
@@ -40,14 +45,15 @@ public:
         QPoint at;
         bool worthKeeping = false;  // no picture, but the key was seen before: keep one now
     };
-    // Looks `key` up and notes that it was asked for.
-    Found Find(const Key& key);
+    // Looks `key` up and notes that it was asked for; a picture kept with other `content` is
+    // not found.
+    Found Find(const Key& key, std::span<const std::uint64_t> content = {});
     // Makes room for a picture of `bytes`, dropping pictures not used for a while; false when
     // there is no room (pictures in use are kept rather than traded for new ones, which in a loop
     // larger than the cache would only replace each picture just before it is needed).
     bool Reserve(std::size_t bytes);
     // Keeps `image`, to be drawn at `at`; false when it did not fit.
-    bool Store(const Key& key, QImage image, QPoint at);
+    bool Store(const Key& key, QImage image, QPoint at, std::vector<std::uint64_t> content = {});
     // Marks the start of a new frame (pictures used lately are kept longest).
     void NextFrame() { ++frame_; }
 
@@ -69,6 +75,7 @@ private:
     struct Entry {
         QImage image;  // null: only seen so far
         QPoint at;
+        std::vector<std::uint64_t> content;
         std::uint64_t lastUsed = 0;
     };
 

@@ -186,6 +186,17 @@ BuiltShape BuildShape(const swf::Shape& shape) {
         }
     }
     built.layers = builder.Finish();
+    // Closed once here rather than on a copy at every paint.
+    for (ShapeLayer& layer : built.layers) {
+        const auto set = static_cast<std::size_t>(layer.styleSet);
+        if (set >= built.lineSets.size()) continue;
+        const auto& lines = built.lineSets[set];
+        for (ShapeStrokePath& stroke : layer.strokes)
+            if (stroke.closed && stroke.lineIndex >= 1 &&
+                static_cast<std::size_t>(stroke.lineIndex) <= lines.size() &&
+                !lines[static_cast<std::size_t>(stroke.lineIndex) - 1].noClose)
+                stroke.path.closeSubpath();
+    }
     Measure(built);
     return built;
 }
@@ -209,11 +220,13 @@ void PaintShape(QPainter& painter, const BuiltShape& shape, const PaintEnv& env)
             const swf::LineStyle& line = lines[static_cast<std::size_t>(stroke.lineIndex) - 1];
             const QPen pen = StrokePen(painter, line, env);
             if (pen.brush().style() == Qt::NoBrush) continue;
-            painter.strokePath(stroke.closed && !line.noClose ? [&] {
-        QPainterPath closed = stroke.path;
-        closed.closeSubpath();
-        return closed;
-      }() : stroke.path, pen);
+            // A closed polyline keeps its path: drawn as a polyline it would get caps, not a join.
+            if (!stroke.closed && !stroke.straight.isEmpty()) {
+                painter.setPen(pen);
+                painter.drawPolyline(stroke.straight);
+            } else {
+                painter.strokePath(stroke.path, pen);
+            }
         }
     }
     painter.restore();

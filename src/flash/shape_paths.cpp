@@ -118,11 +118,18 @@ void ShapePathBuilder::FlushLayer() {
         ShapeStrokePath stroke;
         stroke.lineIndex = line.lineIndex;
         stroke.path.moveTo(line.edges.front().from);
+        const bool straight = std::none_of(line.edges.begin(), line.edges.end(),
+                                           [](const Edge& e) { return e.curved; });
+        if (straight) {
+            stroke.straight.reserve(static_cast<qsizetype>(line.edges.size()) + 1);
+            stroke.straight.append(line.edges.front().from);
+        }
         for (const Edge& e : line.edges) {
             if (e.curved)
                 stroke.path.quadTo(e.control, e.to);
             else
                 stroke.path.lineTo(e.to);
+            if (straight) stroke.straight.append(e.to);
         }
         stroke.closed = line.edges.back().to == line.edges.front().from;
         layer.strokes.push_back(std::move(stroke));

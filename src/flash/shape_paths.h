@@ -4,6 +4,7 @@
 
 #include <QPainterPath>
 #include <QPoint>
+#include <QPolygonF>
 
 #include <vector>
 
@@ -18,6 +19,11 @@ struct ShapeStrokePath {
     int lineIndex = 0;  // 1-based into the style set's line array
     QPainterPath path;
     bool closed = false;  // last point meets the first
+    // The points of a polyline of straight edges only (empty when it has curves). Drawn as a
+    // polyline, an open one strokes exactly as its path does without QPainter converting and
+    // keeping a vector copy of every path: shapes of thousands of short strokes spent most of
+    // their first frame there.
+    QPolygonF straight;
 };
 
 // One layer: the edges drawn between two changes of style arrays. Layers draw in order, each

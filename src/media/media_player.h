@@ -1,23 +1,17 @@
 #pragma once
 
-#include "audio/audio_output.h"
-#include "media/audio_decoder.h"
 #include "media/player_mode.h"
-#include "media/video_decoder.h"
+#include "media/video_playback.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace fw {
 
@@ -32,6 +26,7 @@ class VideoSurface;
 // The player plays at the video's own rate by the wall clock, or, with SetExternalClock(true), only
 // as far as AdvanceBy moves it, which makes playback deterministic and as fast as decoding allows.
 // Every call and every signal belongs to the user-interface thread.
+// The playing is VideoPlayback's; the player shows it and reports it by signals.
 class TMediaPlayer : public QObject {
     Q_OBJECT
 
@@ -45,8 +40,8 @@ public:
     QWidget* Display() const { return display_; }
     void SetDisplay(QWidget* display);
     // On: Play at the end of the video starts again from its beginning.
-    bool AutoRewind() const { return autoRewind_; }
-    void SetAutoRewind(bool on) { autoRewind_ = on; }
+    bool AutoRewind() const { return playback_.AutoRewind(); }
+    void SetAutoRewind(bool on) { playback_.SetAutoRewind(on); }
 
     // Closes a video already open, then opens FileName: the first picture is shown at the video's own
     // size, the position is 0 and the mode ModeStopped. Throws MediaError naming the file and the
@@ -55,18 +50,18 @@ public:
     // Releases the video; the mode becomes ModeNotReady and the picture leaves the display.
     void Close();
     // Plays from the current position, from the start when the position is the length (AutoRewind).
-    void Play();
+    void Play() { playback_.Play(); }
     // Halts at the current position; the mode becomes ModeStopped.
-    void Stop();
+    void Stop() { playback_.Stop(); }
     // Halts while playing, keeping the position; does nothing otherwise.
-    void Pause();
+    void Pause() { playback_.Pause(); }
     // Moves to `ms` (clamped to 0..Length) and shows the picture due there; the mode stays as it was.
     // Length is the length the file's headers give, shortened to one picture past the last one when
     // playing or seeking finds the pictures end earlier (a damaged or truncated file).
-    void SetPosition(int ms);
-    int Position() const;
-    int Length() const;
-    PlayerMode Mode() const { return mode_; }
+    void SetPosition(int ms) { playback_.SetPosition(ms); }
+    int Position() const { return playback_.Position(); }
+    int Length() const { return playback_.Length(); }
+    PlayerMode Mode() const { return playback_.Mode(); }
     // Stretches the video into `rect` of the display widget (left, top, width, height); ignored while
     // no video is open.
     void SetDisplayRect(const QRect& rect);
@@ -74,21 +69,23 @@ public:
     QRect DisplayRect() const { return displayRect_; }
 
     // With the outside clock on, time passes for the player only through AdvanceBy.
-    void SetExternalClock(bool on);
-    bool ExternalClock() const { return externalClock_; }
+    void SetExternalClock(bool on) { playback_.SetExternalClock(on); }
+    bool ExternalClock() const { return playback_.ExternalClock(); }
     // Moves a playing video on by `ms`, decoding and presenting exactly the pictures due in that time.
     // Returns how many pictures were presented; does nothing unless playing.
-    int AdvanceBy(int ms);
+    int AdvanceBy(int ms) { return playback_.AdvanceBy(ms); }
 
     // The picture shown now (null while no video is open), the video's frame size and frame rate.
-    QImage CurrentFrame() const { return current_; }
-    QSize FrameSize() const;
-    double FrameRate() const;
+    QImage CurrentFrame() const { return playback_.CurrentFrame(); }
+    QSize FrameSize() const { return playback_.FrameSize(); }
+    double FrameRate() const { return playback_.FrameRate(); }
 
     // True while the open video has sound that plays.
-    bool HasSound() const { return audioDecoder_ != nullptr; }
+    bool HasSound() const { return playback_.HasSound(); }
     // Sends the sound to `sink` instead of the audio device (null: silent).
-    void SetAudioSink(std::unique_ptr<audio::AudioSink> sink) { audio_.SetSink(std::move(sink)); }
+    void SetAudioSink(std::unique_ptr<audio::AudioSink> sink) {
+        playback_.SetAudioSink(std::move(sink));
+    }
 
 signals:
     void ModeChanged(fw::PlayerMode mode);
@@ -96,37 +93,14 @@ signals:
     void FramePresented(int positionMs);
 
 private:
-    void RequireOpen(const char* operation) const;
-    void SetMode(PlayerMode mode);
-    void StartClock();
-    void StopClock();
-    void OnTick();
-    int AdvanceTo(std::int64_t timeMs);
-    void StartSound();
-    void NoteEnd();
     void ShowPicture();
     void EnsureSurface();
 
     QString fileName_;
     QPointer<QWidget> display_;
     QPointer<VideoSurface> surface_;
-    bool autoRewind_ = true;
-    bool externalClock_ = false;
-
-    std::unique_ptr<VideoDecoder> decoder_;
-    std::unique_ptr<AudioDecoder> audioDecoder_;
-    audio::AudioOutput audio_;
-    std::optional<DecodedFrame> upcoming_;
-    QImage current_;
-    std::int64_t currentTimeMs_ = 0;  // due time of the picture shown
-    std::int64_t endMs_ = 0;          // the length: from the headers, or where the pictures ran out
-    std::int64_t position_ = 0;
-    PlayerMode mode_ = PlayerMode::ModeNotReady;
     QRect displayRect_;
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    std::int64_t clockBase_ = 0;
+    VideoPlayback playback_;
 };
 
 }  // namespace fw

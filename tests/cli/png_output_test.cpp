@@ -1,5 +1,6 @@
 // PNG-folder output: frames at the frame delay of source time, the same pictures on every run.
 #include "tests/cli/cli_runner.h"
+#include "tests/flash/support/swf_writer.h"
 #include "tests/media/video_fixtures.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace fw::test {
 namespace {
@@ -18,6 +21,34 @@ std::vector<QImage> ReadFrames(const QString& folder) {
         EXPECT_FALSE(frames.back().isNull()) << name.toStdString();
     }
     return frames;
+}
+
+// The resolution a PNG file gives in its pHYs chunk: dots per unit across and down, and the unit
+// (1: the metre); all zero without one.
+struct PngResolution {
+    quint32 x = 0;
+    quint32 y = 0;
+    int unit = 0;
+    bool operator==(const PngResolution&) const = default;
+};
+
+void PrintTo(const PngResolution& r, std::ostream* os) {
+    *os << r.x << " x " << r.y << " dots per unit " << r.unit;
+}
+
+PngResolution ReadPngResolution(const QByteArray& png) {
+    const auto word = [&](qsizetype at) {
+        quint32 value = 0;
+        for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<quint8>(png[at + i]);
+        return value;
+    };
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const quint32 length = word(at);
+        if (png.mid(at + 4, 4) == "pHYs" && length == 9 && at + 17 <= png.size())
+            return {word(at + 8), word(at + 12), static_cast<quint8>(png[at + 16])};
+        at += 12 + static_cast<qsizetype>(length);
+    }
+    return {};
 }
 
 TEST(PngOutput, AviFramesAreThePicturesDueAtEachDelay) {
@@ -78,6 +109,29 @@ TEST(PngOutput, RangeAndSizeChooseWhatIsRecorded) {
         if (c.size == QSize(160, 120)) {
             EXPECT_EQ(ClosestFrame(frames[0], pictures), c.firstPicture);
         }
+    }
+}
+
+TEST(PngOutput, FramesOfAVideoAndOfAMovieSayNinetySixDotsPerInch) {
+    // A video converts without Qt's GUI, a movie with it (for its fonts); the frames' resolution
+    // must not tell them apart, nor depend on a screen.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString avi = MakeTestAvi(dir, "clip.avi", {"-c:v", "ffv1"}, QSize(32, 24), 10, 3);
+    ASSERT_FALSE(avi.isEmpty());
+    swftest::SwfWriter writer(10, {0, 640, 0, 480}, 10.0);
+    for (int f = 0; f < 3; ++f) writer.ShowFrame();
+    const auto bytes = writer.FileBytes();
+    const QString movie = dir.filePath("movie.swf");
+    WriteFile(movie,
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    for (const QString& source : {avi, movie}) {
+        SCOPED_TRACE(source.toStdString());
+        const QString out = source + "-frames/";
+        const CliResult result = RunConvert({source, out, "--end", "1f"});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(ReadPngResolution(ReadFile(out + "frame00000.png")),
+                  (PngResolution{3780, 3780, 1}));
     }
 }
 

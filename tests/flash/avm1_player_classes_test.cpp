@@ -360,11 +360,19 @@ TEST(Avm1PlayerClasses, DrawnClipsHaveBoundsInEverySpace) {
          "120 20 180 50\n60\n"},
         {"setting the width scales",
          with({SetMember(Var("mc"), "_width", Num(90)), Trace(Path("mc._xscale"))}), "300\n"},
-        // Nothing drawn: the player's no-bounds value, in single precision in an SWF 8 movie.
+        // The player sets the content's own x axis even when a quarter turn lays it upright.
+        {"a quarter-turned clip's width sets its x scale",
+         with({SetMember(Var("mc"), "_rotation", Num(90)), SetMember(Var("mc"), "_width", Num(60)),
+               Trace(Path("mc._xscale")), Trace(Path("mc._yscale"))}),
+         "200\n100\n"},
+        // Nothing drawn: the player's no-bounds value, exact in the clip's own space and in
+        // single precision once carried into another clip's space in an SWF 8 movie.
         {"clear forgets the drawing",
          with({Do(Call(Var("mc"), "clear")), Trace(Path("mc._width")),
-               rect(Call(Var("mc"), "getBounds"))}),
-         "0\n6710886.4 6710886.4 6710886.4 6710886.4\n"},
+               rect(Call(Var("mc"), "getBounds")),
+               rect(Call(Var("mc"), "getBounds", {Var("_root")}))}),
+         "0\n6710886.35 6710886.35 6710886.35 6710886.35\n"
+         "6710886.4 6710886.4 6710886.4 6710886.4\n"},
         {"points between the clip and the stage",
          with({SetMember(Var("mc"), "_x", Num(5)), SetMember(Var("mc"), "_yscale", Num(50)),
                Let("p", New("Object")), SetMember(Var("p"), "x", Num(10)),
@@ -381,6 +389,21 @@ TEST(Avm1PlayerClasses, DrawnClipsHaveBoundsInEverySpace) {
          with({Trace(Call(Var("mc"), "hitTest", {Num(15), Num(25)})),
                Trace(Call(Var("mc"), "hitTest", {Num(5), Num(25)}))}),
          "true\nfalse\n"},
+        // A fill left open closes back along a line stroked with the pen's line when the pen
+        // moves away; the shape flag tests the outlines, not the drawing's box.
+        {"hit test with the shape flag against what was drawn",
+         with({Do(Call(Var("mc"), "lineStyle", {Num(4)})),
+               Do(Call(Var("mc"), "beginFill", {Num(0xFF)})),
+               Do(Call(Var("mc"), "moveTo", {Num(60), Num(20)})),
+               Do(Call(Var("mc"), "lineTo", {Num(90), Num(20)})),
+               Do(Call(Var("mc"), "lineTo", {Num(90), Num(50)})),
+               Do(Call(Var("mc"), "moveTo", {Num(0), Num(0)})),
+               Trace(Call(Var("mc"), "hitTest", {Num(15), Num(25), Num(1)})),
+               Trace(Call(Var("mc"), "hitTest", {Num(80), Num(25), Num(1)})),
+               Trace(Call(Var("mc"), "hitTest", {Num(70), Num(31), Num(1)})),
+               Trace(Call(Var("mc"), "hitTest", {Num(62), Num(45), Num(1)})),
+               Trace(Call(Var("mc"), "hitTest", {Num(50), Num(30), Num(1)}))}),
+         "true\ntrue\ntrue\nfalse\nfalse\n"},
         {"blend modes by name and number",
          with({Trace(Member(Var("mc"), "blendMode")), SetMember(Var("mc"), "blendMode", Num(3)),
                Trace(Member(Var("mc"), "blendMode")),

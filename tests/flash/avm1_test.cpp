@@ -741,6 +741,30 @@ TEST(Avm1Programs, ArrayHolesAreMissingElements) {
     EXPECT_EQ(RunFrames({c}, 1, 8), "false\n3\n1,undefined,3\nfalse\n2\n");
 }
 
+TEST(Avm1Programs, ArrayCalledOnItsHeirMakesItAnArray) {
+    constexpr std::uint8_t kSetMember = 0x4F, kPop = 0x17;
+    // P = {__proto__: Array.prototype, __constructor__: Array,
+    //      init: function () { super(1, 2); }};
+    // o = {}; o.__proto__ = P; o.init(); o.push(3): o is an array now
+    Code init;
+    init.Num(2).Num(1).Num(2).Str("super").Op(kGetVar).Undef().Op(kCallMethod).Op(kPop);
+    Code c;
+    c.Str("P").Str("__proto__").Str("Array").Op(kGetVar).Str("prototype").Op(kGetMember);
+    c.Str("__constructor__").Str("Array").Op(kGetVar).Str("init").Function("", {}, init);
+    c.Num(3).Op(0x43).Op(kSetVar);
+    c.Str("o").Num(0).Op(0x43).Op(kSetVar);
+    c.Str("o").Op(kGetVar).Str("__proto__").Str("P").Op(kGetVar).Op(kSetMember);
+    c.Num(0).Str("o").Op(kGetVar).Str("init").Op(kCallMethod).Op(kPop);
+    c.Num(3).Num(1).Str("o").Op(kGetVar).Str("push").Op(kCallMethod).Op(kPop);
+    c.Str("o").Op(kGetVar).Str("length").Op(kGetMember).Trace();
+    c.Str("o").Op(kGetVar).Trace();
+    // q = {f: Array}; q.f(4, 5) makes a new array and leaves q as it was
+    c.Str("q").Str("f").Str("Array").Op(kGetVar).Num(1).Op(0x43).Op(kSetVar);
+    c.Num(5).Num(4).Num(2).Str("q").Op(kGetVar).Str("f").Op(kCallMethod).Trace();
+    c.Str("q").Op(kGetVar).Str("length").Op(kGetMember).Trace();
+    EXPECT_EQ(RunFrames({c}, 1, 8), "3\n1,2,3\n4,5\nundefined\n");
+}
+
 // A button named "b" on the main timeline, then one action block; the trace text.
 std::string RunWithButton(const Code& c, std::uint8_t version) {
     SwfWriter w(version);

@@ -488,6 +488,42 @@ TEST(Avm1Loads, MoviesLoadIntoClipsAndLevelsFromBesideTheMovieOnly) {
     for (const Case& c : cases) EXPECT_EQ(PlayMovie(c.code, t.Movie(), 3), c.expected) << c.name;
 }
 
+TEST(Avm1Loads, MoviesOfSwf6AndOlderKeepAGlobalOfTheirOwn) {
+    TempFolder t;
+    auto save = [&](const std::string& name, std::uint8_t version, const Code& code) {
+        SwfWriter w(version);
+        w.RawTag(12, code.Block(), true);
+        w.ShowFrame();
+        const Bytes bytes = w.FileBytes();
+        std::ofstream(t.Movie() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    constexpr std::uint8_t kStrictEquals = 0x66, kDelete = 0x3A;
+    // SWF 6: _level0.g6 = _global; _global.who = "six"
+    Code six;
+    six.Get("_level0").Str("g6").Get("_global").Op(kSetMember);
+    six.Get("_global").Str("who").Str("six").Op(kSetMember);
+    save("six.swf", 6, six);
+    // SWF 7, loaded after it: which global is which, and what `who` is here
+    Code seven;
+    seven.Get("_level0").Member("g6").Get("_global").Op(kStrictEquals).Trace();
+    seven.Get("_level0").Member("gm").Get("_global").Op(kStrictEquals).Trace();
+    seven.Get("_level0").Member("g6").Member("who").Trace();
+    seven.Get("who").Trace();
+    save("seven.swf", 7, seven);
+    // the SWF 8 main movie: gm = _global; _global.who = "eight"; six.swf into level 1, and
+    // on the next frame seven.swf into level 2
+    Code next;
+    next.GetUrl("seven.swf", "_level2").Get("this").Str("onEnterFrame").Op(kDelete).Op(kPop);
+    Code main;
+    main.Str("gm").Get("_global").Op(kSetVar);
+    main.Get("_global").Str("who").Str("eight").Op(kSetMember);
+    main.GetUrl("six.swf", "_level1");
+    main.Get("this").Str("onEnterFrame").Function({}, next).Op(kSetMember);
+    EXPECT_EQ(PlayMovie(main, t.Movie(), 4), "false\ntrue\nsix\neight\n");
+}
+
 TEST(Avm1Loads, ImportsRunTheInitActionsOfAMovieBesideTheMovieOnly) {
     TempFolder t;
     // DoInitAction of sprite 1: trace(text + this)

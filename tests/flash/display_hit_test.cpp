@@ -2,6 +2,9 @@
 // their width, and curves followed closely enough to tell inside from outside near them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "flash/swf/display_hit.h"
 
 using namespace fw::swf;
@@ -71,5 +74,52 @@ TEST(DisplayHit, FillRulesStrokesAndCurves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ShapeHits(c.shape, c.x, c.y), c.hit);
+    }
+}
+
+// What the drawing API drew: fills by the even-odd rule over outlines that close back to their
+// start even when the script never did, strokes by their width, and lines outside any fill
+// enclosing nothing.
+TEST(DisplayHit, DrawnFillsAndStrokes) {
+    auto line = [](double x0, double y0, double x1, double y1, std::uint32_t fill,
+                   double width = -1) {
+        DrawnEdge e;
+        e.x0 = x0;
+        e.y0 = y0;
+        e.x1 = x1;
+        e.y1 = y1;
+        e.fill = fill;
+        e.lineWidth = width;
+        return e;
+    };
+    // two sides of a square: the fill closes it back along the diagonal
+    const std::vector<DrawnEdge> open = {line(0, 0, 200, 0, 1), line(200, 0, 200, 200, 1)};
+    // a square with a smaller one inside, in the same fill: the inner one is a hole
+    std::vector<DrawnEdge> ring;
+    for (auto [x, y, size] : {std::tuple{0.0, 0.0, 200.0}, {50.0, 50.0, 100.0}}) {
+        ring.push_back(line(x, y, x + size, y, 1));
+        ring.push_back(line(x + size, y, x + size, y + size, 1));
+        ring.push_back(line(x + size, y + size, x, y + size, 1));
+        ring.push_back(line(x, y + size, x, y, 1));
+    }
+    // an unfilled stroke 40 twips wide, shaped like the open fill
+    const std::vector<DrawnEdge> strokes = {line(0, 0, 200, 0, 0, 40),
+                                            line(200, 0, 200, 200, 0, 40)};
+    const struct Case {
+        const char* name;
+        const std::vector<DrawnEdge>& edges;
+        double x, y;
+        bool hit;
+    } cases[] = {
+        {"inside an open fill", open, 150, 50, true},
+        {"beyond its closing diagonal", open, 50, 150, false},
+        {"in the ring", ring, 25, 100, true},
+        {"in the hole", ring, 100, 100, false},
+        {"on a stroke", strokes, 100, 15, true},
+        {"inside the corner the strokes make", strokes, 150, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DrawingHits(c.edges, c.x, c.y), c.hit);
     }
 }

@@ -20,14 +20,19 @@ frameweld_add_test(flash_bitmap_test
   LIBS fw_flash
   LABELS flash qt)
 
+frameweld_add_test(flash_playback_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/movie_playback_test.cpp
+  LIBS fw_flash fw_swf_test_writer
+  LABELS flash qt)
+
 frameweld_add_test(flash_widget_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shockwave_flash_test.cpp
-  LIBS fw_flash fw_swf_test_writer
+  LIBS fw_flash_widget fw_swf_test_writer
   LABELS flash qt)
 
 frameweld_add_test(flash_sound_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shockwave_flash_sound_test.cpp
-  LIBS fw_flash fw_swf_test_writer fw_sound_test_support
+  LIBS fw_flash_widget fw_swf_test_writer fw_sound_test_support
   LABELS flash qt)
 
 frameweld_add_test(flash_samples_test

@@ -111,8 +111,9 @@ std::vector<swf::Character> TextWithFont(std::uint16_t textId, std::uint16_t fon
 
 // A frame of a small scene whose layout depends on `step`: moving solid shapes, a mask over a
 // sprite whose children use blend modes (multiply, and erase inside a layer), and shapes that
-// are worth keeping as pictures (gradients, wide strokes, a morph, a text) that come back to the same
-// places in later steps, some with other colour transforms or ratios or as a mask.
+// are worth keeping as pictures (gradients, wide strokes, a morph, a text, a sprite with a filter)
+// that come back to the same places in later steps, some with other colour transforms, ratios or
+// children, or as a mask.
 swf::DisplayList Scene(const swf::Movie& movie, int step) {
     swf::DisplayList list;
     Place(list, movie, 1, 3, Moved(step * 7 % 50, 10 + step * 3, 1.0 + step * 0.1));
@@ -138,12 +139,25 @@ swf::DisplayList Scene(const swf::Movie& movie, int step) {
     Place(list, movie, 9, 11, Moved(90, 10, 0.25));
     swf::DisplayObject& text = Place(list, movie, 10, 12, Moved(2, 70));
     if (step % 2) text.colorTransform.blueAdd = 200;
+    // A sprite with a glow, always at one place, whose children change with the step: its kept
+    // filtered picture must follow them.
+    swf::DisplayObject& glowing = Place(list, movie, 11, 14, Moved(60, 15));
+    swf::GlowFilter glow;
+    glow.color = {0, 200, 60, 255};
+    glow.blurX = glow.blurY = 5;
+    glowing.filters = {glow};
+    glowing.state = std::make_unique<swf::TimelineState>();
+    swf::DisplayObject& inside =
+        Place(glowing.state->displayList, movie, 1, step % 2 ? 3 : 6, Moved(step % 2 * 4, 0, 0.4));
+    if (step % 4 == 3) inside.colorTransform.redMult = 40;
     return list;
 }
 
 std::shared_ptr<swf::Movie> SceneMovie() {
     swf::Sprite sprite;
     sprite.id = 10;
+    swf::Sprite glowing;
+    glowing.id = 14;
     const auto text = TextWithFont(12, 13);
     return StageMovie(
         120, 90,
@@ -152,7 +166,8 @@ std::shared_ptr<swf::Movie> SceneMovie() {
          RectShape(3, 0, 0, 45 * kPx, 30 * kPx, {Solid(250, 200, 20, 200)}),
          RectShape(4, 0, 0, 60 * kPx, 40 * kPx, {LinearGradient(200, 40, 90)}),
          RectShape(6, 0, 0, 30 * kPx, 25 * kPx, {Solid(90, 20, 140, 120)}, {MiterLine()}, 1),
-         RectShape(11, 0, 0, 40 * kPx, 40 * kPx, {}, {NonScalingLine()}, 1), Morph(7), sprite});
+         RectShape(11, 0, 0, 40 * kPx, 40 * kPx, {}, {NonScalingLine()}, 1), Morph(7), sprite,
+         glowing});
 }
 
 // Largest difference of any channel between two images of one size.

@@ -51,21 +51,43 @@ void WriteFrom(Object& a, std::size_t at, std::vector<Value> values) {
     SetArrayLength(a, at + values.size());
 }
 
-Value ArrayCtor(Vm& vm, const Value&, std::vector<Value>& args) {
+// What the constructor's arguments make of an empty array: one number is a length, anything
+// else the elements.
+void FillArray(Object& a, std::vector<Value>& args) {
     if (args.size() == 1 && args[0].IsNumber()) {
         const double n = args[0].AsNumber();
         if (n >= 0 && n <= static_cast<double>(kMaxArrayLength) && n == std::floor(n)) {
-            Object* a = vm.NewArray();
-            SetArrayLength(*a, static_cast<std::size_t>(n));  // holes, no elements
-            return Value(a);
+            SetArrayLength(a, static_cast<std::size_t>(n));  // holes, no elements
+            return;
         }
-        Object* a = vm.NewArray();
         // a negative whole length is kept as given, over no elements
         if (n < 0 && n == std::floor(n) && n >= -2147483648.0)
-            a->SetOwn("length", Value(n), true).flags = kDontEnum;
-        return Value(a);
+            a.SetOwn("length", Value(n), true).flags = kDontEnum;
+        return;
     }
-    return Value(vm.NewArray(args));
+    SetElements(a, std::move(args));
+}
+
+Value ArrayCtor(Vm& vm, const Value&, std::vector<Value>& args) {
+    Object* a = vm.NewArray();
+    FillArray(*a, args);
+    return Value(a);
+}
+
+// Array called on a plain object that inherits from Array.prototype (super() in a subclass)
+// makes that object an array; called otherwise it makes a new one.
+Value ArrayFn(Vm& vm, const Value& self, std::vector<Value>& args) {
+    Object* o = self.AsObject();
+    bool inherits = false;
+    if (o && o->kind == Kind::Plain) {
+        int guard = 0;
+        for (Object* p = o->proto; p && !inherits && ++guard < 256; p = p->proto)
+            inherits = p == vm.arrayProto;
+    }
+    if (!inherits) return ArrayCtor(vm, self, args);
+    o->kind = Kind::Array;
+    FillArray(*o, args);
+    return {};
 }
 
 Value Push(Vm& vm, const Value& self, std::vector<Value>& args) {
@@ -380,7 +402,7 @@ void InstallArray(Vm& vm) {
     DefineNative(vm, ap, "splice", Splice);
     DefineNative(vm, ap, "sort", Sort);
     DefineNative(vm, ap, "sortOn", SortOn);
-    Object* ctor = vm.NewFunction(ArrayCtor, ArrayCtor);
+    Object* ctor = vm.NewFunction(ArrayFn, ArrayCtor);
     ctor->SetOwn("prototype", Value(ap), true).flags = kDontEnum | kDontDelete;
     ap->SetOwn("constructor", Value(ctor), true).flags = kDontEnum;
     const std::pair<const char*, int> consts[] = {{"CASEINSENSITIVE", 1},

@@ -35,9 +35,10 @@ std::uint32_t Unpremultiply(std::uint32_t p) {
     const std::uint32_t a = p >> 24;
     if (a == 255) return p;
     if (a == 0) return 0;
-    // rounds to nearest, halves down: what reproduces the reference player's read-back values
+    // The reference player's read-back rounds up from 3/8 of a step, not from a half: a stored
+    // 115 under alpha 168 (174.55) reads 174, 16 under alpha 18 (226.67) reads 227.
     auto ch = [a](std::uint32_t c) {
-        return std::min<std::uint32_t>(255, (c * 255 + (a - 1) / 2) / a);
+        return std::min<std::uint32_t>(255, (c * 255 * 8 + 3 * a) / (8 * a));
     };
     return (a << 24) | (ch((p >> 16) & 0xff) << 16) | (ch((p >> 8) & 0xff) << 8) | ch(p & 0xff);
 }

@@ -1,7 +1,10 @@
 // Date: a time value in milliseconds since 1970 (UTC) with calendar fields in UTC or in the
 // local time of the process's time zone. Unlike ECMAScript the value is not clipped to
-// +-8.64e15, as the reference player keeps it.
+// +-8.64e15, as the reference player keeps it: any finite time has calendar fields, worked out
+// in 32-bit integers the way the reference player does (a value out of their range, infinity
+// included, becomes the lowest integer).
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 
@@ -13,6 +16,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMsPerDay = 86400000.0;
+constexpr double kMaxTimeMs = 8.64e15;
 // "Now" when the movie starts: a converter must print the same dates on every run, so the
 // clock starts at a fixed instant (3 Feb 2001, 22:20:06 UTC) and advances with the movie.
 constexpr double kMovieStartMs = 981152406000.0;
@@ -31,59 +35,71 @@ double DayFromYear(double y) {
 bool IsLeap(double y) {
     return std::fmod(y, 4) == 0 && (std::fmod(y, 100) != 0 || std::fmod(y, 400) == 0);
 }
+// The processor's conversion to a 32-bit integer: toward zero, and the lowest integer for NaN,
+// the infinities and anything out of range.
+std::int32_t ToInt32Saturated(double d) {
+    if (!(d >= -2147483648.0 && d < 2147483648.0)) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(d);
+}
+// A field from its remainder: a negative one (the lowest integer too) is moved up by one period.
+double Wrapped(double remainder, std::int32_t period) {
+    const std::int32_t r = ToInt32Saturated(remainder);
+    return r < 0 ? static_cast<double>(r) + period : r;
+}
 double YearFromTime(double t) {
-    double y = std::floor(t / (kMsPerDay * 365.2425)) + 1970;
-    while (DayFromYear(y) * kMsPerDay > t) --y;
-    while (DayFromYear(y + 1) * kMsPerDay <= t) ++y;
+    const std::int32_t estimate = ToInt32Saturated(std::floor(t / (kMsPerDay * 365.2425)));
+    double y = static_cast<double>(estimate) + 1970;
+    // an estimate out of range stays where it is, as the reference player leaves it
+    if (estimate == std::numeric_limits<std::int32_t>::min() || !std::isfinite(t)) return y;
+    // the estimate is off by a year at most; a few steps bound the search whatever rounding does
+    for (int i = 0; i < 4 && DayFromYear(y) * kMsPerDay > t; ++i) --y;
+    for (int i = 0; i < 4 && DayFromYear(y + 1) * kMsPerDay <= t; ++i) ++y;
     return y;
 }
 const int kMonthStart[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
                                 {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 
-// Beyond this the calendar arithmetic loses whole years to rounding; such times print as invalid.
-constexpr double kMaxCalendarMs = 1e18;
-
-bool Representable(double t) {
-    return std::isfinite(t) && std::fabs(t) <= kMaxCalendarMs;
-}
-
 struct Fields {
     double year, month, date, day, hours, minutes, seconds, ms;
 };
 
+// Whole hours since 1970. Before 1970 the reference player's count is the time multiplied by
+// the (rounded down) reciprocal of an hour: near -8.64e15 the last millisecond of an hour
+// already counts as the next one.
+double HoursSince1970(double t) {
+    return t < 0 ? std::floor(t * (1.0 / 3600000)) : std::floor(t / 3600000);
+}
+
+// Calendar fields of a time that is not NaN.
 Fields Split(double t) {
     Fields f{};
     f.year = YearFromTime(t);
     const int leap = IsLeap(f.year) ? 1 : 0;
-    const int inYear = static_cast<int>(Day(t) - DayFromYear(f.year));
+    const std::int32_t inYear = ToInt32Saturated(Day(t) - DayFromYear(f.year));
     int m = 0;
     while (m < 11 && inYear >= kMonthStart[leap][m + 1]) ++m;
     f.month = m;
-    f.date = inYear - kMonthStart[leap][m] + 1;
-    f.day = std::fmod(Day(t) + 4, 7);
-    if (f.day < 0) f.day += 7;
-    const double within = TimeWithinDay(t);
-    f.hours = std::floor(within / 3600000);
-    f.minutes = std::fmod(std::floor(within / 60000), 60);
-    f.seconds = std::fmod(std::floor(within / 1000), 60);
-    f.ms = std::fmod(within, 1000);
-    f.ms = std::floor(f.ms);
+    f.date = static_cast<double>(inYear) - kMonthStart[leap][m] + 1;
+    f.day = Wrapped(std::fmod(Day(t) + 4, 7), 7);
+    f.hours = Wrapped(std::fmod(HoursSince1970(t), 24), 24);
+    f.minutes = Wrapped(std::fmod(std::floor(t / 60000), 60), 60);
+    f.seconds = Wrapped(std::fmod(std::floor(t / 1000), 60), 60);
+    f.ms = Wrapped(std::fmod(t, 1000), 1000);
     return f;
 }
 
+// The year is taken as a 32-bit integer (NaN and the infinities as the lowest one); a month that
+// is not finite gives NaN; the other fields carry infinities and NaN through.
 double MakeDay(double year, double month, double date) {
-    if (!std::isfinite(year) || !std::isfinite(month) || !std::isfinite(date)) return kNaN;
-    const double y = std::trunc(year) + std::floor(std::trunc(month) / 12);
+    if (!std::isfinite(month)) return kNaN;
+    const double y = ToInt32Saturated(year) + std::floor(std::trunc(month) / 12);
     double m = std::fmod(std::trunc(month), 12);
     if (m < 0) m += 12;
-    if (std::fabs(y) > 1e7) return kNaN;
     return DayFromYear(y) + kMonthStart[IsLeap(y) ? 1 : 0][static_cast<int>(m)] + std::trunc(date) -
            1;
 }
 
 double MakeTime(double h, double m, double s, double ms) {
-    if (!std::isfinite(h) || !std::isfinite(m) || !std::isfinite(s) || !std::isfinite(ms))
-        return kNaN;
     return std::trunc(h) * 3600000 + std::trunc(m) * 60000 + std::trunc(s) * 1000 + std::trunc(ms);
 }
 
@@ -115,12 +131,12 @@ double Now(Vm& vm) {
 }
 
 std::string Pad2(double v) {
-    const int i = static_cast<int>(v);
+    const int i = ToInt32Saturated(v);
     return (i < 10 ? "0" : "") + std::to_string(i);
 }
 
 std::string DateString(double t) {
-    if (!Representable(t)) return "Invalid Date";
+    if (!std::isfinite(t)) return "Invalid Date";
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -166,7 +182,7 @@ Value DateFn(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value DateUtc(Vm& vm, const Value&, std::vector<Value>& args) {
-    if (args.size() < 2) return Value(kNaN);
+    if (args.size() < 2) return {};
     return Value(FromParts(vm, args));
 }
 
@@ -176,7 +192,7 @@ Value DateGet(Vm&, const Value& self, std::vector<Value>&) {
     bool ok = false;
     const double t = TimeOf(self, ok);
     if (!ok) return {};
-    if (!Representable(t)) return Value(kNaN);
+    if (std::isnan(t)) return Value(kNaN);
     const Fields f = Split(Utc ? t : ToLocal(t));
     const double values[] = {f.year,    f.month,   f.date, f.day,        f.hours,
                              f.minutes, f.seconds, f.ms,   f.year - 1900};
@@ -193,8 +209,8 @@ Value GetTimezoneOffset(Vm&, const Value& self, std::vector<Value>&) {
     bool ok = false;
     const double t = TimeOf(self, ok);
     if (!ok) return {};
-    if (!std::isfinite(t)) return Value(kNaN);
-    return Value(-LocalOffset(t) / 60000);
+    // the difference of the two times as doubles: far from 1970 it carries their rounding
+    return Value((t - ToLocal(t)) / 60000);
 }
 
 Value SetTimeValue(const Value& self, double t) {
@@ -207,7 +223,8 @@ Value SetTime(Vm& vm, const Value& self, std::vector<Value>& args) {
     bool ok = false;
     TimeOf(self, ok);
     if (!ok) return {};
-    return SetTimeValue(self, vm.ToNumber(Arg(args, 0)));
+    const double t = std::trunc(vm.ToNumber(Arg(args, 0)));
+    return SetTimeValue(self, std::fabs(t) <= kMaxTimeMs ? t : kNaN);
 }
 
 // Setters take the first field they change and the finer ones after it, as optional arguments.
@@ -218,23 +235,30 @@ Value DateSet(Vm& vm, const Value& self, std::vector<Value>& args) {
     bool ok = false;
     double t = TimeOf(self, ok);
     if (!ok) return {};
-    if (!Representable(t)) {
-        if (First != kSetYear) return Value(kNaN);
-        t = 0;
-    }
+    if (!std::isfinite(t)) return SetTimeValue(self, kNaN);
     const double base = Utc ? t : ToLocal(t);
     const Fields f = Split(base);
     double v[7] = {f.year, f.month, f.date, f.hours, f.minutes, f.seconds, f.ms};
     const int last = First <= kSetDate ? kSetDate : kSetMs;
     for (int i = First, a = 0; i <= last; ++i, ++a) {
-        if (a == 0 || static_cast<std::size_t>(a) < args.size())
-            v[i] = vm.ToNumber(Arg(args, static_cast<std::size_t>(a)));
+        if (a == 0 || static_cast<std::size_t>(a) < args.size()) {
+            double given = vm.ToNumber(Arg(args, static_cast<std::size_t>(a)));
+            // setMinutes takes its fields as 32-bit integers (NaN and the infinities as the
+            // lowest one) and setMonth a NaN month as January; elsewhere they make the date NaN
+            if (First == kSetMinutes) given = ToInt32Saturated(given);
+            if (First == kSetMonth && i == kSetMonth && std::isnan(given)) given = 0;
+            v[i] = given;
+        }
         if (First == kSetDate) break;
     }
     if (ShortYear && std::isfinite(v[0]) && std::trunc(v[0]) >= 0 && std::trunc(v[0]) <= 99)
         v[0] = 1900 + std::trunc(v[0]);
-    const double local = MakeDay(v[0], v[1], v[2]) * kMsPerDay + MakeTime(v[3], v[4], v[5], v[6]);
-    return SetTimeValue(self, Utc ? local : ToUtc(local));
+    // a date setter keeps the time of day as it is
+    const double time = First <= kSetDate ? TimeWithinDay(base) : MakeTime(v[3], v[4], v[5], v[6]);
+    const double local = MakeDay(v[0], v[1], v[2]) * kMsPerDay + time;
+    const double r = Utc ? local : ToUtc(local);
+    // unlike the constructor, a setter keeps the time within +-8.64e15
+    return SetTimeValue(self, std::fabs(r) <= kMaxTimeMs ? r : kNaN);
 }
 
 Value DateToString(Vm&, const Value& self, std::vector<Value>&) {

@@ -16,20 +16,18 @@ ClipId ThisClip(Vm& vm, const Value& self) {
     return o->clip;
 }
 
-// The target space argument of getBounds: a clip or a path to one; none means the clip itself.
+// The target space argument of getBounds: a clip, or anything else as the path its string
+// names (so undefined looks for a child named "undefined"); none means the clip itself.
 ClipId SpaceArg(Vm& vm, ClipId self, const std::vector<Value>& args, bool& ok) {
     ok = true;
     if (args.empty()) return self;
     const Value& v = args[0];
     if (Object* o = v.AsObject(); o && o->kind == Kind::Clip)
         return vm.GetHost().Alive(o->clip) ? o->clip : (ok = false, 0);
-    if (v.IsString() && !v.AsString().empty()) {
-        const ClipId c = vm.ResolveTarget(self, v.AsString());
-        ok = c != 0;
-        return c;
-    }
-    ok = false;
-    return 0;
+    const std::string path = vm.ToString(v);
+    const ClipId c = path.empty() ? 0 : vm.ResolveTarget(self, path);
+    ok = c != 0;
+    return c;
 }
 
 // SWF 8 code asking switches the player's "no bounds" answer to single precision: getRect
@@ -39,9 +37,11 @@ Value BoundsObject(Vm& vm, ClipId clip, ClipId space, bool switchFirst) {
         vm.singlePrecisionNoBounds = true;
     double box[4] = {};
     if (!vm.GetHost().Bounds(clip, space, box)) {
-        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF twips,
-        // or that value after single precision
-        for (double& d : box) d = vm.singlePrecisionNoBounds ? 6710886.4 : 6710886.35;
+        // an empty clip answers with the reference player's "no bounds" value, 0x7FFFFFF twips;
+        // carried into another clip's space it goes through single precision once the player
+        // has switched to it
+        const bool carried = space != clip && vm.singlePrecisionNoBounds;
+        for (double& d : box) d = carried ? 6710886.4 : 6710886.35;
     }
     if (vm.Version() >= 8) vm.singlePrecisionNoBounds = true;
     Object* r = vm.NewPlain();
@@ -182,6 +182,9 @@ struct Pen : NativeData {
     double x = 0, y = 0;
     double lineWidth = -1;  // below 0: no line
     bool filling = false;
+    std::uint32_t fill = 0;         // the fill being drawn, while filling
+    std::uint32_t fills = 0;        // fills begun so far
+    double startX = 0, startY = 0;  // where the fill's current outline began
 };
 
 Pen* PenOf(Vm& vm, ClipId c) {
@@ -201,6 +204,24 @@ void Drawn(Vm& vm, ClipId c, const Pen& pen, double x0, double y0, double x1, do
     const double half = pen.lineWidth > 0 ? pen.lineWidth / 2 : 0;
     vm.GetHost().AddDrawnBounds(c, std::min(x0, x1) - half, std::min(y0, y1) - half,
                                 std::max(x0, x1) + half, std::max(y0, y1) + half);
+}
+
+// Hands the host the edge from the pen to (x, y), bent towards (cx, cy) when curved, with the
+// fill and line the pen has now (pixels in, twips out).
+void DrawnEdgeTo(Vm& vm, ClipId c, const Pen& pen, bool curved, double cx, double cy, double x,
+                 double y) {
+    if (!pen.filling && pen.lineWidth < 0) return;
+    swf::DrawnEdge e;
+    e.x0 = pen.x * 20;
+    e.y0 = pen.y * 20;
+    e.cx = cx * 20;
+    e.cy = cy * 20;
+    e.x1 = x * 20;
+    e.y1 = y * 20;
+    e.curved = curved;
+    e.fill = pen.filling ? pen.fill : 0;
+    e.lineWidth = pen.lineWidth < 0 ? -1 : pen.lineWidth * 20;
+    vm.GetHost().AddDrawnEdge(c, e);
 }
 
 Value Clear(Vm& vm, const Value& self, std::vector<Value>&) {
@@ -224,15 +245,35 @@ Value LineStyle(Vm& vm, const Value& self, std::vector<Value>& args) {
     return {};
 }
 
+// An outline of a fill left open is closed by a line back to where it began, stroked with the
+// line the pen has then, when the pen moves away, the fill ends or another begins.
+void CloseOutline(Vm& vm, ClipId c, Pen& p) {
+    if (!p.filling || (p.x == p.startX && p.y == p.startY)) return;
+    Drawn(vm, c, p, p.x, p.y, p.startX, p.startY);
+    DrawnEdgeTo(vm, c, p, false, 0, 0, p.startX, p.startY);
+    p.x = p.startX;
+    p.y = p.startY;
+}
+
+// A new fill starts at the pen; one still open ends there.
 Value BeginFill(Vm& vm, const Value& self, std::vector<Value>&) {
     const ClipId c = ThisClip(vm, self);
-    if (Pen* p = c ? PenOf(vm, c) : nullptr) p->filling = true;
+    if (Pen* p = c ? PenOf(vm, c) : nullptr) {
+        CloseOutline(vm, c, *p);
+        p->filling = true;
+        p->fill = ++p->fills;
+        p->startX = p->x;
+        p->startY = p->y;
+    }
     return {};
 }
 
 Value EndFill(Vm& vm, const Value& self, std::vector<Value>&) {
     const ClipId c = ThisClip(vm, self);
-    if (Pen* p = c ? PenOf(vm, c) : nullptr) p->filling = false;
+    if (Pen* p = c ? PenOf(vm, c) : nullptr) {
+        CloseOutline(vm, c, *p);
+        p->filling = false;
+    }
     return {};
 }
 
@@ -240,8 +281,11 @@ Value MoveTo(Vm& vm, const Value& self, std::vector<Value>& args) {
     const ClipId c = ThisClip(vm, self);
     Pen* p = c ? PenOf(vm, c) : nullptr;
     if (!p || args.size() < 2) return {};
+    CloseOutline(vm, c, *p);
     p->x = Coord(vm, args[0]);
     p->y = Coord(vm, args[1]);
+    p->startX = p->x;
+    p->startY = p->y;
     return {};
 }
 
@@ -252,6 +296,7 @@ Value LineTo(Vm& vm, const Value& self, std::vector<Value>& args) {
     const double x = Coord(vm, args[0]);
     const double y = Coord(vm, args[1]);
     Drawn(vm, c, *p, p->x, p->y, x, y);
+    DrawnEdgeTo(vm, c, *p, false, 0, 0, x, y);
     p->x = x;
     p->y = y;
     return {};
@@ -280,6 +325,7 @@ Value CurveTo(Vm& vm, const Value& self, std::vector<Value>& args) {
     CurveRange(p->x, cx, x, x0, x1);
     CurveRange(p->y, cy, y, y0, y1);
     Drawn(vm, c, *p, x0, y0, x1, y1);
+    DrawnEdgeTo(vm, c, *p, true, cx, cy, x, y);
     p->x = x;
     p->y = y;
     return {};

@@ -206,7 +206,7 @@ void Vm::RunLoads() {
         std::optional<std::string> data;
         if (load.read && bytes < kMaxLoadBytesPerTick) data = host_.ReadLoadable(load.url);
         if (data) bytes += data->size();
-        version_ = movieVersion_;
+        SetVersion(movieVersion_);
         try {
             load.done(*this, data);
         } catch (const ScriptThrow& e) {

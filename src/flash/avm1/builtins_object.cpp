@@ -264,7 +264,9 @@ void InstallObjectAndFunction(Vm& vm) {
     Object* functionCtor = vm.NewFunction(FunctionCall, FunctionCtor);
     functionCtor->SetOwn("prototype", Value(fp), true).flags = kDontEnum;
     fp->SetOwn("constructor", Value(functionCtor), true).flags = kDontEnum;
-    if (vm.Version() >= 6) g->SetOwn("Function", Value(functionCtor), true).flags = kDontEnum;
+    // from SWF 6 on (the version bit, not the version building the built-ins: an SWF 5 main movie
+    // and an SWF 6 one loaded beside it share them)
+    g->SetOwn("Function", Value(functionCtor), true).flags = kDontEnum | 0x80;
 
     Object* errorCtor = vm.NewFunction(ErrorCtor);
     Object* ep = vm.GetMember(Value(errorCtor), "prototype").AsObject();

@@ -73,14 +73,15 @@ void Sync(Vm& vm, TextFieldData& f) {
 // ---- metrics ----
 
 struct Layout {
-    double width = 0;   // widest line
-    double height = 0;  // all lines
+    double width = 0;      // widest line
+    double height = 0;     // all lines
+    double boxHeight = 0;  // all lines as auto-sizing fits them
     std::vector<double> lineHeights;
 };
 
 Layout Measure(Vm& vm, const TextFieldData& f) {
     const FieldLayout l = LayoutField(vm, f);
-    Layout out{l.width, l.height, {}};
+    Layout out{l.width, l.height, l.boxHeight, {}};
     for (const LineBox& line : l.lines) out.lineHeights.push_back(line.height);
     return out;
 }
@@ -114,7 +115,7 @@ int MaxScroll(const TextFieldData& f, const Layout& l) {
 void AutoSize(Vm& vm, TextFieldData& f) {
     if (f.autoSize == "none" || !f.id) return;
     const Layout l = Measure(vm, f);
-    const double h = (l.height + 4) * kTwips;
+    const double h = (l.boxHeight + 4) * kTwips;
     f.def.bounds.yMax = f.def.bounds.yMin + static_cast<std::int32_t>(std::lround(h));
     if (!f.def.wordWrap) {
         const double w = (l.width + 4) * kTwips;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flash/swf/drawn_edge.h"
 #include "flash/swf/filters.h"
 #include "flash/swf/font.h"
 
@@ -114,6 +115,7 @@ public:
     virtual Affine ToStage(ClipId) { return {}; }
     // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.
     virtual void AddDrawnBounds(ClipId, double, double, double, double) {}
+    virtual void AddDrawnEdge(ClipId, const swf::DrawnEdge&) {}
     virtual void ClearDrawing(ClipId) {}
     // The clip's own matrix (translation in pixels) and colour transform (multipliers r g b a,
     // then offsets r g b a, as flash.geom.ColorTransform has them).

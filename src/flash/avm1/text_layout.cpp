@@ -85,6 +85,13 @@ double AdvanceOf(const RunMetrics& m, char32_t c) {
     return std::floor(em * m.size * 20) / 20 + m.letterSpacing;
 }
 
+// The line's height as auto-sizing measures it: an embedded font's scaled metrics are kept in
+// whole twips, a device font's in whole pixels.
+double BoxHeight(double ascentAndDescent, bool embedded, double leading) {
+    return (embedded ? std::floor(ascentAndDescent * 20) / 20 : std::floor(ascentAndDescent)) +
+           leading;
+}
+
 struct Glyph {
     char32_t c;
     double advance;
@@ -136,6 +143,7 @@ FieldLayout LayoutField(Vm& vm, const TextFieldData& field) {
             }
             LineBox line;
             double ascent = 0, descent = 0;
+            bool embedded = false;
             double w = 0, trimmed = 0;
             for (std::size_t k = at; k < stop; ++k) {
                 w += glyphs[k].advance;
@@ -143,17 +151,21 @@ FieldLayout LayoutField(Vm& vm, const TextFieldData& field) {
                 const RunMetrics& m = metrics[glyphs[k].run];
                 ascent = std::max(ascent, m.ascent);
                 descent = std::max(descent, m.descent);
+                embedded = embedded || m.font;
             }
             if (stop == at) {
                 const RunMetrics& m = at < glyphs.size() ? metrics[glyphs[at].run] : empty;
                 ascent = m.ascent;
                 descent = m.descent;
+                embedded = m.font;
             }
             // From SWF8 trailing spaces do not count on lines that are not left-aligned.
             const bool trim = vm.Version() >= 8 && pf.align.value_or("left") != "left";
             line.width = stop > at ? (trim ? trimmed : w) : 0;
             line.height = std::floor(ascent + descent) + leading;
             line.leading = leading;
+            line.boxHeight = BoxHeight(ascent + descent, embedded, leading);
+            out.boxHeight += line.boxHeight;
             out.lines.push_back(line);
             out.width = std::max(out.width, line.width);
             out.height += line.height;
@@ -165,14 +177,17 @@ FieldLayout LayoutField(Vm& vm, const TextFieldData& field) {
         if (i >= glyphs.size()) {
             // A final CR opens one more, empty line.
             const RunMetrics& m = metrics[glyphs[end].run];
-            out.lines.push_back({0, std::floor(m.ascent + m.descent) + leading, leading});
+            out.lines.push_back({0, std::floor(m.ascent + m.descent) + leading, leading,
+                                 BoxHeight(m.ascent + m.descent, m.font, leading)});
             out.height += out.lines.back().height;
+            out.boxHeight += out.lines.back().boxHeight;
             break;
         }
     }
     if (field.runs.empty()) {
         out.lines.clear();
         out.height = 0;
+        out.boxHeight = 0;
     }
     // The leading of the last line is not part of the text's height.
     if (!out.lines.empty()) out.height -= out.lines.back().leading;

@@ -9,13 +9,15 @@ namespace fw::avm1 {
 
 struct LineBox {
     double width = 0;   // pixels, text only (margins and indent not included)
-    double height = 0;  // ascent + descent + leading
+    double height = 0;  // ascent + descent (whole pixels) + leading
     double leading = 0;
+    double boxHeight = 0;  // ascent + descent (whole twips for embedded fonts) + leading
 };
 
 struct FieldLayout {
-    double width = 0;   // widest line
-    double height = 0;  // all lines
+    double width = 0;      // widest line
+    double height = 0;     // all lines, without the last one's leading
+    double boxHeight = 0;  // what auto-sizing fits: all lines by their box heights
     std::vector<LineBox> lines;
 };
 

@@ -120,8 +120,10 @@ int FrameIndex(double frameNumber) {
 }
 
 Vm::Vm(Host& host, int swfVersion, std::uint32_t seed)
-    : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed) {
+    : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed),
+      realm_(RealmIndex(swfVersion)) {
     InstallBuiltins();
+    realms_[realm_].built = true;
 }
 
 Vm::~Vm() = default;
@@ -163,7 +165,7 @@ Object* Vm::ClipObject(ClipId clip) {
     if (!clip || !host_.Alive(clip)) return nullptr;
     auto it = clips_.find(clip);
     if (it != clips_.end()) return it->second;
-    Object* o = New(Kind::Clip, clipProto);
+    Object* o = New(Kind::Clip, ClipProtoFor(host_.ClipVersion(clip)));
     o->clip = clip;
     o->primitive = Value(ClipPath(clip, true));  // where to look once the clip is gone
     clips_[clip] = o;
@@ -1148,6 +1150,12 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     // SWF 5 code takes all three from `this` (or the caller's target) instead. Accessors,
     // conversions and event methods run as closures whoever triggers them.
     const bool special = std::exchange(specialCall_, false);
+    // the caller's version (and realm) come back however the call ends
+    struct Restore {
+        Vm& vm;
+        int saved;
+        ~Restore() { vm.SetVersion(saved); }
+    } restore{*this, version_};
     ClipId thisClip = 0;
     if (Object* o = self.AsObject(); o && o->kind == Kind::Clip && host_.Alive(o->clip))
         thisClip = o->clip;
@@ -1178,6 +1186,7 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
     } else {
         c.base = thisClip;
         c.version = std::max(5, host_.ClipVersion(thisClip));
+        SetVersion(c.version);
         c.scope = {global_, ClipObject(thisClip)};
         c.timelineScope = 1;
     }
@@ -1191,13 +1200,7 @@ Value Vm::CallScript(Object* fn, const Value& self, std::vector<Value>& args, Ob
         ~Constructing() { flag = saved; }
     } constructing{inConstructor_, inConstructor_};
     inConstructor_ = std::exchange(constructNext_, false);
-    const int savedVersion = version_;
-    version_ = c.version;
-    struct Restore {
-        int& v;
-        int saved;
-        ~Restore() { v = saved; }
-    } restore{version_, savedVersion};
+    SetVersion(c.version);
 
     Object* argsObj = NewArray(args);
     argsObj->SetOwn("callee", Value(fn), true).flags = kDontEnum;
@@ -1346,15 +1349,15 @@ void Vm::ReportUncaught(const Value& v) {
 void Vm::RunBlock(const swf::ActionCode& code, ClipId clip) {
     if (disabled_ || !code || !host_.Alive(clip)) return;
     Context c;
+    // A movie loaded beside the main one runs by its own version, in its own realm.
+    c.version = host_.ClipVersion(clip);
+    SetVersion(c.version);
     c.code = code;
     c.scope = {global_, ClipObject(clip)};
     c.timelineScope = 1;
     c.self = Value(ClipObject(clip));
     c.pool = pool_;
     c.base = c.target = clip;
-    // A movie loaded beside the main one runs by its own version.
-    c.version = host_.ClipVersion(clip);
-    version_ = c.version;
     try {
         Execute(c, 0, code->size());
     } catch (const ScriptThrow& t) {
@@ -1380,7 +1383,8 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     if (!o) return;
     // called by the player between scripts, or by a built-in inside one
     const bool nested = nesting_ > 0;
-    const int savedVersion = std::exchange(version_, nested ? version_ : movieVersion_);
+    const int savedVersion = version_;
+    SetVersion(nested ? version_ : movieVersion_);
     try {
         Object* holder = nullptr;
         Value fn = GetMember(Value(o), name, &holder);
@@ -1391,10 +1395,10 @@ void Vm::CallClipMethod(ClipId clip, std::string_view name) {
     } catch (const ScriptThrow& t) {
         ReportUncaught(t.value);
     } catch (const ScriptAbort&) {
-        version_ = savedVersion;
+        SetVersion(savedVersion);
         if (nested) throw;
     }
-    version_ = savedVersion;
+    SetVersion(savedVersion);
 }
 
 void Vm::RegisterClass(std::string_view name, Object* ctor) {
@@ -1437,7 +1441,8 @@ void Vm::ConstructClip(ClipId clip, Object* ctor, const Value& init) {
     if (!o || !ctor) return;
     SetClipClass(clip, ctor);
     const bool nested = nesting_ > 0;
-    const int savedVersion = std::exchange(version_, nested ? version_ : movieVersion_);
+    const int savedVersion = version_;
+    SetVersion(nested ? version_ : movieVersion_);
     try {
         // the init object's properties go on before the constructor runs, last one first
         if (Object* from = init.AsObject()) {
@@ -1449,10 +1454,10 @@ void Vm::ConstructClip(ClipId clip, Object* ctor, const Value& init) {
     } catch (const ScriptThrow& t) {
         ReportUncaught(t.value);
     } catch (const ScriptAbort&) {
-        version_ = savedVersion;
+        SetVersion(savedVersion);
         if (nested) throw;
     }
-    version_ = savedVersion;
+    SetVersion(savedVersion);
 }
 
 void Vm::EndTick() {
@@ -1476,7 +1481,7 @@ void Vm::RunTimers(double nowMs) {
                 timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(i));
                 --i;
             }
-            version_ = movieVersion_;
+            SetVersion(movieVersion_);
             try {
                 if (t.method.empty())
                     Call(t.fn, Value(), t.args);

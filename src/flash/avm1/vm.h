@@ -203,6 +203,32 @@ private:
     enum class Flow : std::uint8_t { Normal, Return };
 
     void InstallBuiltins();
+    // Code of SWF 6 and older and code of SWF 7 and later each see a global object of their own
+    // with built-ins of their own; the second is made when code of its kind first needs it.
+    struct Realm {
+        bool built = false;
+        Object* global = nullptr;
+        Object* objectProto = nullptr;
+        Object* functionProto = nullptr;
+        Object* arrayProto = nullptr;
+        Object* stringProto = nullptr;
+        Object* numberProto = nullptr;
+        Object* booleanProto = nullptr;
+        Object* clipProto = nullptr;
+        Object* errorProto = nullptr;
+        Object* dateProto = nullptr;
+        Object* arrayCtor = nullptr;
+        Object* objectCtor = nullptr;
+        Object* xmlNodeCtor = nullptr;
+    };
+    static int RealmIndex(int version) { return version >= 7 ? 1 : 0; }
+    void SaveRealm(Realm& r) const;
+    void LoadRealm(const Realm& r);
+    void BuildRealm(int index, int version);
+    // Sets the version of the running code and switches to its realm.
+    void SetVersion(int version);
+    // The MovieClip prototype of the realm of a movie of this version.
+    Object* ClipProtoFor(int version);
     Flow Execute(Context& c, std::size_t pc, std::size_t end);
     Value CallScript(Object* fn, const Value& self, std::vector<Value>& args, Object* holder);
     Value GetVariable(Context& c, std::string_view name);
@@ -247,6 +273,8 @@ private:
     std::mt19937 random_;
     std::vector<std::unique_ptr<Object>> heap_;
     Object* global_ = nullptr;
+    Realm realms_[2];
+    int realm_ = 0;
     std::unordered_map<ClipId, Object*> clips_;
     std::vector<Value> stack_;
     Value globalRegisters_[4];

@@ -17,6 +17,13 @@ BoundsBox FromRect(const Rect& r) {
     return box;
 }
 
+// A point through m as the player maps one forward: each product lands in whole twips
+// before the sum, so a box can come out a twip wider than exact arithmetic gives.
+void MapTwips(const Matrix& m, double x, double y, double& ox, double& oy) {
+    ox = std::round(m.scaleX * x) + std::round(m.rotateSkew1 * y) + std::round(m.translateX);
+    oy = std::round(m.rotateSkew0 * x) + std::round(m.scaleY * y) + std::round(m.translateY);
+}
+
 // The box's corners through m, boxed again in whole twips.
 BoundsBox Transform(const BoundsBox& in, const Matrix& m) {
     BoundsBox box;
@@ -91,8 +98,47 @@ BoundsBox ContentBounds(const DisplayObject& object, const Matrix& toSpace) {
     return box;
 }
 
-BoundsBox TransformBox(const BoundsBox& box, const Matrix& m) {
-    return Transform(box, m);
+BoundsBox PlacedBox(const BoundsBox& box, const Matrix& m) {
+    BoundsBox out;
+    if (box.empty) return out;
+    for (double x : {box.xMin, box.xMax})
+        for (double y : {box.yMin, box.yMax}) {
+            double ox = 0, oy = 0;
+            MapTwips(m, x, y, ox, oy);
+            out.Add(ox, oy);
+        }
+    return out;
+}
+
+BoundsBox BoxInSpace(const BoundsBox& box, const Matrix& toStage, const Matrix& fromStage) {
+    BoundsBox out;
+    if (box.empty) return out;
+    for (double x : {box.xMin, box.xMax})
+        for (double y : {box.yMin, box.yMax}) {
+            double sx = 0, sy = 0;
+            MapTwips(toStage, x, y, sx, sy);
+            // the way back solves for the point whole, then lands in twips
+            const double ox = fromStage.scaleX * sx + fromStage.rotateSkew1 * sy +
+                              std::round(fromStage.translateX);
+            const double oy = fromStage.rotateSkew0 * sx + fromStage.scaleY * sy +
+                              std::round(fromStage.translateY);
+            out.Add(std::round(ox), std::round(oy));
+        }
+    return out;
+}
+
+std::pair<double, double> ScalesForSize(bool width, double size, double w, double h, double W,
+                                        double H, double xs, double ys, double rot) {
+    const double c = std::abs(std::cos(rot)), s = std::abs(std::sin(rot));
+    auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    if (width) {
+        const double sx = finite(size / (c * w + s * h));
+        const double sy = finite(H / (c * h + s * w));
+        return {sx, std::copysign(sy, ys)};
+    }
+    const double sy = finite(size / (s * w + c * h));
+    const double sx = finite(W / (c * w + s * h));
+    return {std::copysign(sx, xs), sy};
 }
 
 Matrix Inverse(const Matrix& m) {

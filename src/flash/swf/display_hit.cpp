@@ -69,8 +69,8 @@ bool LocalHits(const DisplayObject& o, double x, double y) {
     } else if (const auto* e = o.As<EditText>()) {
         if (TextHits(e->bounds, x, y)) return true;
     }
-    // what scripts drew is known by its box only
-    return o.drawnBounds && TextHits(*o.drawnBounds, x, y);
+    return !o.drawnEdges.empty() && o.drawnBounds && TextHits(*o.drawnBounds, x, y) &&
+           DrawingHits(o.drawnEdges, x, y);
 }
 
 bool Hits(const DisplayObject& o, const DisplayList& children, const Matrix& m, double x, double y,
@@ -152,6 +152,50 @@ bool ShapeHits(const Shape& shape, double x, double y) {
             py = ay;
         }
     }
+    return walk.Inside();
+}
+
+bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y) {
+    ShapeWalk walk;
+    walk.x = x;
+    walk.y = y;
+    // where each fill's current outline started and where its last edge ended
+    struct Outline {
+        double startX = 0, startY = 0, endX = 0, endY = 0;
+    };
+    std::map<std::uint32_t, Outline> open;
+    auto close = [&walk](std::uint32_t fill, const Outline& o) {
+        if (o.endX != o.startX || o.endY != o.startY)
+            walk.Segment(o.endX, o.endY, o.startX, o.startY, 0, fill, 0);
+    };
+    for (const DrawnEdge& e : edges) {
+        const double half = e.lineWidth < 0 ? 0 : std::max(e.lineWidth, kHairlineTwips) / 2;
+        if (e.fill) {
+            auto it = open.find(e.fill);
+            if (it == open.end()) {
+                it = open.emplace(e.fill, Outline{e.x0, e.y0, e.x0, e.y0}).first;
+            } else if (it->second.endX != e.x0 || it->second.endY != e.y0) {
+                close(e.fill, it->second);  // a move within the fill starts a new outline
+                it->second = Outline{e.x0, e.y0, e.x0, e.y0};
+            }
+            it->second.endX = e.x1;
+            it->second.endY = e.y1;
+        }
+        if (!e.curved) {
+            walk.Segment(e.x0, e.y0, e.x1, e.y1, 0, e.fill, half);
+            continue;
+        }
+        double lx = e.x0, ly = e.y0;
+        for (int i = 1; i <= kCurveSteps; ++i) {
+            const double t = static_cast<double>(i) / kCurveSteps, u = 1 - t;
+            const double qx = u * u * e.x0 + 2 * u * t * e.cx + t * t * e.x1;
+            const double qy = u * u * e.y0 + 2 * u * t * e.cy + t * t * e.y1;
+            walk.Segment(lx, ly, qx, qy, 0, e.fill, half);
+            lx = qx;
+            ly = qy;
+        }
+    }
+    for (const auto& [fill, outline] : open) close(fill, outline);
     return walk.Inside();
 }
 

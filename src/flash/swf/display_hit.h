@@ -14,4 +14,8 @@ bool ContentHits(const DisplayObject& object, const DisplayList& children, const
 // The point in the shape's own coordinates (twips).
 bool ShapeHits(const Shape& shape, double x, double y);
 
+// The point (twips) against what the drawing API drew: each fill by the even-odd rule over its
+// outlines, each closed back to its start, and strokes by their width.
+bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y);
+
 }  // namespace fw::swf

@@ -843,7 +843,7 @@ struct Player::Impl final : avm1::Host {
             return std::atan2(m.rotateSkew0, m.scaleX) * 180.0 / std::numbers::pi;
         case avm1::kPropWidth:
         case avm1::kPropHeight: {
-            const BoundsBox b = ContentBounds(o, m);
+            const BoundsBox b = PlacedBox(ContentBounds(o, Matrix{}), m);
             if (b.empty) return 0;
             return (index == avm1::kPropWidth ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
         }
@@ -913,16 +913,14 @@ struct Player::Impl final : avm1::Host {
             break;
         case avm1::kPropWidth:
         case avm1::kPropHeight: {
-            // scales the clip so that its bounds in the parent take the size
-            const bool w = index == avm1::kPropWidth;
-            const BoundsBox b = ContentBounds(o, m);
-            const double now = (w ? b.xMax - b.xMin : b.yMax - b.yMin) / 20.0;
-            if (b.empty || now <= 0 || v < 0) break;
-            const double factor = v / now;
-            if (w)
-                rebuild(xs * factor, ys, rot);
-            else
-                rebuild(xs, ys * factor, rot);
+            const BoundsBox b = ContentBounds(o, Matrix{});
+            const BoundsBox p = PlacedBox(b, m);
+            const double w = (b.xMax - b.xMin) / 20.0, h = (b.yMax - b.yMin) / 20.0;
+            if (b.empty || w <= 0 || h <= 0 || v < 0) break;
+            const auto [sx, sy] =
+                ScalesForSize(index == avm1::kPropWidth, v, w, h, (p.xMax - p.xMin) / 20.0,
+                              (p.yMax - p.yMin) / 20.0, xs, ys, rot);
+            rebuild(sx, sy, rot);
             break;
         }
         default:
@@ -974,6 +972,7 @@ struct Player::Impl final : avm1::Host {
             obj.clipActions = copyOf->clipActions;
             obj.visible = copyOf->visible;
             obj.drawnBounds = copyOf->drawnBounds;
+            obj.drawnEdges = copyOf->drawnEdges;
         }
         if (character) {
             Instantiate(*tl, obj, true);
@@ -1021,6 +1020,7 @@ struct Player::Impl final : avm1::Host {
         c.clipActions = o.clipActions;
         c.visible = o.visible;
         c.drawnBounds = o.drawnBounds;
+        c.drawnEdges = o.drawnEdges;
         return c;
     }
     bool Remove(avm1::ClipId c) override {
@@ -1112,17 +1112,7 @@ struct Player::Impl final : avm1::Host {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object) return false;
         BoundsBox b = ContentBounds(*tl->object, Matrix{});
-        if (space != c) {
-            // as the reference player does: the box on the stage, then that box in the target's
-            // coordinates, each matrix with its translation in whole twips
-            auto whole = [](Matrix m) {
-                m.translateX = std::round(m.translateX);
-                m.translateY = std::round(m.translateY);
-                return m;
-            };
-            b = TransformBox(TransformBox(b, whole(StageMatrix(c))),
-                             whole(Inverse(StageMatrix(space))));
-        }
+        if (space != c) b = BoxInSpace(b, StageMatrix(c), Inverse(StageMatrix(space)));
         if (b.empty) return false;
         // the player keeps bounds in whole twips
         box[0] = std::round(b.xMin) / 20.0;
@@ -1148,8 +1138,18 @@ struct Player::Impl final : avm1::Host {
         }
         d = r;
     }
+    void AddDrawnEdge(avm1::ClipId c, const DrawnEdge& edge) override {
+        // a runaway drawing loop stops adding what hit tests would have to walk
+        constexpr std::size_t kMaxDrawnEdges = 1 << 20;
+        TimelineState* tl = Live(c);
+        if (tl && tl->object && tl->object->drawnEdges.size() < kMaxDrawnEdges)
+            tl->object->drawnEdges.push_back(edge);
+    }
     void ClearDrawing(avm1::ClipId c) override {
-        if (TimelineState* tl = Live(c); tl && tl->object) tl->object->drawnBounds.reset();
+        if (TimelineState* tl = Live(c); tl && tl->object) {
+            tl->object->drawnBounds.reset();
+            tl->object->drawnEdges.clear();
+        }
     }
     avm1::Affine LocalMatrix(avm1::ClipId c) override {
         TimelineState* tl = Live(c);

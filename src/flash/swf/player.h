@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flash/swf/drawn_edge.h"
 #include "flash/swf/movie.h"
 
 namespace fw::swf {
@@ -78,8 +79,10 @@ public:
     // _xscale, _yscale (as fractions) and _rotation (radians) as a script last set them: the
     // matrix alone cannot tell a flip from a half turn.
     std::optional<std::array<double, 3>> scriptGeometry;
-    // What the drawing API drew, as bounds only (in twips; the strokes and fills are not drawn).
+    // What the drawing API drew: its bounds (in twips) and its edges for hit tests (the strokes
+    // and fills are not drawn).
     std::optional<Rect> drawnBounds;
+    std::vector<DrawnEdge> drawnEdges;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
     // Position in the tab order a script gave it.
