@@ -1,7 +1,8 @@
 #pragma once
 // Everything about a placed object and the tree under it that decides how it draws, as a list of
 // words: two objects with equal signatures draw the same pixels under the same device transform.
-// The renderer keeps pictures of costly subtrees (objects with filters) by their signature.
+// The renderer keeps pictures of costly subtrees (objects with filters) by their signature: what
+// the renderer comes to draw of an object must be added here too.
 
 #include <cstdint>
 #include <vector>

@@ -78,6 +78,9 @@ struct MovieRenderer::Target {
     QRect rect;
     bool blendLayer =
         false;  // the layer of an object with a blend mode: alpha and erase apply here
+    // False inside the layer of an object with filters: pictures are cut to the frame, and the
+    // filters reach past it. The filtered layer itself is kept instead.
+    bool keepPictures = true;
 
     // Device transform `world` as this target's painter needs it.
     QTransform Local(const QTransform& world) const {
@@ -193,7 +196,7 @@ void MovieRenderer::DrawRange(Target& target, Iter begin, Iter end, const QTrans
             } else {
                 QPainter painter(&maskCoverage);
                 PrepareHints(painter, quality_);
-                Target sub{painter, rect};
+                Target sub{painter, rect, false, target.keepPictures};
                 DrawObject(sub, object, world, cx, true, nesting);
                 if (!masks.empty()) {
                     painter.resetTransform();
@@ -216,7 +219,7 @@ void MovieRenderer::DrawRange(Target& target, Iter begin, Iter end, const QTrans
         }
         QPainter painter(&layer);
         PrepareHints(painter, quality_);
-        Target sub{painter, masks.back().rect, target.blendLayer};
+        Target sub{painter, masks.back().rect, target.blendLayer, target.keepPictures};
         DrawObject(sub, object, world, cx, coverage, nesting);
     }
     flush();
@@ -322,7 +325,7 @@ void MovieRenderer::DrawObject(Target& target, const swf::DisplayObject& object,
                 ContentBounds(object, ToQTransform(object.matrix) * parentWorld, nesting);
             painter.fillRect(bounds.translated(-rect.topLeft()), cx.Apply(ToQColor(fill)));
         }
-        Target sub{painter, rect, true};
+        Target sub{painter, rect, true, target.keepPictures};
         DrawCharacter(sub, object, parentWorld, cx, coverage, nesting);
     }
     target.Composite(layer, rect, *composition);
@@ -373,7 +376,7 @@ bool MovieRenderer::DrawFiltered(Target& target, const swf::DisplayObject& objec
         {
             QPainter painter(&layer);
             PrepareHints(painter, quality_);
-            Target sub{painter, rect, true};
+            Target sub{painter, rect, true, false};
             DrawCharacter(sub, object, parentWorld, RenderColorTransform{}, false, nesting);
         }
         ApplyFilters(layer, object.filters, stageScale_);
@@ -447,7 +450,7 @@ void MovieRenderer::DrawKept(Target& target, ShapeImageCache::Key key, const QRe
                              bool worthAPicture, const QTransform& world,
                              const RenderColorTransform& cx, bool coverage,
                              const std::function<void(QPainter&)>& paint) {
-    if (!worthAPicture || extent.isEmpty()) {
+    if (!worthAPicture || extent.isEmpty() || !target.keepPictures) {
         paint(target.painter);
         return;
     }

@@ -139,14 +139,16 @@ void Measure(BuiltShape& built) {
             if (stroke.lineIndex < 1 || static_cast<std::size_t>(stroke.lineIndex) > lines.size())
                 continue;
             const swf::LineStyle& line = lines[static_cast<std::size_t>(stroke.lineIndex) - 1];
-            built.pathElements += stroke.path.elementCount();
+            built.pathElements += stroke.path.elementCount() + stroke.straight.size();
             if (line.noHScale || line.noVScale) built.nonScalingStrokes = true;
             // Half the width, stretched by miter joins and square caps.
             double reach = line.width / 2.0;
             if (line.join == swf::JoinStyle::Miter) reach *= std::max(line.miterLimit, 1.0);
             if (line.startCap == swf::CapStyle::Square || line.endCap == swf::CapStyle::Square)
                 reach *= std::sqrt(2.0);
-            built.extent |= stroke.path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+            const QRectF points = stroke.straight.isEmpty() ? stroke.path.controlPointRect()
+                                                            : stroke.straight.boundingRect();
+            built.extent |= points.adjusted(-reach, -reach, reach, reach);
         }
     }
 }
@@ -221,7 +223,7 @@ void PaintShape(QPainter& painter, const BuiltShape& shape, const PaintEnv& env)
             const QPen pen = StrokePen(painter, line, env);
             if (pen.brush().style() == Qt::NoBrush) continue;
             // A closed polyline keeps its path: drawn as a polyline it would get caps, not a join.
-            if (!stroke.closed && !stroke.straight.isEmpty()) {
+            if (!stroke.straight.isEmpty()) {
                 painter.setPen(pen);
                 painter.drawPolyline(stroke.straight);
             } else {

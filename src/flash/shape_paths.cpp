@@ -117,21 +117,22 @@ void ShapePathBuilder::FlushLayer() {
         if (line.edges.empty()) continue;
         ShapeStrokePath stroke;
         stroke.lineIndex = line.lineIndex;
-        stroke.path.moveTo(line.edges.front().from);
+        stroke.closed = line.edges.back().to == line.edges.front().from;
         const bool straight = std::none_of(line.edges.begin(), line.edges.end(),
                                            [](const Edge& e) { return e.curved; });
-        if (straight) {
+        if (straight && !stroke.closed) {
             stroke.straight.reserve(static_cast<qsizetype>(line.edges.size()) + 1);
             stroke.straight.append(line.edges.front().from);
+            for (const Edge& e : line.edges) stroke.straight.append(e.to);
+        } else {
+            stroke.path.moveTo(line.edges.front().from);
+            for (const Edge& e : line.edges) {
+                if (e.curved)
+                    stroke.path.quadTo(e.control, e.to);
+                else
+                    stroke.path.lineTo(e.to);
+            }
         }
-        for (const Edge& e : line.edges) {
-            if (e.curved)
-                stroke.path.quadTo(e.control, e.to);
-            else
-                stroke.path.lineTo(e.to);
-            if (straight) stroke.straight.append(e.to);
-        }
-        stroke.closed = line.edges.back().to == line.edges.front().from;
         layer.strokes.push_back(std::move(stroke));
     }
     if (!layer.fills.empty() || !layer.strokes.empty()) layers_.push_back(std::move(layer));

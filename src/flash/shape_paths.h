@@ -16,13 +16,13 @@ struct ShapeFillPath {
 };
 
 struct ShapeStrokePath {
-    int lineIndex = 0;  // 1-based into the style set's line array
-    QPainterPath path;
+    int lineIndex = 0;    // 1-based into the style set's line array
     bool closed = false;  // last point meets the first
-    // The points of a polyline of straight edges only (empty when it has curves). Drawn as a
-    // polyline, an open one strokes exactly as its path does without QPainter converting and
-    // keeping a vector copy of every path: shapes of thousands of short strokes spent most of
-    // their first frame there.
+    // An open polyline of straight edges only is kept as its points, drawn as a polyline: it
+    // strokes exactly as its path would, without a path per stroke and the vector copy QPainter
+    // makes of every path it strokes (shapes of thousands of short strokes spent most of their
+    // first frame there). Any other polyline is kept as a path, and `straight` is empty.
+    QPainterPath path;
     QPolygonF straight;
 };
 

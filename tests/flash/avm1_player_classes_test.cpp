@@ -578,3 +578,25 @@ TEST(Avm1PlayerClasses, BitmapDataKeepsPremultipliedPixels) {
          "-1\n"},
     });
 }
+
+TEST(Avm1PlayerClasses, SharedObjectsLastAsLongAsThePlayer) {
+    auto local = [](std::vector<E> args) { return Call(Path("SharedObject"), "getLocal", args); };
+    RunCases({
+        {"one object per name, its data kept",
+         {Let("so", local({Str("game")})), SetMember(Path("so.data"), "score", Num(7)),
+          Trace(Call(Var("so"), "flush")),
+          Trace(Member(Member(local({Str("game")}), "data"), "score"))},
+         "true\n7\n"},
+        {"another local path is another object",
+         {SetMember(Member(local({Str("game")}), "data"), "score", Num(7)),
+          Trace(Member(Member(local({Str("game"), Str("/")}), "data"), "score"))},
+         "undefined\n"},
+        {"names with reserved characters, or none, give null",
+         {Trace(local({Str("a b")})), Trace(local({Str("x:y")})), Trace(local({}))},
+         "null\nnull\nnull\n"},
+        {"clear empties data",
+         {Let("so", local({Str("game")})), SetMember(Path("so.data"), "score", Num(7)),
+          Do(Call(Var("so"), "clear")), Trace(Path("so.data.score")), Trace(Path("so.data"))},
+         "undefined\n[object Object]\n"},
+    });
+}

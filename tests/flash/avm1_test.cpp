@@ -694,6 +694,26 @@ TEST(Avm1Programs, SuperCallsTheHomePrototypesConstructor) {
     EXPECT_EQ(RunFrames({code}, 1, 7), "base\nundefined\n");
 }
 
+TEST(Avm1Programs, SuperInAClipsClassMethodStartsFromWhereTheMethodWasFound) {
+    // base = {f: function () { trace("base f"); }};
+    // cls = {__proto__: base, f: function () { super.f(); trace("class f"); }};
+    // mc = createEmptyMovieClip("mc", 1); mc.__proto__ = cls; mc.f();
+    Code baseF;
+    baseF.Str("base f").Trace();
+    Code classF;
+    classF.Num(0).Str("super").Op(kGetVar).Str("f").Op(kCallMethod).Op(0x17);
+    classF.Str("class f").Trace();
+    Code code;
+    code.Str("base").Str("f").Function("", {}, baseF).Num(1).Op(0x43).Op(kSetVar);
+    code.Str("cls").Str("__proto__").Str("base").Op(kGetVar).Str("f").Function("", {}, classF);
+    code.Num(2).Op(0x43).Op(kSetVar);
+    code.Str("mc").Num(1).Str("mc").Num(2).Str("createEmptyMovieClip").Op(kCallFunction);
+    code.Op(kSetVar);
+    code.Str("mc").Op(kGetVar).Str("__proto__").Str("cls").Op(kGetVar).Op(0x4F);
+    code.Num(0).Str("mc").Op(kGetVar).Str("f").Op(kCallMethod).Op(0x17);
+    EXPECT_EQ(RunFrames({code}, 1, 7), "base f\nclass f\n");
+}
+
 TEST(Avm1Programs, SortArguments) {
     struct Case {
         const char* name;

@@ -140,15 +140,16 @@ swf::DisplayList Scene(const swf::Movie& movie, int step) {
     swf::DisplayObject& text = Place(list, movie, 10, 12, Moved(2, 70));
     if (step % 2) text.colorTransform.blueAdd = 200;
     // A sprite with a glow, always at one place, whose children change with the step: its kept
-    // filtered picture must follow them.
-    swf::DisplayObject& glowing = Place(list, movie, 11, 14, Moved(60, 15));
+    // filtered picture must follow them. They reach past the right edge of the stage, where the
+    // glow still gathers from them.
+    swf::DisplayObject& glowing = Place(list, movie, 11, 14, Moved(95, 15));
     swf::GlowFilter glow;
     glow.color = {0, 200, 60, 255};
     glow.blurX = glow.blurY = 5;
     glowing.filters = {glow};
     glowing.state = std::make_unique<swf::TimelineState>();
     swf::DisplayObject& inside =
-        Place(glowing.state->displayList, movie, 1, step % 2 ? 3 : 6, Moved(step % 2 * 4, 0, 0.4));
+        Place(glowing.state->displayList, movie, 1, step % 2 ? 3 : 6, Moved(step % 2 * 4, 0));
     if (step % 4 == 3) inside.colorTransform.redMult = 40;
     return list;
 }

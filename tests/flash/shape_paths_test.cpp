@@ -150,7 +150,7 @@ TEST(ShapePaths, NewStylesStartALayerAndStrokesFollowTheirLineStyle) {
     EXPECT_EQ(layers[1].strokes[0].lineIndex, 1);
     EXPECT_EQ(layers[1].strokes[1].lineIndex, 2);
     EXPECT_FALSE(layers[1].strokes[0].closed);
-    EXPECT_EQ(layers[1].strokes[0].path.boundingRect(), QRectF(10, 0, 10, 10));
+    EXPECT_EQ(layers[1].strokes[0].straight, QPolygonF({QPointF(10, 10), QPointF(20, 0)}));
 }
 
 TEST(ShapePaths, UnclosedOutlineIsStillFilled) {

@@ -50,6 +50,8 @@ void InstallDisplacementFilter(Vm& vm, Object* filterProto);
 void InstallFilters(Vm& vm);
 void InstallGeom(Vm& vm);
 void InstallNetClasses(Vm& vm);
+// SharedObject: kept in memory for the player's life.
+void InstallSharedObject(Vm& vm);
 void InstallSound(Vm& vm);
 void InstallSystemClasses(Vm& vm);
 void InstallTransform(Vm& vm);

@@ -1,5 +1,5 @@
-// Player classes this player has no use for (devices, network connections, printing, stored
-// objects, accessibility): present, as the reference player has them, as constructors with a
+// Player classes this player has no use for (devices, network connections, printing,
+// accessibility): present, as the reference player has them, as constructors with a
 // prototype that do nothing, so scripts that test for them or extend them go on.
 #include <initializer_list>
 
@@ -35,8 +35,10 @@ void InstallPlaceholders(Vm& vm) {
     PlainPlaceholder(vm, global, "Accessibility");
     Placeholder(vm, global, "Button", 0);
     Placeholder(vm, global, "XMLSocket", 0);
-    for (const char* name : {"Camera", "Microphone", "NetStream", "SharedObject", "Video"})
+    for (const char* name : {"Camera", "Microphone", "NetStream"})
         Placeholder(vm, global, name, kFromSwf6);
+    InstallSharedObject(vm);  // in the place the reference player has it among these
+    Placeholder(vm, global, "Video", kFromSwf6);
     Placeholder(vm, global, "PrintJob", kFromSwf7);
     if (Object* system = vm.GetMember(Value(global), "System").AsObject())
         PlainPlaceholder(vm, system, "IME");

@@ -401,10 +401,11 @@ bool Vm::HasProperty(Object* obj, std::string_view name) {
     return NamesEqual(name, "__proto__", CaseSensitive());
 }
 
-Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
+Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found, Object** holderOut) {
     found = true;
     const bool cs = CaseSensitive();
     if (Property* p = clipObj->FindOwn(name, cs)) {
+        if (holderOut) *holderOut = clipObj;
         if (p->getter) return CallGetter(clipObj, *p, Value(clipObj));
         return p->value;
     }
@@ -439,6 +440,8 @@ Value Vm::ClipGet(Object* clipObj, std::string_view name, bool& found) {
     Property* p = nullptr;
     Object* holder = FindProperty(clipObj->proto, name, &p);
     if (holder) {
+        // a method found on the class's prototype is the home its super calls start from
+        if (holderOut) *holderOut = holder;
         if (p->getter) return CallGetter(holder, *p, Value(clipObj));
         return p->value;
     }
@@ -474,7 +477,7 @@ Value Vm::GetMember(const Value& objv, std::string_view name, Object** holderOut
     }
     if (obj->kind == Kind::Clip) {
         bool found = false;
-        Value v = ClipGet(obj, name, found);
+        Value v = ClipGet(obj, name, found, holderOut);
         if (found) return v;
     } else if (obj->kind == Kind::Array && !obj->FindOwn(name, cs)) {
         // an own property (addProperty on "length" or an index) hides the array's own answer

@@ -237,7 +237,8 @@ private:
     bool IsScopePath(std::string_view name) const;
     Value ScopePath(Context& c, std::string_view name, bool& found);
     Object* FindProperty(Object* obj, std::string_view name, Property** prop);
-    Value ClipGet(Object* clipObj, std::string_view name, bool& found);
+    Value ClipGet(Object* clipObj, std::string_view name, bool& found,
+                  Object** holderOut = nullptr);
     bool ClipSet(Object* clipObj, std::string_view name, const Value& v);
     Value GetClipProperty(ClipId clip, int index);
     void SetClipProperty(ClipId clip, int index, const Value& v);

@@ -1,7 +1,7 @@
 #pragma once
 // Whether a point lies on what a placed object draws (hitTest with the shape flag): shape fills
-// by their fill rule, strokes by their width, morphs at their ratio, texts by their boxes, and
-// masks cutting away what they hide.
+// by their fill rule, strokes by their width, morphs at their ratio, texts by their boxes, what
+// scripts drew by its edges, and masks cutting away what they hide.
 #include "flash/swf/player.h"
 
 namespace fw::swf {

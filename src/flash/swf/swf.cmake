@@ -49,6 +49,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_placeholders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_shared_object.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_text_format.cpp
