@@ -54,10 +54,6 @@ E Num(double d) {
     }};
 }
 
-E Undef() {
-    return {[](Bytes& out) { Record(out, 0x96, {3}); }};
-}
-
 E Var(const std::string& name) {
     return {[name](Bytes& out) {
         Str(name).emit(out);

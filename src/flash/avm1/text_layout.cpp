@@ -34,7 +34,7 @@ Face DeviceFace(const std::string& name) {
         n.find("mono") != std::string::npos)
         return Face::Mono;
     if (n == "_serif" || n.find("times") != std::string::npos ||
-        n.find("serif") != std::string::npos && n.find("sans") == std::string::npos)
+        (n.find("serif") != std::string::npos && n.find("sans") == std::string::npos))
         return Face::Serif;
     return Face::Sans;
 }
