@@ -17,12 +17,16 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
 TShockwaveFlash::~TShockwaveFlash() = default;
 
 void TShockwaveFlash::paintEvent(QPaintEvent*) {
-    if (!cacheValid_ || cache_.size() != size()) {
-        cache_ = RenderFrame(size());
+    // Drawn at the screen's own pixels: on a 200 % screen the movie stays as sharp as its vectors.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (!cacheValid_ || cache_.size() != pixels) {
+        cache_ = RenderFrame(pixels);
+        cache_.setDevicePixelRatio(ratio);
         cacheValid_ = true;
     }
     QPainter painter(this);
-    painter.drawImage(0, 0, cache_);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), cache_);
 }
 
 }  // namespace fw
