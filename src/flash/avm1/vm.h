@@ -68,7 +68,23 @@ struct ScriptAbort {
     std::string reason;
 };
 
-class Vm {
+// The built-in prototypes and constructors scripts reach: one set for each realm (below).
+struct Builtins {
+    Object* objectProto = nullptr;
+    Object* functionProto = nullptr;
+    Object* arrayProto = nullptr;
+    Object* stringProto = nullptr;
+    Object* numberProto = nullptr;
+    Object* booleanProto = nullptr;
+    Object* clipProto = nullptr;
+    Object* errorProto = nullptr;
+    Object* dateProto = nullptr;
+    Object* arrayCtor = nullptr;
+    Object* objectCtor = nullptr;
+    Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
+};
+
+class Vm : public Builtins {
 public:
     Vm(Host& host, int swfVersion, std::uint32_t seed);
     ~Vm();
@@ -153,19 +169,6 @@ public:
     void Trace(const std::string& s);
     void CheckString(std::size_t bytes);
 
-    // Built-in prototypes and constructors.
-    Object* objectProto = nullptr;
-    Object* functionProto = nullptr;
-    Object* arrayProto = nullptr;
-    Object* stringProto = nullptr;
-    Object* numberProto = nullptr;
-    Object* booleanProto = nullptr;
-    Object* clipProto = nullptr;
-    Object* errorProto = nullptr;
-    Object* dateProto = nullptr;
-    Object* arrayCtor = nullptr;
-    Object* objectCtor = nullptr;
-
     struct Timer {
         int id = 0;
         Value fn;  // function, or the object whose method is called
@@ -193,7 +196,6 @@ public:
     // GetURL and GetURL2: loadVariables, loadMovie into a clip or a level (an empty address
     // unloads); browser windows do not open.
     void GetUrl(ClipId base, const std::string& url, const std::string& target, int flags);
-    Object* xmlNodeCtor = nullptr;  // the original XMLNode, whose prototype parsed nodes get
     // State a family of built-ins keeps for the whole machine (local connections), by family.
     std::map<std::string, std::shared_ptr<NativeData>, std::less<>> familyState;
     PlayerSettings settings;
@@ -205,21 +207,9 @@ private:
     void InstallBuiltins();
     // Code of SWF 6 and older and code of SWF 7 and later each see a global object of their own
     // with built-ins of their own; the second is made when code of its kind first needs it.
-    struct Realm {
+    struct Realm : Builtins {
         bool built = false;
         Object* global = nullptr;
-        Object* objectProto = nullptr;
-        Object* functionProto = nullptr;
-        Object* arrayProto = nullptr;
-        Object* stringProto = nullptr;
-        Object* numberProto = nullptr;
-        Object* booleanProto = nullptr;
-        Object* clipProto = nullptr;
-        Object* errorProto = nullptr;
-        Object* dateProto = nullptr;
-        Object* arrayCtor = nullptr;
-        Object* objectCtor = nullptr;
-        Object* xmlNodeCtor = nullptr;
     };
     static int RealmIndex(int version) { return version >= 7 ? 1 : 0; }
     void SaveRealm(Realm& r) const;

@@ -6,35 +6,13 @@
 namespace fw::avm1 {
 
 void Vm::SaveRealm(Realm& r) const {
+    static_cast<Builtins&>(r) = *this;
     r.global = global_;
-    r.objectProto = objectProto;
-    r.functionProto = functionProto;
-    r.arrayProto = arrayProto;
-    r.stringProto = stringProto;
-    r.numberProto = numberProto;
-    r.booleanProto = booleanProto;
-    r.clipProto = clipProto;
-    r.errorProto = errorProto;
-    r.dateProto = dateProto;
-    r.arrayCtor = arrayCtor;
-    r.objectCtor = objectCtor;
-    r.xmlNodeCtor = xmlNodeCtor;
 }
 
 void Vm::LoadRealm(const Realm& r) {
+    static_cast<Builtins&>(*this) = r;
     global_ = r.global;
-    objectProto = r.objectProto;
-    functionProto = r.functionProto;
-    arrayProto = r.arrayProto;
-    stringProto = r.stringProto;
-    numberProto = r.numberProto;
-    booleanProto = r.booleanProto;
-    clipProto = r.clipProto;
-    errorProto = r.errorProto;
-    dateProto = r.dateProto;
-    arrayCtor = r.arrayCtor;
-    objectCtor = r.objectCtor;
-    xmlNodeCtor = r.xmlNodeCtor;
 }
 
 void Vm::BuildRealm(int index, int version) {
