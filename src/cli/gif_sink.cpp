@@ -43,32 +43,47 @@ GifSink::GifSink(const ConvertOptions& options)
       options_(options) {}
 
 GifSink::~GifSink() {
-    // Reductions still running refer to nothing of the sink, but are waited for here.
-    for (auto& r : reducing_)
-        if (r.frame.valid()) r.frame.wait();
+    // Frames still being made refer to their neighbours only, but are waited for here.
+    for (auto& m : making_)
+        if (m->done.valid()) m->done.wait();
 }
 
 void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     const int colors = AdaptiveColors(options_, settings.depthIndex);
     if (colors > 0) {
-        // A copy of its own: the reduction runs beside the recording.
-        auto bitmap = std::make_shared<TBitmap>(captured.Width(), captured.Height());
+        // A copy of its own: the frame is made beside the recording.
+        auto making = std::make_shared<Making>();
+        making->bitmap = std::make_shared<TBitmap>(captured.Width(), captured.Height());
+        TBitmap& bitmap = *making->bitmap;
         if (captured.GetPixelDepth() == PixelDepth::Device) {
             for (int32_t y = 0; y < captured.Height(); ++y)
-                std::memcpy(bitmap->ScanLine(y), captured.ScanLine(y), captured.RowBytes());
+                std::memcpy(bitmap.ScanLine(y), captured.ScanLine(y), captured.RowBytes());
         } else {
-            bitmap->CopyFrom(&captured);
-            bitmap->ConvertToDeviceFormat();
-            bitmap->ScanLine(0);  // its own pixels, not shared with the captured picture
+            bitmap.CopyFrom(&captured);
+            bitmap.ConvertToDeviceFormat();
+            bitmap.ScanLine(0);  // its own pixels, not shared with the captured picture
         }
         Drain(Workers() * 2);
-        auto reduced =
-            std::async(std::launch::async, [bitmap, colors, settings, dither = options_.dither] {
-                return ReduceAdaptively(*bitmap, colors, settings.keyColor, dither,
-                                        static_cast<uint16_t>(settings.delayMs));
-            });
-        reducing_.push_back({bitmap, std::move(reduced), colors});
-        keyColor_ = settings.keyColor;
+        // Reduced on its own in parallel with its neighbours; pixels that did not move then keep
+        // their index and the frame before's table serves the rest where it costs little, so an
+        // optimised file stores only what moved. That waits for the frame before, in order.
+        making->done =
+            std::async(std::launch::async, [self = making.get(), before = newest_, colors, settings,
+                                            dither = options_.dither]() mutable {
+                IndexedFrame frame =
+                    ReduceAdaptively(*self->bitmap, colors, settings.keyColor, dither,
+                                     static_cast<uint16_t>(settings.delayMs));
+                if (before) {
+                    before->done.get();  // a failure before is this frame's too
+                    ContinueFrame(frame, *self->bitmap, before->frame, *before->bitmap, colors,
+                                  settings.keyColor, dither);
+                    before.reset();  // the chain of frames is not held
+                }
+                self->packed = PackedFrames::Pack(frame);
+                self->frame = std::move(frame);
+            }).share();
+        newest_ = making;
+        making_.push_back(std::move(making));
         return;
     }
     recording_.Append(captured, settings);
@@ -77,26 +92,18 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
 }
 
 std::uint64_t GifSink::HeldBytes() const {
-    // A frame being reduced will keep an index a pixel, until it is packed.
-    std::uint64_t reducing = 0;
-    for (const Reducing& r : reducing_)
-        reducing += std::uint64_t(r.bitmap->Width()) * std::uint64_t(r.bitmap->Height());
-    return held_ + reducing + indexed_.HeldBytes();
+    // A frame being made will keep an index a pixel, until it is packed.
+    std::uint64_t making = 0;
+    for (const auto& m : making_)
+        making += std::uint64_t(m->bitmap->Width()) * std::uint64_t(m->bitmap->Height());
+    return held_ + making + indexed_.HeldBytes();
 }
 
 void GifSink::Drain(size_t pending) {
-    while (reducing_.size() > pending) {
-        IndexedFrame frame = reducing_.front().frame.get();
-        const std::shared_ptr<TBitmap> bitmap = std::move(reducing_.front().bitmap);
-        const int colors = reducing_.front().colors;
-        reducing_.pop_front();
-        // Pixels that did not move keep their index and the frame before's table serves the
-        // rest where it costs little, so an optimised file stores only what moved.
-        if (indexed_.Count() > 0 && before_)
-            ContinueFrame(frame, *bitmap, indexed_.Last(), *before_, colors, keyColor_,
-                          options_.dither);
-        before_ = bitmap;
-        indexed_.Append(std::move(frame));
+    while (making_.size() > pending) {
+        making_.front()->done.get();
+        indexed_.Append(std::move(making_.front()->packed));
+        making_.pop_front();
     }
 }
 

@@ -27,7 +27,7 @@ public:
     std::uintmax_t Commit() override;
 
 private:
-    // Collects the oldest reductions still running until at most `pending` are left.
+    // Collects the oldest frames still being made until at most `pending` are left.
     void Drain(size_t pending);
 
     std::uint64_t held_ = 0;
@@ -37,16 +37,18 @@ private:
     ConvertOptions options_;
     TGIFImage image_;
     Recording recording_{image_, GifDepthItems()};
-    // A frame being reduced, with its picture until the frame before it is settled.
-    struct Reducing {
+    // A frame being made on a worker: reduced on its own, then, once the frame before is
+    // settled, made its continuation and packed. The next frame's worker reads the settled
+    // frame and its picture; the sink takes only the packed copy.
+    struct Making {
         std::shared_ptr<TBitmap> bitmap;
-        std::future<IndexedFrame> frame;
-        int colors = 256;  // the most the frame's table holds
+        IndexedFrame frame;  // settled once `done` is ready
+        PackedFrames::Packed packed;
+        std::shared_future<void> done;
     };
-    PackedFrames indexed_;  // settled frames, packed but the last
-    TColor keyColor_ = clNone;
-    std::shared_ptr<TBitmap> before_;  // the picture of the last settled frame
-    std::deque<Reducing> reducing_;
+    PackedFrames indexed_;            // settled frames, packed
+    std::shared_ptr<Making> newest_;  // the frame the next one continues
+    std::deque<std::shared_ptr<Making>> making_;
 };
 
 }  // namespace fw::cli

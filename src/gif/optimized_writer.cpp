@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <future>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -543,69 +545,64 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
         out.push_back(0);
     }
 
-    // Frames are prepared in order (each against the picture before it) and coded side by side,
-    // a batch at a time, so that only a batch of rectangles is held at once.
+    // Frames are prepared in order (each against the picture before it) on this thread and coded
+    // side by side on workers meanwhile; a window of frames is in flight, so that only a few
+    // rectangles are held at once.
     const size_t workers = std::max(1u, std::thread::hardware_concurrency());
-    const size_t batch = workers * 2;
+    const size_t window = workers * 2;
     Composer composer(screenWidth, screenHeight);
-    // Where the delay of the last frame written sits in `out`, and that delay: a frame that
-    // changes nothing only lengthens the frame before.
+    struct InFlight {
+        std::future<std::vector<uint8_t>> bytes;
+        int32_t delayCs = 0;  // a frame that changes nothing after it lengthens it
+    };
+    std::deque<InFlight> coding;
+    // Where the delay of the last frame written sits in `out`, and that delay.
     size_t lastDelayAt = 0;
     int32_t lastDelayCs = 0;
-    for (size_t first = 0; first < count; first += batch) {
-        const size_t end = std::min(count, first + batch);
-        std::vector<RgbTable> tables(end - first);
-        std::vector<PendingFrame> pending;
-        pending.reserve(end - first);
-        for (size_t i = first; i < end; ++i) {
-            const IndexedFrame& frame = frames.At(i);
-            RgbTable& table = tables[i - first];
-            table = inGlobal[i] ? globalTable : frame.colors;
-            int32_t frameSpare = inGlobal[i] ? spare : -1;
-            if (!inGlobal[i] && settings.optimize && frame.transparent < 0 && table.Count < 256) {
-                frameSpare = table.Count++;
-                std::memset(table.Entries[frameSpare], 0, 3);
-            }
-            PendingFrame prepared = composer.Add(frame, table, frameSpare,
-                                                 united ? &remaps[i] : nullptr, settings.optimize);
-            prepared.global = inGlobal[i];
-            if (prepared.still && i > 0) {
-                if (!pending.empty() && pending.back().delayCs + prepared.delayCs <= 0xFFFF) {
-                    pending.back().delayCs += prepared.delayCs;
-                    continue;
-                }
-                if (pending.empty() && lastDelayCs + prepared.delayCs <= 0xFFFF) {
-                    lastDelayCs += prepared.delayCs;
-                    out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
-                    out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
-                    continue;
-                }
-            }
-            pending.push_back(std::move(prepared));
+    const auto writeOldest = [&] {
+        InFlight& oldest = coding.front();
+        const std::vector<uint8_t> bytes = oldest.bytes.get();
+        lastDelayAt = out.size() + 4;  // after the extension's introducer, label, size, flags
+        lastDelayCs = oldest.delayCs;
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
+        out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
+        coding.pop_front();
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const IndexedFrame& frame = frames.At(i);
+        // The table lives with the frame's coding, which refers to it.
+        auto table = std::make_shared<RgbTable>(inGlobal[i] ? globalTable : frame.colors);
+        int32_t frameSpare = inGlobal[i] ? spare : -1;
+        if (!inGlobal[i] && settings.optimize && frame.transparent < 0 && table->Count < 256) {
+            frameSpare = table->Count++;
+            std::memset(table->Entries[frameSpare], 0, 3);
         }
-        std::vector<std::future<std::vector<uint8_t>>> coded;
-        coded.reserve(pending.size());
-        size_t next = 0;
-        std::vector<std::vector<uint8_t>> results(pending.size());
-        // At most `workers` codings run at once.
-        while (next < pending.size() || !coded.empty()) {
-            while (next < pending.size() && coded.size() < workers) {
-                const PendingFrame* p = &pending[next];
-                coded.push_back(std::async(std::launch::async, [p, globalCodeBits] {
-                    return CodeFrame(*p, p->global, globalCodeBits);
-                }));
-                ++next;
+        auto prepared = std::make_shared<PendingFrame>(composer.Add(
+            frame, *table, frameSpare, united ? &remaps[i] : nullptr, settings.optimize));
+        prepared->global = inGlobal[i];
+        if (prepared->still && i > 0) {
+            if (!coding.empty() && coding.back().delayCs + prepared->delayCs <= 0xFFFF) {
+                coding.back().delayCs += prepared->delayCs;
+                continue;
             }
-            const size_t done = next - coded.size();
-            results[done] = coded.front().get();
-            coded.erase(coded.begin());
+            if (coding.empty() && lastDelayCs + prepared->delayCs <= 0xFFFF) {
+                lastDelayCs += prepared->delayCs;
+                out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
+                out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
+                continue;
+            }
         }
-        for (const auto& bytes : results) {
-            lastDelayAt = out.size() + 4;  // after the extension's introducer, label, size, flags
-            out.insert(out.end(), bytes.begin(), bytes.end());
-        }
-        if (!pending.empty()) lastDelayCs = pending.back().delayCs;
+        if (coding.size() >= window) writeOldest();
+        const int32_t delayCs = prepared->delayCs;
+        coding.push_back({std::async(std::launch::async,
+                                     [prepared, table, globalCodeBits] {
+                                         return CodeFrame(*prepared, prepared->global,
+                                                          globalCodeBits);
+                                     }),
+                          delayCs});
     }
+    while (!coding.empty()) writeOldest();
     out.push_back(0x3B);
     target.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
 }

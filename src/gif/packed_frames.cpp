@@ -25,21 +25,43 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+PackedFrames::Packed PackedFrames::Pack(const IndexedFrame& frame) {
+    Packed packed;
+    packed.deflated = Deflate(frame.indexes);
+    packed.outline.width = frame.width;
+    packed.outline.height = frame.height;
+    packed.outline.colors = frame.colors;
+    packed.outline.transparent = frame.transparent;
+    packed.outline.delayMs = frame.delayMs;
+    packed.outline.error = frame.error;
+    return packed;
+}
+
+void PackedFrames::PackLast() {
+    if (!last_) return;
+    Packed packed;
+    packed.deflated = Deflate(last_->indexes);
+    packed_.reserve(packed_.size() + 1);  // nothing below throws: the frame cannot be lost
+    packed.outline = std::move(*last_);
+    packed.outline.indexes = std::vector<uint8_t>();  // `= {}` would keep the capacity
+    packedBytes_ += packed.deflated.size();
+    packed_.push_back(std::move(packed));
+    last_.reset();
+}
+
 void PackedFrames::Append(IndexedFrame frame) {
-    if (last_) {
-        Packed packed;
-        packed.deflated = Deflate(last_->indexes);
-        packed_.reserve(packed_.size() + 1);  // nothing below throws: the frame cannot be lost
-        packed.outline = std::move(*last_);
-        packed.outline.indexes = std::vector<uint8_t>();  // `= {}` would keep the capacity
-        packedBytes_ += packed.deflated.size();
-        packed_.push_back(std::move(packed));
-    }
+    PackLast();
     last_ = std::move(frame);
 }
 
+void PackedFrames::Append(Packed frame) {
+    PackLast();
+    packedBytes_ += frame.deflated.size();
+    packed_.push_back(std::move(frame));
+}
+
 const IndexedFrame& PackedFrames::At(size_t i) {
-    if (i == packed_.size()) return *last_;
+    if (last_ && i == packed_.size()) return *last_;
     if (readIndex_ == i) return read_;
     const Packed& packed = packed_.at(i);
     readIndex_.reset();
