@@ -5,6 +5,7 @@
 #include "gif/adaptive_frames.h"
 #include "gif/optimized_writer.h"
 #include "platform/streams.h"
+#include "platform/worker_pool.h"
 
 #include <cstring>
 #include <memory>
@@ -43,9 +44,15 @@ GifSink::GifSink(const ConvertOptions& options)
       options_(options) {}
 
 GifSink::~GifSink() {
-    // Frames still being made refer to their neighbours only, but are waited for here.
-    for (auto& m : making_)
-        if (m->done.valid()) m->done.wait();
+    // Reductions still queued hold what they read; only the settling thread is stopped here.
+    if (settler_.joinable()) {
+        {
+            const std::lock_guard lock(settleMutex_);
+            stopSettling_ = true;
+        }
+        settleReady_.notify_all();
+        settler_.join();
+    }
 }
 
 void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
@@ -64,31 +71,55 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
             bitmap.ScanLine(0);  // its own pixels, not shared with the captured picture
         }
         Drain(Workers() * 2);
-        // Reduced on its own in parallel with its neighbours; pixels that did not move then keep
-        // their index and the frame before's table serves the rest where it costs little, so an
-        // optimised file stores only what moved. That waits for the frame before, in order.
-        making->done =
-            std::async(std::launch::async, [self = making.get(), before = newest_, colors, settings,
-                                            dither = options_.dither]() mutable {
-                IndexedFrame frame =
-                    ReduceAdaptively(*self->bitmap, colors, settings.keyColor, dither,
-                                     static_cast<uint16_t>(settings.delayMs));
-                if (before) {
-                    before->done.get();  // a failure before is this frame's too
-                    ContinueFrame(frame, *self->bitmap, before->frame, *before->bitmap, colors,
-                                  settings.keyColor, dither);
-                    before.reset();  // the chain of frames is not held
-                }
-                self->packed = PackedFrames::Pack(frame);
-                self->frame = std::move(frame);
-            }).share();
-        newest_ = making;
+        making->colors = colors;
+        making->keyColor = settings.keyColor;
+        making->settled = making->settling.get_future();
+        making->reduced = WorkerPool::Shared().Submit(
+            [picture = making->bitmap, colors, settings, dither = options_.dither] {
+                return ReduceAdaptively(*picture, colors, settings.keyColor, dither,
+                                        static_cast<uint16_t>(settings.delayMs));
+            });
+        if (!settler_.joinable()) settler_ = std::thread([this] { Settle(); });
+        {
+            const std::lock_guard lock(settleMutex_);
+            toSettle_.push_back(making);
+        }
+        settleReady_.notify_one();
         making_.push_back(std::move(making));
         return;
     }
     recording_.Append(captured, settings);
     const TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
     held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
+}
+
+void GifSink::Settle() {
+    std::shared_ptr<Making> before;  // the last frame settled
+    while (true) {
+        std::shared_ptr<Making> next;
+        {
+            std::unique_lock lock(settleMutex_);
+            settleReady_.wait(lock, [this] { return stopSettling_ || !toSettle_.empty(); });
+            if (stopSettling_) return;
+            next = std::move(toSettle_.front());
+            toSettle_.pop_front();
+        }
+        try {
+            IndexedFrame frame = next->reduced.get();
+            // Pixels that did not move keep their index and the frame before's table serves the
+            // rest where it costs little, so an optimised file stores only what moved.
+            if (before)
+                ContinueFrame(frame, *next->bitmap, before->frame, *before->bitmap, next->colors,
+                              next->keyColor, options_.dither);
+            next->packed = PackedFrames::Pack(frame);
+            next->frame = std::move(frame);
+            next->settling.set_value();
+            before = std::move(next);
+        } catch (...) {
+            next->settling.set_exception(std::current_exception());
+            before.reset();
+        }
+    }
 }
 
 std::uint64_t GifSink::HeldBytes() const {
@@ -101,7 +132,7 @@ std::uint64_t GifSink::HeldBytes() const {
 
 void GifSink::Drain(size_t pending) {
     while (making_.size() > pending) {
-        making_.front()->done.get();
+        making_.front()->settled.get();
         indexed_.Append(std::move(making_.front()->packed));
         making_.pop_front();
     }

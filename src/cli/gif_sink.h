@@ -6,9 +6,12 @@
 #include "gif/packed_frames.h"
 #include "recording/recording.h"
 
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace fw::cli {
@@ -29,6 +32,8 @@ public:
 private:
     // Collects the oldest frames still being made until at most `pending` are left.
     void Drain(size_t pending);
+    // The settling thread: frames in order made the continuation of the one before and packed.
+    void Settle();
 
     std::uint64_t held_ = 0;
     OutputFile file_;
@@ -37,18 +42,26 @@ private:
     ConvertOptions options_;
     TGIFImage image_;
     Recording recording_{image_, GifDepthItems()};
-    // A frame being made on a worker: reduced on its own, then, once the frame before is
-    // settled, made its continuation and packed. The next frame's worker reads the settled
-    // frame and its picture; the sink takes only the packed copy.
+    // A frame being made: reduced on its own on a worker, in parallel with its neighbours, then
+    // settled in order on the settling thread. The sink takes only the packed copy.
     struct Making {
         std::shared_ptr<TBitmap> bitmap;
-        IndexedFrame frame;  // settled once `done` is ready
+        std::future<IndexedFrame> reduced;
+        int colors = 256;  // the most the frame's table holds
+        TColor keyColor = clNone;
+        IndexedFrame frame;  // settled; kept while the next frame continues it
         PackedFrames::Packed packed;
-        std::shared_future<void> done;
+        std::promise<void> settling;
+        std::future<void> settled;
     };
-    PackedFrames indexed_;            // settled frames, packed
-    std::shared_ptr<Making> newest_;  // the frame the next one continues
+    PackedFrames indexed_;  // settled frames, packed
     std::deque<std::shared_ptr<Making>> making_;
+    // Frames given to the settling thread, in order.
+    std::mutex settleMutex_;
+    std::condition_variable settleReady_;
+    std::deque<std::shared_ptr<Making>> toSettle_;
+    bool stopSettling_ = false;
+    std::thread settler_;
 };
 
 }  // namespace fw::cli

@@ -6,8 +6,8 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "gif/gif_messages.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "platform/worker_pool.h"
 
 namespace fw {
 namespace {
@@ -67,15 +68,18 @@ void PutTable(std::vector<uint8_t>& out, const RgbTable& table, int bits) {
 
 // The LZW data of the pixels (rows top-down) for a table of 2^tableBits entries. A picture large
 // enough to fill the string table is also coded keeping the full table while it serves, and the
-// smaller of the two is kept.
-std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits) {
-    const auto code = [&](LzwTablePolicy policy) {
+// smaller of the two is kept; the way that won is noted in `policy`, and once noted the other
+// spellings of the frame, which differ from the first in few pixels, are coded that way only.
+std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits,
+                          std::optional<LzwTablePolicy>& policy) {
+    const auto code = [&](LzwTablePolicy way) {
         TMemoryStream coded;
         LzwEncodeIndexes(coded, pixels, static_cast<uint32_t>(area.width),
                          static_cast<uint32_t>(area.height),
-                         static_cast<unsigned>(std::max(2, tableBits)), policy);
+                         static_cast<unsigned>(std::max(2, tableBits)), way);
         return std::vector<uint8_t>(coded.Memory(), coded.Memory() + coded.Size());
     };
+    if (policy) return code(*policy);
     std::vector<uint8_t> cleared = code(LzwTablePolicy::ClearWhenFull);
     // Each code adds a string: fewer codes than the table holds never fill it (codes are at
     // least a bit wider than the code size).
@@ -83,7 +87,12 @@ std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, 
     const auto narrowest = static_cast<size_t>(std::max(2, tableBits) + 1);
     if (cleared.size() * 8 / narrowest < kTableStrings) return cleared;
     std::vector<uint8_t> kept = code(LzwTablePolicy::KeepWhileItServes);
-    return kept.size() < cleared.size() ? kept : cleared;
+    if (kept.size() < cleared.size()) {
+        policy = LzwTablePolicy::KeepWhileItServes;
+        return kept;
+    }
+    policy = LzwTablePolicy::ClearWhenFull;
+    return cleared;
 }
 
 // Everything of one frame after its control extension's packed byte: descriptor, table, data.
@@ -93,7 +102,7 @@ struct CodedFrame {
 };
 
 CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& pixels, bool global,
-                        int globalBits) {
+                        int globalBits, std::optional<LzwTablePolicy>& policy) {
     CodedFrame coded;
     std::vector<uint8_t>& out = coded.bytes;
     out.push_back(0x2C);
@@ -107,7 +116,7 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
         // The code size the frame's indexes need, which may be below the table's.
         const uint8_t highest = pixels.empty() ? 0 : std::ranges::max(pixels);
         const int bits = std::min<int>(globalBits, TableBitsFor(highest + 1));
-        const std::vector<uint8_t> data = Code(pixels, frame.area, bits);
+        const std::vector<uint8_t> data = Code(pixels, frame.area, bits, policy);
         out.insert(out.end(), data.begin(), data.end());
         return coded;
     }
@@ -129,17 +138,18 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     const int tableBits = TableBitsFor(table.Count);
     out.push_back(static_cast<uint8_t>(0x80 | (tableBits - 1)));
     PutTable(out, table, tableBits);
-    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits);
+    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits, policy);
     out.insert(out.end(), data.begin(), data.end());
     return coded;
 }
 
 // The smallest of the frame's spellings, with its graphic control extension in front.
 std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globalBits) {
-    CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits);
+    std::optional<LzwTablePolicy> policy;
+    CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits, policy);
     for (const auto* pixels : {&frame.plain, &frame.mixed, &frame.stretches}) {
         if (pixels->empty()) continue;
-        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits);
+        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits, policy);
         if (other.bytes.size() < best.bytes.size()) best = std::move(other);
     }
     std::vector<uint8_t> out{0x21, 0xF9, 0x04};
@@ -548,8 +558,7 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
     // Frames are prepared in order (each against the picture before it) on this thread and coded
     // side by side on workers meanwhile; a window of frames is in flight, so that only a few
     // rectangles are held at once.
-    const size_t workers = std::max(1u, std::thread::hardware_concurrency());
-    const size_t window = workers * 2;
+    const size_t window = WorkerPool::Shared().Threads() * 2;
     Composer composer(screenWidth, screenHeight);
     struct InFlight {
         std::future<std::vector<uint8_t>> bytes;
@@ -595,11 +604,9 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
         }
         if (coding.size() >= window) writeOldest();
         const int32_t delayCs = prepared->delayCs;
-        coding.push_back({std::async(std::launch::async,
-                                     [prepared, table, globalCodeBits] {
-                                         return CodeFrame(*prepared, prepared->global,
-                                                          globalCodeBits);
-                                     }),
+        coding.push_back({WorkerPool::Shared().Submit([prepared, table, globalCodeBits] {
+                              return CodeFrame(*prepared, prepared->global, globalCodeBits);
+                          }),
                           delayCs});
     }
     while (!coding.empty()) writeOldest();
