@@ -127,12 +127,24 @@ public:
         for (const int i : order_) greens_.push_back(palette[std::size_t(i)][1]);
     }
 
-    int Find(int r, int g, int b) const {
+    int Find(int r, int g, int b) const { return Find(r, g, b, -1); }
+
+    // The same entry, with `guess` (an entry likely near, or -1) bounding the scan from the start:
+    // entries are visited in the same order and the first nearest still wins, but fewer are.
+    int Find(int r, int g, int b, int guess) const {
         const int n = static_cast<int>(order_.size());
         const int start =
             static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
         int best = order_[std::size_t(std::min(start, n - 1))];
         int bestDistance = Distance(palette_[std::size_t(best)], r, g, b);
+        if (guess >= 0 && guess < n) {
+            // Anything nearer than the guess, or as near and met first, is found as before.
+            const int bound = Distance(palette_[std::size_t(guess)], r, g, b) + 1;
+            if (bound <= bestDistance) {
+                best = -1;
+                bestDistance = bound;
+            }
+        }
         for (int up = start, down = start - 1; up < n || down >= 0;) {
             if (up < n) {
                 const int dg = greens_[std::size_t(up)] - g;
@@ -180,7 +192,9 @@ void Refine(const std::vector<Entry>& entries, std::vector<std::array<int, 3>>& 
         const PaletteSearch search(palette);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint32_t rgb = entries[i].rgb;
-            const int n = search.Find(Channel(rgb, 0), Channel(rgb, 1), Channel(rgb, 2));
+            // The entries move little between rounds: the nearest before bounds the search.
+            const int n = search.Find(Channel(rgb, 0), Channel(rgb, 1), Channel(rgb, 2),
+                                      round > 0 ? nearest[i] : -1);
             nearest[i] = static_cast<std::uint8_t>(n);
             Centroid& centroid = centroids[static_cast<std::size_t>(n)];
             for (int c = 0; c < 3; ++c)
@@ -609,7 +623,17 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
     }
     if (out.colors.Count < 2) out.colors.Count = 2;  // a table has at least two entries
     out.key = keyIndex;
-    out.error = SquaredError(rgb, out.indexes, out.colors);
+    if (exact || dither == DitherMode::None) {
+        // Every pixel of a colour took the same entry (the key's has no error): summed over the
+        // distinct colours, in integers, it is the same sum as over the pixels.
+        std::int64_t error = 0;
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            error += std::int64_t{entries[k].count} *
+                     PixelError(entries[k].rgb, out.colors.Entries[nearest[k]]);
+        out.error = static_cast<double>(error);
+    } else {
+        out.error = SquaredError(rgb, out.indexes, out.colors);
+    }
     return out;
 }
 
