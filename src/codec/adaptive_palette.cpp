@@ -394,9 +394,12 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
     std::array<bool, 256> kept{};
     std::array<std::uint32_t, 256> wanted{};
     std::size_t moved = 0;
+    // The kept pixels' error: their entries are the same in every table tried below.
+    std::int64_t keptError = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (rgb[i] == old[i]) {
             kept[before.indexes[i]] = true;
+            keptError += PixelError(rgb[i], table.Entries[before.indexes[i]]);
         } else if (key && rgb[i] == *key) {
             if (keyIndex < 0) return std::nullopt;
         } else {
@@ -409,7 +412,7 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
         AdaptivePicture out;
         out.colors = colors;
         out.key = keyIndex;
-        out.indexes.resize(count);
+        out.indexes.assign(before.indexes.begin(), before.indexes.end());
         std::vector<std::array<int, 3>> palette;
         std::vector<std::uint8_t> indexOf;
         for (int i = 0; i < colors.Count; ++i) {
@@ -428,15 +431,11 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
             return static_cast<std::uint32_t>(PixelError(c, colors.Entries[index]) << 8) | index;
         };
         // The error is summed in integers as it goes, exactly as a second pass would give it.
-        std::int64_t error = 0;
+        std::int64_t error = keptError;
         std::uint32_t last = ~0u;
         std::uint32_t lastReduced = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            if (rgb[i] == old[i]) {
-                out.indexes[i] = before.indexes[i];
-                error += PixelError(rgb[i], colors.Entries[before.indexes[i]]);
-                continue;
-            }
+            if (rgb[i] == old[i]) continue;  // keeps its index
             if (rgb[i] != last) {
                 last = rgb[i];
                 lastReduced = memo->Get(rgb[i], reduce);

@@ -235,24 +235,34 @@ public:
         std::array<Composed, 256> colors{};
         for (int i = 0; i < std::min(frame.colors.Count, 256); ++i)
             if (i != frame.transparent) colors[static_cast<size_t>(i)] = ColorAt(frame.colors, i);
-        const auto colorOf = [&](int32_t x, int32_t y) -> std::pair<int, Composed> {
-            const int index = frame.indexes[static_cast<size_t>(y) * frame.width + x];
-            return {index, colors[static_cast<size_t>(index)]};
+        const auto indexRow = [&](int32_t y) {
+            return &frame.indexes[static_cast<size_t>(y) * static_cast<size_t>(frame.width)];
+        };
+        const auto pictureRow = [&](int32_t y) {
+            return &pixels_[static_cast<size_t>(y) * width_];
+        };
+        // A pixel changes the picture when it is drawn in another colour than the picture has.
+        const auto changes = [&](uint8_t index, Composed was) {
+            const Composed c = colors[index];
+            return c != 0 && c != was;
         };
 
         Area area{0, 0, frame.width, frame.height};
         if (optimize) {
             int32_t left = frame.width, top = frame.height, right = -1, bottom = -1;
             for (int32_t y = 0; y < frame.height; ++y) {
-                const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
-                for (int32_t x = 0; x < frame.width; ++x) {
-                    const Composed c = colorOf(x, y).second;
-                    if (c == 0 || c == row[x]) continue;
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+                const uint8_t* in = indexRow(y);
+                const Composed* row = pictureRow(y);
+                // The row's first and last change; the pixels between need no look.
+                int32_t first = 0;
+                while (first < frame.width && !changes(in[first], row[first])) ++first;
+                if (first == frame.width) continue;
+                int32_t last = frame.width - 1;
+                while (!changes(in[last], row[last])) --last;
+                left = std::min(left, first);
+                right = std::max(right, last);
+                top = std::min(top, y);
+                bottom = y;
             }
             // Nothing changed: one pixel that leaves the picture as it is.
             area =
@@ -261,10 +271,9 @@ public:
         }
         pending.area = area;
 
-        const auto out = [&](int index) {
-            return remap != nullptr ? (*remap)[static_cast<size_t>(index)]
-                                    : static_cast<uint8_t>(index);
-        };
+        std::array<uint8_t, 256> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = remap != nullptr ? (*remap)[i] : static_cast<uint8_t>(i);
         // The index written where the picture stays as it is.
         int32_t transparent = remap != nullptr ? spare : frame.transparent;
         if (transparent < 0 && optimize) {
@@ -275,10 +284,10 @@ public:
                 // transparent index too, which draws it as it was.
                 std::array<bool, 256> used{};
                 for (int32_t y = area.top; y < area.top + area.height; ++y) {
-                    const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
+                    const uint8_t* in = indexRow(y);
+                    const Composed* row = pictureRow(y);
                     for (int32_t x = area.left; x < area.left + area.width; ++x)
-                        if (const auto [index, c] = colorOf(x, y); c != 0 && c != row[x])
-                            used[out(index)] = true;
+                        if (changes(in[x], row[x])) used[out[in[x]]] = true;
                 }
                 // Only an index the written table has; with none free the frame is plain.
                 const auto end = used.begin() + (1 << TableBitsFor(table.Count));
@@ -288,27 +297,34 @@ public:
         }
         pending.transparent = transparent;
 
+        // Outside the rectangle nothing changes, so the frame is drawn on the picture inside it
+        // only, as each pixel is spelt.
         const size_t count = static_cast<size_t>(area.width) * static_cast<size_t>(area.height);
         pending.keep.resize(count);
+        const bool keepSame = optimize && transparent >= 0;
         bool differs = false;
         size_t i = 0;
         for (int32_t y = area.top; y < area.top + area.height; ++y) {
+            const uint8_t* in = indexRow(y);
+            Composed* row = pictureRow(y);
             for (int32_t x = area.left; x < area.left + area.width; ++x, ++i) {
-                const auto [index, c] = colorOf(x, y);
-                const bool same = c == 0 || c == pixels_[static_cast<size_t>(y) * width_ + x];
-                const uint8_t own = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
-                pending.keep[i] =
-                    optimize && same && transparent >= 0 ? static_cast<uint8_t>(transparent) : own;
+                const Composed c = colors[in[x]];
+                const bool same = c == 0 || c == row[x];
+                const uint8_t own = c == 0 ? static_cast<uint8_t>(transparent) : out[in[x]];
+                pending.keep[i] = keepSame && same ? static_cast<uint8_t>(transparent) : own;
                 differs = differs || pending.keep[i] != own;
+                if (c != 0) row[x] = c;
             }
         }
         if (differs) {
             pending.plain.resize(count);
             i = 0;
-            for (int32_t y = area.top; y < area.top + area.height; ++y)
+            for (int32_t y = area.top; y < area.top + area.height; ++y) {
+                const uint8_t* in = indexRow(y);
                 for (int32_t x = area.left; x < area.left + area.width; ++x, ++i)
-                    if (const auto [index, c] = colorOf(x, y); true)
-                        pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
+                    pending.plain[i] =
+                        colors[in[x]] == 0 ? static_cast<uint8_t>(transparent) : out[in[x]];
+            }
             pending.mixed = FewestRuns(pending.keep, pending.plain);
             pending.stretches =
                 ColorfulStretches(pending.keep, pending.plain, static_cast<uint8_t>(transparent));
@@ -316,11 +332,6 @@ public:
                 pending.stretches == pending.keep)
                 pending.stretches.clear();
         }
-
-        for (int32_t y = 0; y < frame.height; ++y)
-            for (int32_t x = 0; x < frame.width; ++x)
-                if (const Composed c = colorOf(x, y).second; c != 0)
-                    pixels_[static_cast<size_t>(y) * width_ + x] = c;
         return pending;
     }
 
