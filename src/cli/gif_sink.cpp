@@ -59,38 +59,53 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     const int colors = AdaptiveColors(options_, settings.depthIndex);
     if (colors > 0) {
         // A copy of its own: the frame is made beside the recording.
-        auto making = std::make_shared<Making>();
-        making->bitmap = std::make_shared<TBitmap>(captured.Width(), captured.Height());
-        TBitmap& bitmap = *making->bitmap;
+        auto bitmap = std::make_shared<TBitmap>(captured.Width(), captured.Height());
         if (captured.GetPixelDepth() == PixelDepth::Device) {
             for (int32_t y = 0; y < captured.Height(); ++y)
-                std::memcpy(bitmap.ScanLine(y), captured.ScanLine(y), captured.RowBytes());
+                std::memcpy(bitmap->ScanLine(y), captured.ScanLine(y), captured.RowBytes());
         } else {
-            bitmap.CopyFrom(&captured);
-            bitmap.ConvertToDeviceFormat();
-            bitmap.ScanLine(0);  // its own pixels, not shared with the captured picture
+            bitmap->CopyFrom(&captured);
+            bitmap->ConvertToDeviceFormat();
+            bitmap->ScanLine(0);  // its own pixels, not shared with the captured picture
         }
-        Drain(Workers() * 2);
-        making->colors = colors;
-        making->keyColor = settings.keyColor;
-        making->settled = making->settling.get_future();
-        making->reduced = WorkerPool::Shared().Submit(
-            [picture = making->bitmap, colors, settings, dither = options_.dither] {
-                return ReduceAdaptively(*picture, colors, settings.keyColor, dither,
-                                        static_cast<uint16_t>(settings.delayMs));
-            });
-        if (!settler_.joinable()) settler_ = std::thread([this] { Settle(); });
-        {
-            const std::lock_guard lock(settleMutex_);
-            toSettle_.push_back(making);
-        }
-        settleReady_.notify_one();
-        making_.push_back(std::move(making));
+        MakeAdaptive(std::move(bitmap), colors, settings);
         return;
     }
     recording_.Append(captured, settings);
     const TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
     held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
+}
+
+void GifSink::Append(std::unique_ptr<TBitmap> captured, const FrameSettings& settings) {
+    const int colors = AdaptiveColors(options_, settings.depthIndex);
+    if (colors > 0 && captured->GetPixelDepth() == PixelDepth::Device) {
+        captured->ScanLine(0);  // its own pixels, shared with nothing
+        MakeAdaptive(std::move(captured), colors, settings);
+        return;
+    }
+    Append(*captured, settings);
+}
+
+void GifSink::MakeAdaptive(std::shared_ptr<TBitmap> bitmap, int colors,
+                           const FrameSettings& settings) {
+    Drain(Workers() * 2);
+    auto making = std::make_shared<Making>();
+    making->bitmap = std::move(bitmap);
+    making->colors = colors;
+    making->keyColor = settings.keyColor;
+    making->settled = making->settling.get_future();
+    making->reduced = WorkerPool::Shared().Submit(
+        [picture = making->bitmap, colors, settings, dither = options_.dither] {
+            return ReduceAdaptively(*picture, colors, settings.keyColor, dither,
+                                    static_cast<uint16_t>(settings.delayMs));
+        });
+    if (!settler_.joinable()) settler_ = std::thread([this] { Settle(); });
+    {
+        const std::lock_guard lock(settleMutex_);
+        toSettle_.push_back(making);
+    }
+    settleReady_.notify_one();
+    making_.push_back(std::move(making));
 }
 
 void GifSink::Settle() {

@@ -26,10 +26,13 @@ public:
     explicit GifSink(const ConvertOptions& options);
     ~GifSink() override;
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
+    void Append(std::unique_ptr<TBitmap> captured, const FrameSettings& settings) override;
     std::uint64_t HeldBytes() const override;
     std::uintmax_t Commit() override;
 
 private:
+    // Makes the adaptive frame of a picture of its own.
+    void MakeAdaptive(std::shared_ptr<TBitmap> bitmap, int colors, const FrameSettings& settings);
     // Collects the oldest frames still being made until at most `pending` are left.
     void Drain(size_t pending);
     // The settling thread: frames in order made the continuation of the one before and packed.
