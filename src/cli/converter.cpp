@@ -116,7 +116,7 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
     while (true) {
         ThrowIfInterrupted();
         const std::uint64_t before = sink->HeldBytes();
-        sink->Append(*ImageToBitmap(source->Picture(size)), settings);
+        sink->Append(ImageToBitmap(source->Picture(size)), settings);
         // Frames may be packed as later ones arrive, so what is held can also shrink.
         lastFrameBytes = std::max(sink->HeldBytes(), before) - before;
         ++summary.frames;
