@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/drawing_styles.h"
 
 namespace fw::avm1 {
 
@@ -430,6 +431,16 @@ void InstallBitmapData(Vm& vm) {
     DefineNative(vm, p, "merge", Merge);
     DefineNative(vm, p, "noise", Noise);
     DefineNative(vm, p, "threshold", Threshold);
+}
+
+std::shared_ptr<const swf::DrawnBitmap> DrawnBitmapOf(const Value& v) {
+    const BitmapData* b = Live(v);
+    if (!b || b->pixels.empty()) return nullptr;
+    auto out = std::make_shared<swf::DrawnBitmap>();
+    out->width = b->width;
+    out->height = b->height;
+    out->pixels = b->pixels;
+    return out;
 }
 
 }  // namespace fw::avm1
