@@ -31,6 +31,9 @@ struct V {
 V N(double d) {
     return {[d](swf::ActionList& a) { a.push_back(Push(d)); }};
 }
+V B(bool b) {
+    return {[b](swf::ActionList& a) { a.push_back(Push(b)); }};
+}
 V S(const std::string& s) {
     return {[s](swf::ActionList& a) { a.push_back(Push(s)); }};
 }
@@ -52,9 +55,36 @@ V Obj(std::vector<std::pair<std::string, V>> members) {
     }};
 }
 
+// A variable's value; a dotted name reads members of the first name's value.
+V Var(const std::string& dotted) {
+    return {[dotted](swf::ActionList& a) {
+        std::size_t dot = dotted.find('.');
+        a.push_back(Push(dotted.substr(0, dot)));
+        a.push_back(Raw(0x1C));  // GetVariable
+        while (dot != std::string::npos) {
+            const std::size_t next = dotted.find('.', dot + 1);
+            a.push_back(Push(dotted.substr(dot + 1, next - dot - 1)));
+            a.push_back(Raw(0x4E));  // GetMember
+            dot = next;
+        }
+    }};
+}
+
 // A frame script of calls on clips named by variable paths ("_root", "c").
 class Script {
 public:
+    // name = new Class(args), the class named by a dotted path ("flash.display.BitmapData").
+    Script& New(const std::string& name, const std::string& dottedClass, std::vector<V> args) {
+        actions_.push_back(Push(name));
+        for (auto it = args.rbegin(); it != args.rend(); ++it) it->put(actions_);
+        actions_.push_back(Push(static_cast<double>(args.size())));
+        const std::size_t dot = dottedClass.rfind('.');
+        Var(dottedClass.substr(0, dot)).put(actions_);
+        actions_.push_back(Push(dottedClass.substr(dot + 1)));
+        actions_.push_back(Raw(0x53));  // NewMethod
+        actions_.push_back(Raw(0x1D));  // SetVariable
+        return *this;
+    }
     Script& Call(const std::string& clip, const std::string& method, std::vector<V> args = {}) {
         for (auto it = args.rbegin(); it != args.rend(); ++it) it->put(actions_);
         actions_.push_back(Push(static_cast<double>(args.size())));
@@ -169,6 +199,50 @@ std::vector<Case> Cases() {
                           {98, 90, QColor(252, 252, 252), 6}}});
     }
     {
+        // A bitmap of a red and a blue pixel, scaled ten times, repeats across the fill
+        // unsmoothed; translated by 10 px, red starts at x = 10.
+        Script s;
+        s.New("bmp", "flash.display.BitmapData", {N(2), N(1), B(false), N(0xFF0000)})
+            .Call("bmp", "setPixel", {N(1), N(0), N(0x0000FF)})
+            .Call("_root", "beginBitmapFill",
+                  {Var("bmp"), Obj({{"a", N(10)},
+                                    {"b", N(0)},
+                                    {"c", N(0)},
+                                    {"d", N(10)},
+                                    {"tx", N(10)},
+                                    {"ty", N(0)}})});
+        s.Square("_root", 0, 0, 60).Call("_root", "endFill");
+        cases.push_back({"repeating bitmap fill",
+                         s,
+                         {{5, 30, QColor(0, 0, 255)},
+                          {15, 30, QColor(255, 0, 0)},
+                          {25, 30, QColor(0, 0, 255)},
+                          {35, 5, QColor(255, 0, 0)},
+                          {45, 5, QColor(0, 0, 255)},
+                          {70, 30, kWhite}}});
+    }
+    {
+        // A radial gradient in a box around (50, 50), 80 px across: its first colour at the
+        // centre, the last from 40 px out (padded).
+        Script s;
+        s.Call("_root", "beginGradientFill",
+               {S("radial"), Arr({N(0xFF0000), N(0x0000FF)}), Arr({N(100), N(100)}),
+                Arr({N(0), N(255)}),
+                Obj({{"matrixType", S("box")},
+                     {"x", N(10)},
+                     {"y", N(10)},
+                     {"w", N(80)},
+                     {"h", N(80)},
+                     {"r", N(0)}})});
+        s.Square("_root", 0, 0, 100).Call("_root", "endFill");
+        cases.push_back({"radial gradient in a box",
+                         s,
+                         {{50, 50, QColor(255, 0, 0), 8},
+                          {50, 70, QColor(128, 0, 128), 8},
+                          {95, 50, QColor(0, 0, 255)},
+                          {3, 3, QColor(0, 0, 255)}}});
+    }
+    {
         // Ten pixels wide with round caps: 5 px either side and past each end.
         Script s;
         s.Call("_root", "lineStyle", {N(10), N(0x0000FF), N(100)})
@@ -260,6 +334,40 @@ TEST(DrawingRender, ScriptedShapesAsWorkedByHand) {
             EXPECT_TRUE(test::PixelNear(image, p.x, p.y, p.color, p.tolerance))
                 << c.name << " at " << p.x << ", " << p.y;
     }
+}
+
+// A drawing a script replaced is drawn anew by a renderer that kept a picture of the old one.
+TEST(DrawingRender, ChangedDrawingIsNotTakenFromKeptPictures) {
+    SwfWriter w(8, {0, 2000, 0, 2000});
+    w.BackgroundColor({255, 255, 255, 255});
+    // Gradients of one colour: worth keeping a picture of, and easy to tell apart.
+    auto gradient = [](Script& s, double rgb) {
+        s.Call("_root", "beginGradientFill",
+               {S("linear"), Arr({N(rgb), N(rgb)}), Arr({N(100), N(100)}), Arr({N(0), N(255)}),
+                Obj({{"matrixType", S("box")},
+                     {"x", N(0)},
+                     {"y", N(0)},
+                     {"w", N(100)},
+                     {"h", N(100)},
+                     {"r", N(0)}})});
+        s.Square("_root", 10, 10, 80).Call("_root", "endFill");
+    };
+    Script first;
+    gradient(first, 0xFF0000);
+    Script second;
+    second.Call("_root", "clear");
+    gradient(second, 0x0000FF);
+    w.DoAction(first.Actions()).ShowFrame();
+    w.DoAction(second.Actions()).ShowFrame();
+    auto movie = std::make_shared<const swf::Movie>(swf::ReadMovie(w.FileBytes()));
+    swf::Player player(movie);
+    MovieRenderer renderer(movie);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(test::PixelNear(renderer.RenderFrame(player, QSize(100, 100)), 50, 50,
+                                    QColor(255, 0, 0)));
+    player.Tick();
+    EXPECT_TRUE(
+        test::PixelNear(renderer.RenderFrame(player, QSize(100, 100)), 50, 50, QColor(0, 0, 255)));
 }
 
 }  // namespace
