@@ -199,6 +199,25 @@ std::vector<Case> Cases() {
                           {98, 90, QColor(252, 252, 252), 6}}});
     }
     {
+        // Turned a quarter turn clockwise, the same box runs black to white downwards.
+        Script s;
+        s.Call("_root", "beginGradientFill",
+               {S("linear"), Arr({N(0x000000), N(0xFFFFFF)}), Arr({N(100), N(100)}),
+                Arr({N(0), N(255)}),
+                Obj({{"matrixType", S("box")},
+                     {"x", N(0)},
+                     {"y", N(0)},
+                     {"w", N(100)},
+                     {"h", N(100)},
+                     {"r", N(1.5707963267948966)}})});
+        s.Square("_root", 0, 0, 100).Call("_root", "endFill");
+        cases.push_back({"turned linear gradient",
+                         s,
+                         {{50, 1, QColor(3, 3, 3), 6},
+                          {10, 50, QColor(128, 128, 128), 6},
+                          {90, 98, QColor(252, 252, 252), 6}}});
+    }
+    {
         // A bitmap of a red and a blue pixel, scaled ten times, repeats across the fill
         // unsmoothed; translated by 10 px, red starts at x = 10.
         Script s;

@@ -35,8 +35,8 @@ bool Has(Vm& vm, const Value& obj, const char* name) {
     return !vm.GetMember(obj, name).IsUndefined();
 }
 
-// A gradient's matrix in pixels: {matrixType: "box", x, y, w, h, r} as Matrix.createGradientBox
-// makes it, the 3x3 form {a, b, d, e, g, h} over a unit square, or a flash.geom.Matrix over the
+// A gradient's matrix in pixels: {matrixType: "box", x, y, w, h, r}, the square scaled to w by h
+// and turned by r about the box's centre, the 3x3 form {a, b, d, e, g, h} over a unit square, or a flash.geom.Matrix over the
 // gradient square; as the SWF matrix from the square to twips.
 swf::Matrix GradientMatrix(Vm& vm, const Value& m) {
     swf::Matrix out;
@@ -47,8 +47,8 @@ swf::Matrix GradientMatrix(Vm& vm, const Value& m) {
     if (vm.ToString(vm.GetMember(m, "matrixType")) == "box") {
         const double w = get("w", 0), h = get("h", 0), r = get("r", 0);
         out.scaleX = std::cos(r) * w / kGradientSquare;
-        out.rotateSkew0 = std::sin(r) * h / kGradientSquare;
-        out.rotateSkew1 = -std::sin(r) * w / kGradientSquare;
+        out.rotateSkew0 = std::sin(r) * w / kGradientSquare;
+        out.rotateSkew1 = -std::sin(r) * h / kGradientSquare;
         out.scaleY = std::cos(r) * h / kGradientSquare;
         out.translateX = (get("x", 0) + w / 2) * 20;
         out.translateY = (get("y", 0) + h / 2) * 20;
