@@ -35,7 +35,7 @@ constexpr std::uint8_t kMorphKind = 2;
 constexpr std::uint8_t kTextKind = 3;
 constexpr std::uint8_t kFilteredKind = 4;  // an object with filters, its whole subtree
 constexpr std::uint8_t kDrawingKind = 5;   // what scripts drew into a clip, by its serial
-// Drawings of clips kept built; scripts that redraw many clips every frame build them anew.
+// Clips whose drawings are kept built.
 constexpr std::size_t kMaxDrawings = 4096;
 
 // Clips: sprites, and the empty clips scripts create (no character, a timeline of their own).
@@ -464,9 +464,10 @@ void MovieRenderer::DrawDrawing(Target& target, const swf::DisplayObject& object
 }
 
 MovieRenderer::BuiltDrawing& MovieRenderer::DrawingFor(const swf::DisplayObject& object) {
-    auto it = drawings_.find(object.drawingSerial);
-    if (it != drawings_.end()) return it->second;
-    if (drawings_.size() >= kMaxDrawings) drawings_.clear();
+    auto it = drawings_.find(&object);
+    if (it != drawings_.end() && it->second.first == object.drawingSerial) return it->second.second;
+    // entries of clips long gone go all at once
+    if (it == drawings_.end() && drawings_.size() >= kMaxDrawings) drawings_.clear();
     DrawingShape source = ShapeOfDrawing(object);
     BuiltDrawing built;
     built.shape = BuildShape(source.shape);
@@ -481,7 +482,9 @@ MovieRenderer::BuiltDrawing& MovieRenderer::DrawingFor(const swf::DisplayObject&
         }
         built.bitmaps.push_back(std::move(image));
     }
-    return drawings_.emplace(object.drawingSerial, std::move(built)).first->second;
+    auto& entry = drawings_[&object];
+    entry = {object.drawingSerial, std::move(built)};
+    return entry.second;
 }
 
 QImage MovieRenderer::BuiltDrawing::Bitmap(std::uint16_t id, const RenderColorTransform& cx,

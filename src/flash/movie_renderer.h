@@ -122,8 +122,9 @@ private:
     std::unordered_map<std::uint16_t, BuiltShape> shapes_;
     std::map<std::pair<std::uint16_t, std::uint16_t>, BuiltShape> morphs_;
     std::map<std::pair<std::uint16_t, std::uint32_t>, BuiltShape> glyphs_;
-    // Drawings by their serial, and their bitmaps' pixels as images.
-    std::unordered_map<std::uint64_t, BuiltDrawing> drawings_;
+    // The drawing of each clip as last built, with its serial: a drawing that grows every frame
+    // replaces its clip's entry rather than piling up versions.
+    std::unordered_map<const swf::DisplayObject*, std::pair<std::uint64_t, BuiltDrawing>> drawings_;
     std::unordered_map<std::uint16_t, TextMeasure> textMeasures_;
     std::unordered_map<std::uint16_t, QImage> bitmaps_;
     std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>, int>, QImage>
