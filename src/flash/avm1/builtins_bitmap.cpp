@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "flash/avm1/builtins_class.h"
@@ -19,6 +20,8 @@ struct BitmapData : NativeData {
     bool transparent = true;
     bool disposed = false;
     std::vector<std::uint32_t> pixels;  // premultiplied ARGB, row by row
+    // The pixels as bitmap fills last took them, shared while they stay the same.
+    std::shared_ptr<const swf::DrawnBitmap> drawn;
 
     bool In(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -434,12 +437,16 @@ void InstallBitmapData(Vm& vm) {
 }
 
 std::shared_ptr<const swf::DrawnBitmap> DrawnBitmapOf(const Value& v) {
-    const BitmapData* b = Live(v);
+    BitmapData* b = Live(v);
     if (!b || b->pixels.empty()) return nullptr;
+    if (b->drawn && b->drawn->width == b->width && b->drawn->height == b->height &&
+        b->drawn->pixels == b->pixels)
+        return b->drawn;
     auto out = std::make_shared<swf::DrawnBitmap>();
     out->width = b->width;
     out->height = b->height;
     out->pixels = b->pixels;
+    b->drawn = out;
     return out;
 }
 

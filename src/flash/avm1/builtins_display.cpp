@@ -187,7 +187,13 @@ struct Pen : NativeData {
     bool filling = false;
     std::uint32_t fill = 0;         // the host's number of the fill being drawn, while filling
     double startX = 0, startY = 0;  // where the fill's current outline began
+    // Pixels of the bitmaps fills took, each counted once while fills keep taking it.
+    const swf::DrawnBitmap* lastBitmap = nullptr;
+    std::size_t bitmapBytes = 0;
 };
+
+// Bitmap fills a drawing may hold pixels for; a loop filling with ever new pictures stops here.
+constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
 
 Pen* PenOf(Vm& vm, ClipId c) {
     Object* o = vm.ClipObject(c);
@@ -292,7 +298,19 @@ Value BeginGradientFill(Vm& vm, const Value& self, std::vector<Value>& args) {
 }
 
 Value BeginBitmapFill(Vm& vm, const Value& self, std::vector<Value>& args) {
-    StartFill(vm, self, BitmapFillArgs(vm, args));
+    std::optional<swf::DrawnFill> fill = BitmapFillArgs(vm, args);
+    const ClipId c = ThisClip(vm, self);
+    Pen* p = c ? PenOf(vm, c) : nullptr;
+    if (fill && p && fill->bitmap.get() != p->lastBitmap) {
+        const std::size_t bytes = fill->bitmap->pixels.size() * sizeof(std::uint32_t);
+        if (p->bitmapBytes + bytes > kMaxBitmapBytes) {
+            fill.reset();
+        } else {
+            p->bitmapBytes += bytes;
+            p->lastBitmap = fill->bitmap.get();
+        }
+    }
+    StartFill(vm, self, fill);
     return {};
 }
 
