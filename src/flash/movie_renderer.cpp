@@ -598,8 +598,15 @@ QRectF MovieRenderer::ContentBounds(const swf::DisplayObject& object, const QTra
         return world.mapRect(VideoBounds(*video));
     if (IsClip(object) || object.As<swf::Button>()) {
         QRectF all;
-        if (object.drawnBounds && !object.drawnEdges.empty())
-            all = world.mapRect(rectOf(*object.drawnBounds));
+        if (object.drawnBounds && !object.drawnEdges.empty()) {
+            // Hairlines (a straight one has no height) and strokes that keep their width on the
+            // stage reach past the drawn bounds by their device width.
+            double reach = 1;
+            for (const swf::LineStyle& line : object.drawnLines)
+                if (line.noHScale || line.noVScale)
+                    reach = std::max(reach, line.width / 20.0 * stageScale_ / 2);
+            all = world.mapRect(rectOf(*object.drawnBounds)).adjusted(-reach, -reach, reach, reach);
+        }
         for (const auto& [depth, child] : object.Children())
             all =
                 all.united(CharacterBounds(child, ToQTransform(child.matrix) * world, nesting + 1));

@@ -96,10 +96,13 @@ public:
         return *this;
     }
     Script& Set(const std::string& clip, const std::string& property, double value) {
+        return Set(clip, property, N(value));
+    }
+    Script& Set(const std::string& clip, const std::string& property, const V& value) {
         actions_.push_back(Push(clip));
         actions_.push_back(Raw(0x1C));
         actions_.push_back(Push(property));
-        actions_.push_back(Push(value));
+        value.put(actions_);
         actions_.push_back(Raw(0x4F));  // SetMember
         return *this;
     }
@@ -276,7 +279,8 @@ std::vector<Case> Cases() {
                           {12, 50, kWhite}}});
     }
     {
-        // Width 0 is a one-pixel hairline, also in a clip scaled four times.
+        // Width 0 is a one-pixel hairline, also in a clip scaled four times and in the layer
+        // of a clip with a blend mode, which holds the hairline's pixels too.
         Script s;
         s.Call("_root", "createEmptyMovieClip", {S("c"), N(1)})
             .Set("c", "_xscale", 400)
@@ -286,10 +290,17 @@ std::vector<Case> Cases() {
             .Call("_root", "lineTo", {N(90), N(20.5)})
             .Call("c", "lineStyle", {N(0), N(0x000000), N(100)})
             .Call("c", "moveTo", {N(2.5), N(15.125)})
-            .Call("c", "lineTo", {N(22.5), N(15.125)});
+            .Call("c", "lineTo", {N(22.5), N(15.125)})
+            .Call("_root", "createEmptyMovieClip", {S("d"), N(2)})
+            .Set("d", "blendMode", S("multiply"))
+            .Call("d", "lineStyle", {N(0), N(0x000000), N(100)})
+            .Call("d", "moveTo", {N(10), N(80.5)})
+            .Call("d", "lineTo", {N(90), N(80.5)});
         cases.push_back({"hairlines",
                          s,
-                         {{50, 20, QColor(0, 0, 0), 40},
+                         {{50, 80, QColor(0, 0, 0), 40},
+                          {50, 82, kWhite},
+                          {50, 20, QColor(0, 0, 0), 40},
                           {50, 22, kWhite},
                           {50, 18, kWhite},
                           {50, 60, QColor(0, 0, 0), 40},
