@@ -58,14 +58,37 @@ bool TextHits(const Rect& r, double x, double y) {
     return x >= r.xMin && x <= r.xMax && y >= r.yMin && y <= r.yMax;
 }
 
+bool OutlineHits(const Shape& shape, double x, double y);
+
+// The glyphs of a static text at the point in the text's character coordinates.
+bool GlyphsHit(const Text& text, const FontLookup& fonts, double x, double y) {
+    double tx = 0, ty = 0;
+    Inverse(text.matrix).Map(x, y, tx, ty);
+    for (const TextRecord& record : text.records) {
+        const Font* font = fonts(record.fontId);
+        double pen = record.x;
+        for (const GlyphEntry& glyph : record.glyphs) {
+            if (font && glyph.index < font->glyphs.size() && font->emSquare > 0 &&
+                record.height > 0) {
+                const double scale = record.height / font->emSquare;
+                if (OutlineHits(font->glyphs[glyph.index].shape, (tx - pen) / scale,
+                                (ty - record.y) / scale))
+                    return true;
+            }
+            pen += glyph.advance;
+        }
+    }
+    return false;
+}
+
 // The object's own character at the point in its coordinates.
-bool LocalHits(const DisplayObject& o, double x, double y) {
+bool LocalHits(const DisplayObject& o, double x, double y, const FontLookup& fonts) {
     if (const auto* s = o.As<Shape>()) {
         if (ShapeHits(*s, x, y)) return true;
     } else if (const auto* ms = o.As<MorphShape>()) {
         if (ShapeHits(InterpolateMorph(*ms, o.ratio), x, y)) return true;
     } else if (const auto* t = o.As<Text>()) {
-        if (TextHits(t->bounds, x, y)) return true;
+        if (TextHits(t->bounds, x, y) && (!fonts || GlyphsHit(*t, fonts, x, y))) return true;
     } else if (const auto* e = o.As<EditText>()) {
         if (TextHits(e->bounds, x, y)) return true;
     }
@@ -74,11 +97,11 @@ bool LocalHits(const DisplayObject& o, double x, double y) {
 }
 
 bool Hits(const DisplayObject& o, const DisplayList& children, const Matrix& m, double x, double y,
-          int depth) {
+          int depth, const FontLookup& fonts) {
     if (depth > kMaxDepth) return false;
     double lx = 0, ly = 0;
     Inverse(m).Map(x, y, lx, ly);
-    if (LocalHits(o, lx, ly)) return true;
+    if (LocalHits(o, lx, ly, fonts)) return true;
     // masks: a child under a mask counts only where the mask is hit too
     for (auto it = children.begin(); it != children.end(); ++it) {
         const auto& [d, child] = *it;
@@ -93,8 +116,8 @@ bool Hits(const DisplayObject& o, const DisplayList& children, const Matrix& m, 
                 mask = &back->second;
                 maskMatrix = Matrix::Compose(m, back->second.matrix);
             }
-        if (!Hits(child, child.Children(), cm, x, y, depth + 1)) continue;
-        if (mask && !Hits(*mask, mask->Children(), maskMatrix, x, y, depth + 1)) continue;
+        if (!Hits(child, child.Children(), cm, x, y, depth + 1, fonts)) continue;
+        if (mask && !Hits(*mask, mask->Children(), maskMatrix, x, y, depth + 1, fonts)) continue;
         return true;
     }
     return false;
@@ -103,7 +126,13 @@ bool Hits(const DisplayObject& o, const DisplayList& children, const Matrix& m, 
 }  // namespace
 
 bool ShapeHits(const Shape& shape, double x, double y) {
-    if (!TextHits(shape.bounds, x, y)) return false;
+    return TextHits(shape.bounds, x, y) && OutlineHits(shape, x, y);
+}
+
+namespace {
+
+// The shape's fills and strokes at the point, its bounds not looked at (glyphs have none).
+bool OutlineHits(const Shape& shape, double x, double y) {
     ShapeWalk walk;
     walk.x = x;
     walk.y = y;
@@ -155,6 +184,8 @@ bool ShapeHits(const Shape& shape, double x, double y) {
     return walk.Inside();
 }
 
+}  // namespace
+
 bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y) {
     ShapeWalk walk;
     walk.x = x;
@@ -200,9 +231,9 @@ bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y) {
 }
 
 bool ContentHits(const DisplayObject& object, const DisplayList& children, const Matrix& toSpace,
-                 double x, double y) {
+                 double x, double y, const FontLookup& fonts) {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    return Hits(object, children, toSpace, x, y, 0);
+    return Hits(object, children, toSpace, x, y, 0, fonts);
 }
 
 }  // namespace fw::swf

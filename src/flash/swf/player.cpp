@@ -1113,7 +1113,9 @@ struct Player::Impl final : avm1::Host {
         if (!tl || !tl->object) return false;
         // the point is in the root's coordinates: moving the root moves it along
         const Matrix m = Matrix::Compose(Inverse(StageMatrix(Root())), StageMatrix(c));
-        return ContentHits(*tl->object, tl->displayList, m, x * 20, y * 20);
+        const Movie& fonts = MovieOf(*tl);
+        return ContentHits(*tl->object, tl->displayList, m, x * 20, y * 20,
+                           [&fonts](std::uint16_t id) { return fonts.Find<Font>(id); });
     }
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);
