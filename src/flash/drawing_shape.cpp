@@ -50,18 +50,33 @@ DrawingShape ShapeOfDrawing(const swf::DisplayObject& object) {
         shape.records.emplace_back(std::move(styles));
         std::uint32_t currentLine = 0;
         bool first = true;
+        std::int32_t startX = 0, startY = 0;  // where the current outline began
+        // A fill still open when the drawing is shown is closed back to its start, unstroked.
+        auto closeOutline = [&] {
+            if (!filled || first || (penX == startX && penY == startY)) return;
+            if (currentLine != 0) {
+                swf::StyleChangeRecord noLine;
+                noLine.lineStyle = 0u;
+                currentLine = 0;
+                shape.records.emplace_back(std::move(noLine));
+            }
+            shape.records.emplace_back(swf::StraightEdgeRecord{startX - penX, startY - penY});
+            penX = startX;
+            penY = startY;
+        };
         for (std::size_t k = i; k < end; ++k) {
             const swf::DrawnEdge& e = edges[k];
             const auto found = lineIndex.find(e.line);
             const std::uint32_t line = found == lineIndex.end() ? 0 : found->second;
             const std::int32_t x0 = Twips(e.x0), y0 = Twips(e.y0);
             if (first || x0 != penX || y0 != penY || line != currentLine) {
+                if (!first && (x0 != penX || y0 != penY)) closeOutline();
                 swf::StyleChangeRecord change;
                 if (first || x0 != penX || y0 != penY) {
                     change.moveX = x0;
                     change.moveY = y0;
-                    penX = x0;
-                    penY = y0;
+                    penX = startX = x0;
+                    penY = startY = y0;
                 }
                 if (first) change.fillStyle0 = filled ? 1u : 0u;
                 change.lineStyle = line;
@@ -80,6 +95,7 @@ DrawingShape ShapeOfDrawing(const swf::DisplayObject& object) {
             penX = x1;
             penY = y1;
         }
+        closeOutline();
         i = end;
     }
     return out;

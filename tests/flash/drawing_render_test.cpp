@@ -173,6 +173,18 @@ std::vector<Case> Cases() {
                           {30, 55, kWhite}}});
     }
     {
+        // A fill never ended is drawn all the same, closed back to where it began.
+        Script s;
+        s.Call("_root", "beginFill", {N(0x0000FF)})
+            .Call("_root", "moveTo", {N(10), N(10)})
+            .Call("_root", "lineTo", {N(90), N(10)})
+            .Call("_root", "lineTo", {N(90), N(90)});
+        cases.push_back(
+            {"fill left open",
+             s,
+             {{70, 30, QColor(0, 0, 255)}, {30, 70, kWhite}, {85, 80, QColor(0, 0, 255)}}});
+    }
+    {
         // A square inside a square in one fill leaves a hole: fills go by the even-odd rule.
         Script s;
         s.Call("_root", "beginFill", {N(0x008000)});
