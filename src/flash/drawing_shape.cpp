@@ -35,8 +35,12 @@ DrawingShape ShapeOfDrawing(const swf::DisplayObject& object) {
             const swf::DrawnFill& drawn = object.drawnFills[fill - 1];
             swf::FillStyle style = drawn.style;
             if (style.IsBitmap()) {
-                if (out.bitmaps.size() < 0xffff) out.bitmaps.push_back(drawn.bitmap);
-                style.bitmapId = drawn.bitmap ? static_cast<std::uint16_t>(out.bitmaps.size()) : 0;
+                // ids are 16 bits: fills past that many bitmaps draw nothing
+                style.bitmapId = 0;
+                if (drawn.bitmap && out.bitmaps.size() < 0xffff) {
+                    out.bitmaps.push_back(drawn.bitmap);
+                    style.bitmapId = static_cast<std::uint16_t>(out.bitmaps.size());
+                }
             }
             styles.newFillStyles.push_back(std::move(style));
         }
