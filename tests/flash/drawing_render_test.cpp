@@ -277,6 +277,28 @@ std::vector<Case> Cases() {
                           {3, 3, QColor(0, 0, 255)}}});
     }
     {
+        // A thick line painted with a gradient: red at its left end, blue at its right.
+        Script s;
+        s.Call("_root", "lineStyle", {N(10), N(0x000000), N(100)})
+            .Call("_root", "lineGradientStyle",
+                  {S("linear"), Arr({N(0xFF0000), N(0x0000FF)}), Arr({N(100), N(100)}),
+                   Arr({N(0), N(255)}),
+                   Obj({{"matrixType", S("box")},
+                        {"x", N(0)},
+                        {"y", N(0)},
+                        {"w", N(100)},
+                        {"h", N(100)},
+                        {"r", N(0)}})})
+            .Call("_root", "moveTo", {N(10), N(50)})
+            .Call("_root", "lineTo", {N(90), N(50)});
+        cases.push_back({"gradient line",
+                         s,
+                         {{10, 50, QColor(230, 0, 25), 8},
+                          {50, 48, QColor(128, 0, 128), 8},
+                          {90, 52, QColor(25, 0, 230), 8},
+                          {50, 57, kWhite}}});
+    }
+    {
         // Ten pixels wide with round caps: 5 px either side and past each end.
         Script s;
         s.Call("_root", "lineStyle", {N(10), N(0x0000FF), N(100)})
