@@ -165,3 +165,32 @@ TEST(DisplayHit, StaticTextByGlyphOutlines) {
     }
     EXPECT_TRUE(ContentHits(placed, {}, Matrix{}, 300, 50));
 }
+
+// A hairline covers one pixel of the stage however its shape is scaled: in a shape drawn eight
+// times its size it reaches 1.25 twips of the shape's own either side, not 10.
+TEST(DisplayHit, HairlineIsOneStagePixelWide) {
+    Shape line;
+    line.bounds = {-100, 300, -100, 100};
+    line.lineStyles.push_back(LineStyle{0});
+    line.records.push_back(MoveTo(0, 0, 0, 1));
+    line.records.push_back(StraightEdgeRecord{200, 0});
+    const Character character = line;
+    DisplayObject placed;
+    placed.character = &character;
+    Matrix eightfold;
+    eightfold.scaleX = eightfold.scaleY = 8;
+    const struct Case {
+        const char* name;
+        const Matrix& matrix;
+        double x, y;  // twips of the stage
+        bool hit;
+    } cases[] = {
+        {"on the line", eightfold, 800, 4, true},
+        {"a stage pixel beside it", eightfold, 800, 24, false},
+        {"unscaled, half a pixel beside it", Matrix{}, 100, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ContentHits(placed, {}, c.matrix, c.x, c.y), c.hit);
+    }
+}

@@ -17,11 +17,12 @@ using FontLookup = std::function<const Font*(std::uint16_t)>;
 bool ContentHits(const DisplayObject& object, const DisplayList& children, const Matrix& toSpace,
                  double x, double y, const FontLookup& fonts = {});
 
-// The point in the shape's own coordinates (twips).
-bool ShapeHits(const Shape& shape, double x, double y);
+// The point in the shape's own coordinates (twips). Strokes are at least `hairline` wide: one
+// stage pixel, measured in the shape's coordinates.
+bool ShapeHits(const Shape& shape, double x, double y, double hairline = 20);
 
 // The point (twips) against what the drawing API drew: each fill by the even-odd rule over its
 // outlines, each closed back to its start, and strokes by their width.
-bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y);
+bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y, double hairline = 20);
 
 }  // namespace fw::swf
