@@ -1156,8 +1156,9 @@ struct Player::Impl final : avm1::Host {
             tl->object->drawingSerial = NextDrawingSerial();
         }
     }
-    // Style changes in a runaway loop stop being taken, as edges do.
-    static constexpr std::size_t kMaxDrawnStyles = 1 << 16;
+    // Style changes in a runaway loop stop being taken, as edges do (a drawing of many shapes
+    // begins a fill for each).
+    static constexpr std::size_t kMaxDrawnStyles = 1 << 20;
     std::uint32_t AddDrawnFill(avm1::ClipId c, DrawnFill fill) override {
         TimelineState* tl = Live(c);
         if (!tl || !tl->object || tl->object->drawnFills.size() >= kMaxDrawnStyles) return 0;
