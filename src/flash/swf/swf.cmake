@@ -45,6 +45,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_date.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/drawing_styles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filter_displacement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
