@@ -33,7 +33,6 @@ enum : std::uint8_t {
     kGetVariable = 0x1C,
     kIf = 0x9D,
     kIncrement = 0x50,
-    kInitArray = 0x42,
     kInitObject = 0x43,
     kJump = 0x99,
     kLess2 = 0x48,
@@ -63,6 +62,16 @@ public:
         Bytes p{6};
         for (int i = 4; i < 8; ++i) p.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
         for (int i = 0; i < 4; ++i) p.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        return Record(0x96, p);
+    }
+    // Strings pushed by one action.
+    Asm& Strs(const std::vector<std::string>& strings) {
+        Bytes p;
+        for (const std::string& s : strings) {
+            p.push_back(0);
+            p.insert(p.end(), s.begin(), s.end());
+            p.push_back(0);
+        }
         return Record(0x96, p);
     }
     Asm& Op(std::uint8_t code) {
@@ -169,18 +178,20 @@ private:
 }  // namespace
 
 TEST(Avm1Collector, FrameScriptsMakingGarbageRunPastTheOldObjectLimit) {
-    // function make(n) { return {a: n, b: [n, n]}; }
-    // onEnterFrame = function () { for (i = 0; i < 1000; i++) t = make(i); trace(++ticks); }
-    // Each call makes an activation, its arguments, an object and an array: 200 ticks make
-    // 800 000 objects, past the 500 000 the heap holds at once.
+    // function make() { return {a: {a: ... {a: {}}}}; }   (30 deep)
+    // onEnterFrame = function () { for (i = 0; i < 100; i++) t = make(); trace(++ticks); }
+    // Each call makes an activation, its arguments and 31 objects: 200 ticks make 660 000
+    // objects, past the 500 000 the heap holds at once.
+    constexpr int kDepth = 30;
     Asm make;
-    make.Str("a").Get("n").Str("b").Get("n").Get("n").Num(2).Op(kInitArray).Num(2);
-    make.Op(kInitObject).Op(kReturn);
+    make.Strs(std::vector<std::string>(kDepth, "a")).Num(0).Op(kInitObject);
+    for (int i = 0; i < kDepth; ++i) make.Num(1).Op(kInitObject);
+    make.Op(kReturn);
     Asm frame;
-    frame.Str("make").Function({"n"}, make).Op(kSetVariable);
+    frame.Str("make").Function({}, make).Op(kSetVariable);
     frame.Str("ticks").Num(0).Op(kSetVariable);
     Asm onEnterFrame;
-    onEnterFrame.Loop(1000, [](Asm& b) { b.Str("t").Get("i").Call("make", 1).Op(kSetVariable); });
+    onEnterFrame.Loop(100, [](Asm& b) { b.Str("t").Call("make", 0).Op(kSetVariable); });
     onEnterFrame.Str("ticks").Get("ticks").Op(kIncrement).Op(kSetVariable).Get("ticks");
     onEnterFrame.Op(kTrace);
     frame.Str("onEnterFrame").Function({}, onEnterFrame).Op(kSetVariable).Op(kStop);
