@@ -622,12 +622,12 @@ struct Player::Impl final : avm1::Host {
         vm->RunLoads();
         RunQueue();
         vm->SyncTextFields();
-        vm->EndTick();
         for (auto& st : removed) {
             live.erase(st->serial);
             vm->ForgetClip(st->serial);
         }
         removed.clear();
+        vm->EndTick();  // last: its collection frees the objects of the clips just removed
         std::erase_if(execList, [this](std::uint64_t s) { return !Find(s); });
     }
 
@@ -1497,6 +1497,10 @@ void Player::SetQuality(int quality) {
     quality = std::clamp(quality, 0, 3);
     impl_->quality = quality;
     if (impl_->vm) impl_->vm->settings.quality = quality;
+}
+
+std::size_t Player::ScriptObjects() const {
+    return impl_->vm ? impl_->vm->ObjectCount() : 0;
 }
 
 int Player::FindLabel(std::string_view label) const {

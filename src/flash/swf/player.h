@@ -186,6 +186,9 @@ public:
     // (_quality, _highquality, toggleHighQuality).
     int Quality() const;
     void SetQuality(int quality);
+    // Script objects in the machine's heap (0 without scripts): what the last collection kept
+    // and what scripts made since.
+    std::size_t ScriptObjects() const;
 
 private:
     struct Impl;

@@ -26,6 +26,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/array_elements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/vm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/vm_realm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/gc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/level_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_object.cpp
