@@ -72,8 +72,6 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
         return;
     }
     recording_.Append(captured, settings);
-    const TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
-    held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
 }
 
 std::uint64_t GifSink::HeldBytes() const {
@@ -81,7 +79,7 @@ std::uint64_t GifSink::HeldBytes() const {
     std::uint64_t reducing = 0;
     for (const Reducing& r : reducing_)
         reducing += std::uint64_t(r.bitmap->Width()) * std::uint64_t(r.bitmap->Height());
-    return held_ + reducing + indexed_.HeldBytes();
+    return recording_.HeldBytes() + reducing + indexed_.HeldBytes();
 }
 
 void GifSink::Drain(size_t pending) {

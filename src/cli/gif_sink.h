@@ -30,7 +30,6 @@ private:
     // Collects the oldest reductions still running until at most `pending` are left.
     void Drain(size_t pending);
 
-    std::uint64_t held_ = 0;
     AtomicOutputFile file_;
     bool loop_;
     bool grayscale_;
