@@ -1,8 +1,10 @@
 // Our GIF against the tools users pick, side by side in one run, on the two 100-frame clips that
 // ../shared/bench-clips/make-clips.sh builds (photo-like and cartoon, 425 x 318, 10 fps): wall
-// time (best of N runs, and as a ratio against `ffmpeg -i in.avi out.gif`), file size and PSNR
-// of every frame against the clip's raw source (each GIF decoded by FFmpeg, which composes
-// optimised frames). gifsicle -O3 of our full-frame file is added where gifsicle is installed.
+// time and CPU time (user and system, of the tool and its threads), each the median of N runs and
+// as a ratio against `ffmpeg -i in.avi out.gif`, file size and PSNR of every frame against the
+// clip's raw source (each GIF decoded by FFmpeg, which composes optimised frames). The tools take
+// turns run after run, so a load that comes and goes weighs on all of them alike. gifsicle -O3 of
+// our full-frame file is added where gifsicle is installed.
 //
 // Usage: gif_tools_bench [--runs N] [--clips DIR]   (clips are built into a temporary folder
 // unless DIR already holds them)
@@ -14,6 +16,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +36,27 @@ struct Tool {
 
 struct Result {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0;  // wall
+    double cpu = 0;      // user and system time of the tool
     qint64 bytes = 0;
     double psnr = 0;
 };
+
+// User and system time of the children waited for so far.
+double ChildrenCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 bool Run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
     QProcess process;
@@ -74,22 +95,54 @@ double Psnr(const QString& gif, const QByteArray& truth) {
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-Result Measure(const Tool& tool, const QString& in, const QString& out, const QByteArray& truth,
-               int runs) {
-    Result result;
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QFile::remove(out);
-        QElapsedTimer clock;
-        clock.start();
-        if (!Run(tool.program, Fill(tool.args, in, out))) return result;
-        times.push_back(double(clock.nsecsElapsed()) / 1e9);
+// One timed run of the tool; false when it fails.
+bool TimeOnce(const Tool& tool, const QString& in, const QString& out, double& wall, double& cpu) {
+    QFile::remove(out);
+    const double cpuBefore = ChildrenCpu();
+    QElapsedTimer clock;
+    clock.start();
+    if (!Run(tool.program, Fill(tool.args, in, out))) return false;
+    wall = double(clock.nsecsElapsed()) / 1e9;
+    cpu = ChildrenCpu() - cpuBefore;
+    return true;
+}
+
+// Every tool run `runs` times, taking turns; medians of wall and CPU time, then size and PSNR.
+std::vector<Result> MeasureAll(const std::vector<Tool>& tools, const QString& in,
+                               const std::vector<QString>& outs, const QByteArray& truth,
+                               int runs) {
+    std::vector<Result> results(tools.size());
+    std::vector<std::vector<double>> walls(tools.size()), cpus(tools.size());
+    std::vector<bool> failed(tools.size(), false);
+    for (int r = 0; r < runs; ++r) {
+        for (size_t t = 0; t < tools.size(); ++t) {
+            if (failed[t]) continue;
+            double wall = 0, cpu = 0;
+            if (!TimeOnce(tools[t], in, outs[t], wall, cpu)) {
+                failed[t] = true;
+                continue;
+            }
+            walls[t].push_back(wall);
+            cpus[t].push_back(cpu);
+        }
     }
-    result.ok = true;
-    result.seconds = *std::min_element(times.begin(), times.end());
-    result.bytes = QFileInfo(out).size();
-    result.psnr = Psnr(out, truth);
-    return result;
+    for (size_t t = 0; t < tools.size(); ++t) {
+        if (failed[t]) continue;
+        Result& result = results[t];
+        result.ok = true;
+        result.seconds = Median(walls[t]);
+        result.cpu = Median(cpus[t]);
+        result.bytes = QFileInfo(outs[t]).size();
+        result.psnr = Psnr(outs[t], truth);
+    }
+    return results;
+}
+
+void PrintRow(const QString& name, const Result& r, const Result& reference) {
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("  %-52s %7.2fs %6.2f %7.2fs %6.2f %9.2fK %7.2f%s\n", qPrintable(name), r.seconds,
+                ratio(r.seconds, reference.seconds), r.cpu, ratio(r.cpu, reference.cpu),
+                double(r.bytes) / 1024.0, r.psnr, r.psnr >= 99 ? " (lossless)" : "");
 }
 
 }  // namespace
@@ -131,7 +184,8 @@ int main(int argc, char* argv[]) {
     };
     const bool gifsicle = !QStandardPaths::findExecutable("gifsicle").isEmpty();
 
-    std::printf("best of %d runs; time ratio against `ffmpeg -i in.avi out.gif` in this run\n",
+    std::printf("median of %d runs, tools taking turns; ratios against `ffmpeg -i in.avi "
+                "out.gif` in this run\n",
                 runs);
     for (const char* clip : {"photo", "cartoon"}) {
         QFile source(clips + "/" + clip + ".rgb");
@@ -140,32 +194,29 @@ int main(int argc, char* argv[]) {
         const QString in = clips + "/" + clip + ".avi";
         std::printf("\n%s (%lld frames of %dx%d)\n", clip,
                     static_cast<long long>(truth.size() / (kWidth * kHeight * 3)), kWidth, kHeight);
-        std::printf("  %-52s %8s %6s %10s %8s\n", "tool", "time", "ratio", "size", "PSNR");
-        double reference = 0;
+        std::printf("  %-52s %8s %6s %8s %6s %10s %8s\n", "tool", "wall", "ratio", "CPU", "ratio",
+                    "size", "PSNR");
+        std::vector<QString> outs;
+        for (size_t t = 0; t < tools.size(); ++t)
+            outs.push_back(temp.filePath(QString("%1-%2.gif").arg(clip).arg(t)));
+        const std::vector<Result> results = MeasureAll(tools, in, outs, truth, runs);
+        const Result& reference = results[0];
         QString classicFile;
         for (size_t t = 0; t < tools.size(); ++t) {
-            const QString out = temp.filePath(QString("%1-%2.gif").arg(clip).arg(t));
-            const Result r = Measure(tools[t], in, out, truth, runs);
-            if (t == 0) reference = r.seconds;
-            if (tools[t].name.startsWith("frameweld classic")) classicFile = out;
-            if (!r.ok) {
+            if (tools[t].name.startsWith("frameweld classic")) classicFile = outs[t];
+            if (!results[t].ok) {
                 std::printf("  %-52s failed\n", qPrintable(tools[t].name));
                 continue;
             }
-            std::printf("  %-52s %7.2fs %6.2f %9.2fK %7.2f%s\n", qPrintable(tools[t].name),
-                        r.seconds, reference > 0 ? r.seconds / reference : 0.0,
-                        double(r.bytes) / 1024.0, r.psnr, r.psnr >= 99 ? " (lossless)" : "");
+            PrintRow(tools[t].name, results[t], reference);
         }
         if (gifsicle && !classicFile.isEmpty()) {
             const Tool tool{"gifsicle -O3 of the classic file (its own time)",
                             "gifsicle",
                             {"-O3", "{in}", "-o", "{out}"}};
             const QString out = temp.filePath(QString("%1-gifsicle.gif").arg(clip));
-            const Result r = Measure(tool, classicFile, out, truth, runs);
-            if (r.ok)
-                std::printf("  %-52s %7.2fs %6.2f %9.2fK %7.2f%s\n", qPrintable(tool.name),
-                            r.seconds, reference > 0 ? r.seconds / reference : 0.0,
-                            double(r.bytes) / 1024.0, r.psnr, r.psnr >= 99 ? " (lossless)" : "");
+            const std::vector<Result> r = MeasureAll({tool}, classicFile, {out}, truth, runs);
+            if (r[0].ok) PrintRow(tool.name, r[0], reference);
         }
     }
 

@@ -6,8 +6,8 @@
 #include "cli/interruption.h"
 #include "cli/memory_budget.h"
 #include "cli/output_size.h"
-#include "cli/work_files.h"
 #include "gif/message_texts.h"
+#include "platform/atomic_output_file.h"
 #include "platform/exceptions.h"
 
 #include <algorithm>
@@ -44,9 +44,9 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
     CheckOutputPlace(options);
     // What a killed run left for this target goes before ours is made.
     for (const auto& stale :
-         RemoveStaleWork(std::filesystem::path(options.output).has_filename()
-                             ? std::filesystem::path(options.output)
-                             : std::filesystem::path(options.output).parent_path()))
+         RemoveStaleTemporaries(std::filesystem::path(options.output).has_filename()
+                                    ? std::filesystem::path(options.output)
+                                    : std::filesystem::path(options.output).parent_path()))
         if (warn) warn("removed \"" + stale.string() + "\", left by a run that did not finish");
     // The sink first: it refuses what it cannot use (a soundtrack) before any playing.
     auto sink = MakeSink(options);
@@ -116,7 +116,7 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
     while (true) {
         ThrowIfInterrupted();
         const std::uint64_t before = sink->HeldBytes();
-        sink->Append(*ImageToBitmap(source->Picture(size)), settings);
+        sink->Append(ImageToBitmap(source->Picture(size)), settings);
         // Frames may be packed as later ones arrive, so what is held can also shrink.
         lastFrameBytes = std::max(sink->HeldBytes(), before) - before;
         ++summary.frames;
@@ -125,7 +125,7 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
             const long long soundEnd = std::min(source->SoundEndMs(), endMs + soundTailMs);
             if (soundTailMs == 0 || t + options.delayMs >= soundEnd) break;
         }
-        if (sink->HeldBytes() + lastFrameBytes > forFrames) {
+        if (BudgetReached(sink->HeldBytes(), lastFrameBytes, forFrames)) {
             summary.cut = true;
             break;
         }
@@ -137,11 +137,8 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
         sink->SetSoundtrack(source->RecordedSound(startMs, static_cast<long long>(summary.frames) *
                                                                options.delayMs));
     if (summary.cut)
-        summary.note = "the recording ended after " + std::to_string(summary.frames) + " frames (" +
-                       std::to_string(summary.sourceMs / 1000) +
-                       " s of source), where the memory budget of " + MebibyteText(budget) +
-                       " was reached; the frames so far are written (give --memory, a smaller "
-                       "size or --end)";
+        summary.note = BudgetEndText(summary.frames, summary.sourceMs, budget) +
+                       "; the frames so far are written (give --memory, a smaller size or --end)";
     else if (!options.end && source->Endless())
         summary.note = "the movie's main timeline has a single frame and its animation plays in "
                        "sprites without "

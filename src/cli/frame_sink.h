@@ -18,6 +18,10 @@ public:
     virtual ~FrameSink() = default;
     // Records the captured picture (a Device bitmap) as the next frame.
     virtual void Append(const TBitmap& captured, const FrameSettings& settings) = 0;
+    // The same, given the picture to keep: a sink that holds frames takes it instead of a copy.
+    virtual void Append(std::unique_ptr<TBitmap> captured, const FrameSettings& settings) {
+        Append(*captured, settings);
+    }
     // A soundtrack for the result (44.1 kHz stereo 16-bit samples); sinks without sound ignore it.
     virtual void SetSoundtrack(std::vector<std::int16_t> samples) { (void)samples; }
     // Memory the recorded frames hold until Commit.

@@ -115,14 +115,16 @@ public:
     void Advance(int ms) override { video_.AdvanceBy(ms); }
     bool Playing() const override { return video_.Mode() == PlayerMode::ModePlaying; }
     QImage Picture(QSize size) override {
-        // The video is drawn stretched into the panel, smoothly when the sizes differ.
+        // The video is drawn stretched into the panel, smoothly when the sizes differ. A picture
+        // of the size already is handed over as it is (shared, not copied).
+        const QImage& decoded = video_.CurrentFrame();
+        if (decoded.size() == size && decoded.format() == QImage::Format_RGB32) return decoded;
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::black);
-        const QImage& frame = video_.CurrentFrame();
-        if (!frame.isNull()) {
+        if (!decoded.isNull()) {
             QPainter painter(&picture);
-            if (frame.size() != size) painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(picture.rect(), frame);
+            if (decoded.size() != size) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(picture.rect(), decoded);
         }
         return picture;
     }

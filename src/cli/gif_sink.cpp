@@ -5,6 +5,7 @@
 #include "gif/adaptive_frames.h"
 #include "gif/optimized_writer.h"
 #include "platform/streams.h"
+#include "platform/worker_pool.h"
 
 #include <cstring>
 #include <memory>
@@ -43,15 +44,21 @@ GifSink::GifSink(const ConvertOptions& options)
       options_(options) {}
 
 GifSink::~GifSink() {
-    // Reductions still running refer to nothing of the sink, but are waited for here.
-    for (auto& r : reducing_)
-        if (r.frame.valid()) r.frame.wait();
+    // Reductions still queued hold what they read; only the settling thread is stopped here.
+    if (settler_.joinable()) {
+        {
+            const std::lock_guard lock(settleMutex_);
+            stopSettling_ = true;
+        }
+        settleReady_.notify_all();
+        settler_.join();
+    }
 }
 
 void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     const int colors = AdaptiveColors(options_, settings.depthIndex);
     if (colors > 0) {
-        // A copy of its own: the reduction runs beside the recording.
+        // A copy of its own: the frame is made beside the recording.
         auto bitmap = std::make_shared<TBitmap>(captured.Width(), captured.Height());
         if (captured.GetPixelDepth() == PixelDepth::Device) {
             for (int32_t y = 0; y < captured.Height(); ++y)
@@ -61,49 +68,93 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
             bitmap->ConvertToDeviceFormat();
             bitmap->ScanLine(0);  // its own pixels, not shared with the captured picture
         }
-        Drain(Workers() * 2);
-        auto reduced =
-            std::async(std::launch::async, [bitmap, colors, settings, dither = options_.dither] {
-                return ReduceAdaptively(*bitmap, colors, settings.keyColor, dither,
-                                        static_cast<uint16_t>(settings.delayMs));
-            });
-        reducing_.push_back({bitmap, std::move(reduced), colors});
-        keyColor_ = settings.keyColor;
+        MakeAdaptive(std::move(bitmap), colors, settings);
         return;
     }
     recording_.Append(captured, settings);
-    const TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
-    held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
+}
+
+void GifSink::Append(std::unique_ptr<TBitmap> captured, const FrameSettings& settings) {
+    const int colors = AdaptiveColors(options_, settings.depthIndex);
+    if (colors > 0 && captured->GetPixelDepth() == PixelDepth::Device) {
+        captured->ScanLine(0);  // its own pixels, shared with nothing
+        MakeAdaptive(std::move(captured), colors, settings);
+        return;
+    }
+    Append(*captured, settings);
+}
+
+void GifSink::MakeAdaptive(std::shared_ptr<TBitmap> bitmap, int colors,
+                           const FrameSettings& settings) {
+    Drain(Workers() * 2);
+    auto making = std::make_shared<Making>();
+    making->bitmap = std::move(bitmap);
+    making->colors = colors;
+    making->keyColor = settings.keyColor;
+    making->settled = making->settling.get_future();
+    making->reduced = WorkerPool::Shared().Submit(
+        [picture = making->bitmap, colors, settings, dither = options_.dither] {
+            return ReduceAdaptively(*picture, colors, settings.keyColor, dither,
+                                    static_cast<uint16_t>(settings.delayMs));
+        });
+    if (!settler_.joinable()) settler_ = std::thread([this] { Settle(); });
+    {
+        const std::lock_guard lock(settleMutex_);
+        toSettle_.push_back(making);
+    }
+    settleReady_.notify_one();
+    making_.push_back(std::move(making));
+}
+
+void GifSink::Settle() {
+    std::shared_ptr<Making> before;  // the last frame settled
+    while (true) {
+        std::shared_ptr<Making> next;
+        {
+            std::unique_lock lock(settleMutex_);
+            settleReady_.wait(lock, [this] { return stopSettling_ || !toSettle_.empty(); });
+            if (stopSettling_) return;
+            next = std::move(toSettle_.front());
+            toSettle_.pop_front();
+        }
+        try {
+            IndexedFrame frame = next->reduced.get();
+            // Pixels that did not move keep their index and the frame before's table serves the
+            // rest where it costs little, so an optimised file stores only what moved.
+            if (before)
+                ContinueFrame(frame, *next->bitmap, before->frame, *before->bitmap, next->colors,
+                              next->keyColor, options_.dither);
+            next->packed = PackedFrames::Pack(frame);
+            next->frame = std::move(frame);
+            next->settling.set_value();
+            before = std::move(next);
+        } catch (...) {
+            next->settling.set_exception(std::current_exception());
+            before.reset();
+        }
+    }
 }
 
 std::uint64_t GifSink::HeldBytes() const {
-    // A frame being reduced will keep an index a pixel, until it is packed.
-    std::uint64_t reducing = 0;
-    for (const Reducing& r : reducing_)
-        reducing += std::uint64_t(r.bitmap->Width()) * std::uint64_t(r.bitmap->Height());
-    return held_ + reducing + indexed_.HeldBytes();
+    // A frame being made will keep an index a pixel, until it is packed.
+    std::uint64_t making = 0;
+    for (const auto& m : making_)
+        making += std::uint64_t(m->bitmap->Width()) * std::uint64_t(m->bitmap->Height());
+    return recording_.HeldBytes() + making + indexed_.HeldBytes();
 }
 
 void GifSink::Drain(size_t pending) {
-    while (reducing_.size() > pending) {
-        IndexedFrame frame = reducing_.front().frame.get();
-        const std::shared_ptr<TBitmap> bitmap = std::move(reducing_.front().bitmap);
-        const int colors = reducing_.front().colors;
-        reducing_.pop_front();
-        // Pixels that did not move keep their index and the frame before's table serves the
-        // rest where it costs little, so an optimised file stores only what moved.
-        if (indexed_.Count() > 0 && before_)
-            ContinueFrame(frame, *bitmap, indexed_.Last(), *before_, colors, keyColor_,
-                          options_.dither);
-        before_ = bitmap;
-        indexed_.Append(std::move(frame));
+    while (making_.size() > pending) {
+        making_.front()->settled.get();
+        indexed_.Append(std::move(making_.front()->packed));
+        making_.pop_front();
     }
 }
 
 std::uintmax_t GifSink::Commit() {
     // From here a signal removes the temporary itself: encoding has no loop to stop.
-    const SavingGuard guard(file_.WorkPath());
-    // Encoded in memory and written by us, so a failed write says why.
+    const SavingGuard guard;
+    // Encoded in memory and written in one piece.
     TMemoryStream encoded;
     if (options_.palette == PaletteKind::Popularity && !options_.optimize) {
         recording_.FinishGif({.loop = loop_, .grayscale = grayscale_}, encoded);
@@ -120,7 +171,8 @@ std::uintmax_t GifSink::Commit() {
         }
         WriteIndexedGif(indexed_, {.optimize = options_.optimize, .loop = loop_}, encoded);
     }
-    file_.Write(encoded.Bytes());
+    const auto& bytes = encoded.Bytes();
+    file_.Stream().WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     return file_.Commit();
 }
 

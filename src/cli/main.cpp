@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +21,25 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// A conversion allocates a picture's buffers frame after frame on several threads. By default the
+// C library maps each large one afresh and gives freed memory back at once, so every frame's
+// buffers are faulted in again; below these sizes the memory is kept for the next frame.
+void KeepFrameBuffers() {
+#ifdef __GLIBC__
+    constexpr int kMapAbove = 16 << 20;
+    constexpr int kReturnAbove = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMapAbove);
+    mallopt(M_TRIM_THRESHOLD, kReturnAbove);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     using namespace fw::cli;
+    KeepFrameBuffers();
     const std::vector<std::string> args =
         SingleOutputArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (IsBatchCommandLine(args)) return RunBatchCommandLine(args);

@@ -64,8 +64,10 @@ struct Box {
 };
 
 // Median cut: the box with the largest error is split at the weighted median of its widest
-// channel until there are `wanted` boxes.
-std::vector<std::array<int, 3>> MedianCut(std::vector<Entry>& entries, int wanted) {
+// channel until there are `wanted` boxes. `boxOf` gets each entry's box (its palette entry), in
+// the entries' final order.
+std::vector<std::array<int, 3>> MedianCut(std::vector<Entry>& entries, int wanted,
+                                          std::vector<std::uint8_t>& boxOf) {
     std::vector<Box> boxes{{0, entries.size(), SpreadOf(entries)}};
     while (static_cast<int>(boxes.size()) < wanted) {
         auto worst = boxes.end();
@@ -95,7 +97,11 @@ std::vector<std::array<int, 3>> MedianCut(std::vector<Entry>& entries, int wante
         boxes.push_back(Box{split, box.end, SpreadOf(all.subspan(split, box.end - split))});
     }
     std::vector<std::array<int, 3>> palette;
+    boxOf.resize(entries.size());
     for (const Box& box : boxes) {
+        std::fill(boxOf.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                  boxOf.begin() + static_cast<std::ptrdiff_t>(box.end),
+                  static_cast<std::uint8_t>(palette.size()));
         Centroid centroid;
         for (std::size_t i = box.begin; i < box.end; ++i) {
             for (int c = 0; c < 3; ++c)
@@ -127,12 +133,24 @@ public:
         for (const int i : order_) greens_.push_back(palette[std::size_t(i)][1]);
     }
 
-    int Find(int r, int g, int b) const {
+    int Find(int r, int g, int b) const { return Find(r, g, b, -1); }
+
+    // The same entry, with `guess` (an entry likely near, or -1) bounding the scan from the start:
+    // entries are visited in the same order and the first nearest still wins, but fewer are.
+    int Find(int r, int g, int b, int guess) const {
         const int n = static_cast<int>(order_.size());
         const int start =
             static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
         int best = order_[std::size_t(std::min(start, n - 1))];
         int bestDistance = Distance(palette_[std::size_t(best)], r, g, b);
+        if (guess >= 0 && guess < n) {
+            // Anything nearer than the guess, or as near and met first, is found as before.
+            const int bound = Distance(palette_[std::size_t(guess)], r, g, b) + 1;
+            if (bound <= bestDistance) {
+                best = -1;
+                bestDistance = bound;
+            }
+        }
         for (int up = start, down = start - 1; up < n || down >= 0;) {
             if (up < n) {
                 const int dg = greens_[std::size_t(up)] - g;
@@ -171,16 +189,17 @@ private:
 };
 
 // Moves each entry to the mean of the colours nearest to it; every colour's nearest entry lands
-// in `nearest`.
+// in `nearest`, which comes in holding an entry near each colour (its median cut box).
 void Refine(const std::vector<Entry>& entries, std::vector<std::array<int, 3>>& palette,
             std::vector<std::uint8_t>& nearest, int rounds) {
-    nearest.resize(entries.size());
     for (int round = 0; round <= rounds; ++round) {
         std::vector<Centroid> centroids(palette.size());
         const PaletteSearch search(palette);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::uint32_t rgb = entries[i].rgb;
-            const int n = search.Find(Channel(rgb, 0), Channel(rgb, 1), Channel(rgb, 2));
+            // The entries move little between rounds: the entry near before bounds the search.
+            const int n =
+                search.Find(Channel(rgb, 0), Channel(rgb, 1), Channel(rgb, 2), nearest[i]);
             nearest[i] = static_cast<std::uint8_t>(n);
             Centroid& centroid = centroids[static_cast<std::size_t>(n)];
             for (int c = 0; c < 3; ++c)
@@ -380,9 +399,12 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
     std::array<bool, 256> kept{};
     std::array<std::uint32_t, 256> wanted{};
     std::size_t moved = 0;
+    // The kept pixels' error: their entries are the same in every table tried below.
+    std::int64_t keptError = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (rgb[i] == old[i]) {
             kept[before.indexes[i]] = true;
+            keptError += PixelError(rgb[i], table.Entries[before.indexes[i]]);
         } else if (key && rgb[i] == *key) {
             if (keyIndex < 0) return std::nullopt;
         } else {
@@ -395,7 +417,7 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
         AdaptivePicture out;
         out.colors = colors;
         out.key = keyIndex;
-        out.indexes.resize(count);
+        out.indexes.assign(before.indexes.begin(), before.indexes.end());
         std::vector<std::array<int, 3>> palette;
         std::vector<std::uint8_t> indexOf;
         for (int i = 0; i < colors.Count; ++i) {
@@ -404,27 +426,32 @@ std::optional<AdaptivePicture> ContinuePicture(std::span<const std::uint8_t> pix
             indexOf.push_back(static_cast<std::uint8_t>(i));
         }
         const PaletteSearch search(palette);
+        // A moved pixel is near the entry of its own reduction, and that near this table's entry
+        // nearest to it: which bounds the search.
+        std::array<int, 256> guessOf{};
+        for (int j = 0; j < std::min(own.colors.Count, 256); ++j) {
+            const std::uint8_t* e = own.colors.Entries[j];
+            guessOf[std::size_t(j)] = search.Find(e[0], e[1], e[2]);
+        }
+        int guess = -1;
         // A colour's entry in the low byte, its squared error (at most 3 * 255^2) above it.
         auto memo = std::make_unique<ColorMemo<std::uint32_t>>();
         const auto reduce = [&](std::uint32_t c) {
             const std::uint8_t index =
                 key && c == *key ? static_cast<std::uint8_t>(keyIndex)
-                                 : indexOf[std::size_t(
-                                       search.Find(Channel(c, 0), Channel(c, 1), Channel(c, 2)))];
+                                 : indexOf[std::size_t(search.Find(Channel(c, 0), Channel(c, 1),
+                                                                   Channel(c, 2), guess))];
             return static_cast<std::uint32_t>(PixelError(c, colors.Entries[index]) << 8) | index;
         };
         // The error is summed in integers as it goes, exactly as a second pass would give it.
-        std::int64_t error = 0;
+        std::int64_t error = keptError;
         std::uint32_t last = ~0u;
         std::uint32_t lastReduced = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            if (rgb[i] == old[i]) {
-                out.indexes[i] = before.indexes[i];
-                error += PixelError(rgb[i], colors.Entries[before.indexes[i]]);
-                continue;
-            }
+            if (rgb[i] == old[i]) continue;  // keeps its index
             if (rgb[i] != last) {
                 last = rgb[i];
+                guess = guessOf[own.indexes[i]];
                 lastReduced = memo->Get(rgb[i], reduce);
             }
             out.indexes[i] = static_cast<std::uint8_t>(lastReduced);
@@ -515,7 +542,11 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
         }
     } else {
         std::vector<Entry> work = entries;
-        palette = MedianCut(work, wanted);
+        std::vector<std::uint8_t> boxOf;
+        palette = MedianCut(work, wanted, boxOf);
+        nearest.resize(entries.size());
+        for (std::size_t k = 0; k < work.size(); ++k)
+            nearest[counts.EntryOf(work[k].rgb)] = boxOf[k];
         Refine(entries, palette, nearest, 2);
     }
     const int keyIndex = hasKey ? static_cast<int>(palette.size()) : -1;
@@ -609,7 +640,17 @@ AdaptivePicture QuantizePicture(std::span<const std::uint8_t> pixels, std::int32
     }
     if (out.colors.Count < 2) out.colors.Count = 2;  // a table has at least two entries
     out.key = keyIndex;
-    out.error = SquaredError(rgb, out.indexes, out.colors);
+    if (exact || dither == DitherMode::None) {
+        // Every pixel of a colour took the same entry (the key's has no error): summed over the
+        // distinct colours, in integers, it is the same sum as over the pixels.
+        std::int64_t error = 0;
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            error += std::int64_t{entries[k].count} *
+                     PixelError(entries[k].rgb, out.colors.Entries[nearest[k]]);
+        out.error = static_cast<double>(error);
+    } else {
+        out.error = SquaredError(rgb, out.indexes, out.colors);
+    }
     return out;
 }
 

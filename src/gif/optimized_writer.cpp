@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <future>
+#include <memory>
+#include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "gif/gif_messages.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "platform/worker_pool.h"
 
 namespace fw {
 namespace {
@@ -65,15 +68,18 @@ void PutTable(std::vector<uint8_t>& out, const RgbTable& table, int bits) {
 
 // The LZW data of the pixels (rows top-down) for a table of 2^tableBits entries. A picture large
 // enough to fill the string table is also coded keeping the full table while it serves, and the
-// smaller of the two is kept.
-std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits) {
-    const auto code = [&](LzwTablePolicy policy) {
+// smaller of the two is kept; the way that won is noted in `policy`, and once noted the other
+// spellings of the frame, which differ from the first in few pixels, are coded that way only.
+std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits,
+                          std::optional<LzwTablePolicy>& policy) {
+    const auto code = [&](LzwTablePolicy way) {
         TMemoryStream coded;
         LzwEncodeIndexes(coded, pixels, static_cast<uint32_t>(area.width),
                          static_cast<uint32_t>(area.height),
-                         static_cast<unsigned>(std::max(2, tableBits)), policy);
+                         static_cast<unsigned>(std::max(2, tableBits)), way);
         return std::vector<uint8_t>(coded.Memory(), coded.Memory() + coded.Size());
     };
+    if (policy) return code(*policy);
     std::vector<uint8_t> cleared = code(LzwTablePolicy::ClearWhenFull);
     // Each code adds a string: fewer codes than the table holds never fill it (codes are at
     // least a bit wider than the code size).
@@ -81,7 +87,12 @@ std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, 
     const auto narrowest = static_cast<size_t>(std::max(2, tableBits) + 1);
     if (cleared.size() * 8 / narrowest < kTableStrings) return cleared;
     std::vector<uint8_t> kept = code(LzwTablePolicy::KeepWhileItServes);
-    return kept.size() < cleared.size() ? kept : cleared;
+    if (kept.size() < cleared.size()) {
+        policy = LzwTablePolicy::KeepWhileItServes;
+        return kept;
+    }
+    policy = LzwTablePolicy::ClearWhenFull;
+    return cleared;
 }
 
 // Everything of one frame after its control extension's packed byte: descriptor, table, data.
@@ -91,7 +102,7 @@ struct CodedFrame {
 };
 
 CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& pixels, bool global,
-                        int globalBits) {
+                        int globalBits, std::optional<LzwTablePolicy>& policy) {
     CodedFrame coded;
     std::vector<uint8_t>& out = coded.bytes;
     out.push_back(0x2C);
@@ -105,7 +116,7 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
         // The code size the frame's indexes need, which may be below the table's.
         const uint8_t highest = pixels.empty() ? 0 : std::ranges::max(pixels);
         const int bits = std::min<int>(globalBits, TableBitsFor(highest + 1));
-        const std::vector<uint8_t> data = Code(pixels, frame.area, bits);
+        const std::vector<uint8_t> data = Code(pixels, frame.area, bits, policy);
         out.insert(out.end(), data.begin(), data.end());
         return coded;
     }
@@ -127,17 +138,18 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     const int tableBits = TableBitsFor(table.Count);
     out.push_back(static_cast<uint8_t>(0x80 | (tableBits - 1)));
     PutTable(out, table, tableBits);
-    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits);
+    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits, policy);
     out.insert(out.end(), data.begin(), data.end());
     return coded;
 }
 
 // The smallest of the frame's spellings, with its graphic control extension in front.
 std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globalBits) {
-    CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits);
+    std::optional<LzwTablePolicy> policy;
+    CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits, policy);
     for (const auto* pixels : {&frame.plain, &frame.mixed, &frame.stretches}) {
         if (pixels->empty()) continue;
-        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits);
+        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits, policy);
         if (other.bytes.size() < best.bytes.size()) best = std::move(other);
     }
     std::vector<uint8_t> out{0x21, 0xF9, 0x04};
@@ -223,24 +235,34 @@ public:
         std::array<Composed, 256> colors{};
         for (int i = 0; i < std::min(frame.colors.Count, 256); ++i)
             if (i != frame.transparent) colors[static_cast<size_t>(i)] = ColorAt(frame.colors, i);
-        const auto colorOf = [&](int32_t x, int32_t y) -> std::pair<int, Composed> {
-            const int index = frame.indexes[static_cast<size_t>(y) * frame.width + x];
-            return {index, colors[static_cast<size_t>(index)]};
+        const auto indexRow = [&](int32_t y) {
+            return &frame.indexes[static_cast<size_t>(y) * static_cast<size_t>(frame.width)];
+        };
+        const auto pictureRow = [&](int32_t y) {
+            return &pixels_[static_cast<size_t>(y) * width_];
+        };
+        // A pixel changes the picture when it is drawn in another colour than the picture has.
+        const auto changes = [&](uint8_t index, Composed was) {
+            const Composed c = colors[index];
+            return c != 0 && c != was;
         };
 
         Area area{0, 0, frame.width, frame.height};
         if (optimize) {
             int32_t left = frame.width, top = frame.height, right = -1, bottom = -1;
             for (int32_t y = 0; y < frame.height; ++y) {
-                const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
-                for (int32_t x = 0; x < frame.width; ++x) {
-                    const Composed c = colorOf(x, y).second;
-                    if (c == 0 || c == row[x]) continue;
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+                const uint8_t* in = indexRow(y);
+                const Composed* row = pictureRow(y);
+                // The row's first and last change; the pixels between need no look.
+                int32_t first = 0;
+                while (first < frame.width && !changes(in[first], row[first])) ++first;
+                if (first == frame.width) continue;
+                int32_t last = frame.width - 1;
+                while (!changes(in[last], row[last])) --last;
+                left = std::min(left, first);
+                right = std::max(right, last);
+                top = std::min(top, y);
+                bottom = y;
             }
             // Nothing changed: one pixel that leaves the picture as it is.
             area =
@@ -249,10 +271,9 @@ public:
         }
         pending.area = area;
 
-        const auto out = [&](int index) {
-            return remap != nullptr ? (*remap)[static_cast<size_t>(index)]
-                                    : static_cast<uint8_t>(index);
-        };
+        std::array<uint8_t, 256> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = remap != nullptr ? (*remap)[i] : static_cast<uint8_t>(i);
         // The index written where the picture stays as it is.
         int32_t transparent = remap != nullptr ? spare : frame.transparent;
         if (transparent < 0 && optimize) {
@@ -263,10 +284,10 @@ public:
                 // transparent index too, which draws it as it was.
                 std::array<bool, 256> used{};
                 for (int32_t y = area.top; y < area.top + area.height; ++y) {
-                    const Composed* row = &pixels_[static_cast<size_t>(y) * width_];
+                    const uint8_t* in = indexRow(y);
+                    const Composed* row = pictureRow(y);
                     for (int32_t x = area.left; x < area.left + area.width; ++x)
-                        if (const auto [index, c] = colorOf(x, y); c != 0 && c != row[x])
-                            used[out(index)] = true;
+                        if (changes(in[x], row[x])) used[out[in[x]]] = true;
                 }
                 // Only an index the written table has; with none free the frame is plain.
                 const auto end = used.begin() + (1 << TableBitsFor(table.Count));
@@ -276,27 +297,34 @@ public:
         }
         pending.transparent = transparent;
 
+        // Outside the rectangle nothing changes, so the frame is drawn on the picture inside it
+        // only, as each pixel is spelt.
         const size_t count = static_cast<size_t>(area.width) * static_cast<size_t>(area.height);
         pending.keep.resize(count);
+        const bool keepSame = optimize && transparent >= 0;
         bool differs = false;
         size_t i = 0;
         for (int32_t y = area.top; y < area.top + area.height; ++y) {
+            const uint8_t* in = indexRow(y);
+            Composed* row = pictureRow(y);
             for (int32_t x = area.left; x < area.left + area.width; ++x, ++i) {
-                const auto [index, c] = colorOf(x, y);
-                const bool same = c == 0 || c == pixels_[static_cast<size_t>(y) * width_ + x];
-                const uint8_t own = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
-                pending.keep[i] =
-                    optimize && same && transparent >= 0 ? static_cast<uint8_t>(transparent) : own;
+                const Composed c = colors[in[x]];
+                const bool same = c == 0 || c == row[x];
+                const uint8_t own = c == 0 ? static_cast<uint8_t>(transparent) : out[in[x]];
+                pending.keep[i] = keepSame && same ? static_cast<uint8_t>(transparent) : own;
                 differs = differs || pending.keep[i] != own;
+                if (c != 0) row[x] = c;
             }
         }
         if (differs) {
             pending.plain.resize(count);
             i = 0;
-            for (int32_t y = area.top; y < area.top + area.height; ++y)
+            for (int32_t y = area.top; y < area.top + area.height; ++y) {
+                const uint8_t* in = indexRow(y);
                 for (int32_t x = area.left; x < area.left + area.width; ++x, ++i)
-                    if (const auto [index, c] = colorOf(x, y); true)
-                        pending.plain[i] = c == 0 ? static_cast<uint8_t>(transparent) : out(index);
+                    pending.plain[i] =
+                        colors[in[x]] == 0 ? static_cast<uint8_t>(transparent) : out[in[x]];
+            }
             pending.mixed = FewestRuns(pending.keep, pending.plain);
             pending.stretches =
                 ColorfulStretches(pending.keep, pending.plain, static_cast<uint8_t>(transparent));
@@ -304,11 +332,6 @@ public:
                 pending.stretches == pending.keep)
                 pending.stretches.clear();
         }
-
-        for (int32_t y = 0; y < frame.height; ++y)
-            for (int32_t x = 0; x < frame.width; ++x)
-                if (const Composed c = colorOf(x, y).second; c != 0)
-                    pixels_[static_cast<size_t>(y) * width_ + x] = c;
         return pending;
     }
 
@@ -543,69 +566,61 @@ void WriteIndexedGif(IndexedFrameSequence& frames, const OptimizedGifSettings& s
         out.push_back(0);
     }
 
-    // Frames are prepared in order (each against the picture before it) and coded side by side,
-    // a batch at a time, so that only a batch of rectangles is held at once.
-    const size_t workers = std::max(1u, std::thread::hardware_concurrency());
-    const size_t batch = workers * 2;
+    // Frames are prepared in order (each against the picture before it) on this thread and coded
+    // side by side on workers meanwhile; a window of frames is in flight, so that only a few
+    // rectangles are held at once.
+    const size_t window = WorkerPool::Shared().Threads() * 2;
     Composer composer(screenWidth, screenHeight);
-    // Where the delay of the last frame written sits in `out`, and that delay: a frame that
-    // changes nothing only lengthens the frame before.
+    struct InFlight {
+        std::future<std::vector<uint8_t>> bytes;
+        int32_t delayCs = 0;  // a frame that changes nothing after it lengthens it
+    };
+    std::deque<InFlight> coding;
+    // Where the delay of the last frame written sits in `out`, and that delay.
     size_t lastDelayAt = 0;
     int32_t lastDelayCs = 0;
-    for (size_t first = 0; first < count; first += batch) {
-        const size_t end = std::min(count, first + batch);
-        std::vector<RgbTable> tables(end - first);
-        std::vector<PendingFrame> pending;
-        pending.reserve(end - first);
-        for (size_t i = first; i < end; ++i) {
-            const IndexedFrame& frame = frames.At(i);
-            RgbTable& table = tables[i - first];
-            table = inGlobal[i] ? globalTable : frame.colors;
-            int32_t frameSpare = inGlobal[i] ? spare : -1;
-            if (!inGlobal[i] && settings.optimize && frame.transparent < 0 && table.Count < 256) {
-                frameSpare = table.Count++;
-                std::memset(table.Entries[frameSpare], 0, 3);
-            }
-            PendingFrame prepared = composer.Add(frame, table, frameSpare,
-                                                 united ? &remaps[i] : nullptr, settings.optimize);
-            prepared.global = inGlobal[i];
-            if (prepared.still && i > 0) {
-                if (!pending.empty() && pending.back().delayCs + prepared.delayCs <= 0xFFFF) {
-                    pending.back().delayCs += prepared.delayCs;
-                    continue;
-                }
-                if (pending.empty() && lastDelayCs + prepared.delayCs <= 0xFFFF) {
-                    lastDelayCs += prepared.delayCs;
-                    out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
-                    out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
-                    continue;
-                }
-            }
-            pending.push_back(std::move(prepared));
+    const auto writeOldest = [&] {
+        InFlight& oldest = coding.front();
+        const std::vector<uint8_t> bytes = oldest.bytes.get();
+        lastDelayAt = out.size() + 4;  // after the extension's introducer, label, size, flags
+        lastDelayCs = oldest.delayCs;
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
+        out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
+        coding.pop_front();
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const IndexedFrame& frame = frames.At(i);
+        // The table lives with the frame's coding, which refers to it.
+        auto table = std::make_shared<RgbTable>(inGlobal[i] ? globalTable : frame.colors);
+        int32_t frameSpare = inGlobal[i] ? spare : -1;
+        if (!inGlobal[i] && settings.optimize && frame.transparent < 0 && table->Count < 256) {
+            frameSpare = table->Count++;
+            std::memset(table->Entries[frameSpare], 0, 3);
         }
-        std::vector<std::future<std::vector<uint8_t>>> coded;
-        coded.reserve(pending.size());
-        size_t next = 0;
-        std::vector<std::vector<uint8_t>> results(pending.size());
-        // At most `workers` codings run at once.
-        while (next < pending.size() || !coded.empty()) {
-            while (next < pending.size() && coded.size() < workers) {
-                const PendingFrame* p = &pending[next];
-                coded.push_back(std::async(std::launch::async, [p, globalCodeBits] {
-                    return CodeFrame(*p, p->global, globalCodeBits);
-                }));
-                ++next;
+        auto prepared = std::make_shared<PendingFrame>(composer.Add(
+            frame, *table, frameSpare, united ? &remaps[i] : nullptr, settings.optimize));
+        prepared->global = inGlobal[i];
+        if (prepared->still && i > 0) {
+            if (!coding.empty() && coding.back().delayCs + prepared->delayCs <= 0xFFFF) {
+                coding.back().delayCs += prepared->delayCs;
+                continue;
             }
-            const size_t done = next - coded.size();
-            results[done] = coded.front().get();
-            coded.erase(coded.begin());
+            if (coding.empty() && lastDelayCs + prepared->delayCs <= 0xFFFF) {
+                lastDelayCs += prepared->delayCs;
+                out[lastDelayAt] = static_cast<uint8_t>(lastDelayCs);
+                out[lastDelayAt + 1] = static_cast<uint8_t>(lastDelayCs >> 8);
+                continue;
+            }
         }
-        for (const auto& bytes : results) {
-            lastDelayAt = out.size() + 4;  // after the extension's introducer, label, size, flags
-            out.insert(out.end(), bytes.begin(), bytes.end());
-        }
-        if (!pending.empty()) lastDelayCs = pending.back().delayCs;
+        if (coding.size() >= window) writeOldest();
+        const int32_t delayCs = prepared->delayCs;
+        coding.push_back({WorkerPool::Shared().Submit([prepared, table, globalCodeBits] {
+                              return CodeFrame(*prepared, prepared->global, globalCodeBits);
+                          }),
+                          delayCs});
     }
+    while (!coding.empty()) writeOldest();
     out.push_back(0x3B);
     target.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
 }

@@ -47,13 +47,13 @@ protected:
     // Answers the save dialog with `path` and clicks "Save AVI to File...".
     void Save(const QString& path) {
         dialogs->fileAnswers.push_back(path);
-        form.bsSkinButton4y->click();
+        form.swfToAvi.save->click();
     }
 
     // Chooses `path` with the soundtrack field's browse button.
     void ChooseWav(const QString& path) {
         dialogs->fileAnswers.push_back(path);
-        form.bsSkinFileEdit1->Browse();
+        form.swfToAvi.soundtrack->Browse();
     }
 
     QString MakeTone() {
@@ -75,7 +75,7 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
     form.Timer1yTimer();
     // Resizing during the recording changes the control at once, not the video's frame size.
     page.width->SetValue(100);
-    EXPECT_EQ(form.Panel1y->width(), 100);
+    EXPECT_EQ(form.swfToAvi.flash->width(), 100);
     for (int tick = 1; !page.stopRecording->isHidden() && tick < 100; ++tick) {
         form.Timer2yTimer();
         if (page.stopRecording->isHidden()) break;
@@ -84,11 +84,8 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
     // One frame per movie frame, the last one once.
     const int ticks = form.GifImage->FrameCount();
     ASSERT_EQ(ticks, 8);
-    ASSERT_EQ(form.AviWriter1.Bitmaps().size(), static_cast<size_t>(ticks));
-    for (int i = 0; i < ticks; ++i)
-        EXPECT_EQ(form.AviWriter1.Bitmaps()[static_cast<size_t>(i)].get(),
-                  form.GifImage->FrameAt(i)->FrameBitmap())
-            << "the video refers to the frames' own bitmaps, in order";
+    // The video holds each frame as the file will, packed, beside the GIF frames.
+    ASSERT_EQ(form.AviWriter1.PackedFrameCount(), static_cast<size_t>(ticks));
 
     // The video takes the delay of save time; each GIF frame keeps the delay of its tick.
     page.delay->SetValue(200);
@@ -113,14 +110,14 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
             << "picture " << i;
 
     // After a successful save the video is gone for this page, though GifImage keeps the frames.
-    EXPECT_TRUE(form.AviWriter1.Bitmaps().empty());
+    EXPECT_EQ(form.AviWriter1.FrameCount(), 0u);
     EXPECT_EQ(form.GifImage->FrameCount(), ticks);
     dialogs->messages.clear();
     const size_t requests = dialogs->fileRequests.size();
     int previews = 0;
     form.ShowPreview = [&](const QString&, bool, const TGIFImage&) { ++previews; };
-    form.bsSkinButton4y->click();
-    form.bsSkinButton22->click();
+    form.swfToAvi.save->click();
+    form.swfToAvi.preview->click();
     EXPECT_EQ(Warnings(), (QStringList{kEmptyAvi, "Cannot preview: there is no AVI recorded"}));
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(dialogs->fileRequests.size(), requests) << "no save dialog for an empty video";
@@ -202,8 +199,8 @@ TEST_F(AviCommandsTest, AFailedSaveKeepsTheRecordingForTheNextTry) {
     const Case cases[] = {
         {"a soundtrack that is not a WAV file", [&] { ChooseWav(notWav); },
          [&] { ChooseWav(MakeTone()); }},
-        {"a frame delay of 0", [&] { form.bsSkinSpinEdit1y->SetValue(0); },
-         [&] { form.bsSkinSpinEdit1y->SetValue(100); }},
+        {"a frame delay of 0", [&] { form.swfToAvi.delay->SetValue(0); },
+         [&] { form.swfToAvi.delay->SetValue(100); }},
         {"a folder that does not exist", [] {}, [] {}},
     };
     for (const Case& c : cases) {
@@ -218,7 +215,7 @@ TEST_F(AviCommandsTest, AFailedSaveKeepsTheRecordingForTheNextTry) {
         EXPECT_EQ(dialogs->messages[0].kind, MessageKind::Error)
             << dialogs->messages[0].text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_EQ(form.AviWriter1.Bitmaps().size(), static_cast<size_t>(ticks))
+        EXPECT_EQ(form.AviWriter1.FrameCount(), static_cast<size_t>(ticks))
             << "the recording stays";
 
         c.mend();
@@ -241,11 +238,11 @@ TEST_F(AviCommandsTest, GrayOnAGifPageDoesNotReachTheRecordedVideo) {
 
     // The SWF-to-GIF page works on the same frames: its gray preview and save replace the frames'
     // bitmaps with gray ones while the video still refers to the recorded ones.
-    form.bsSkinComboBox1x->setCurrentIndex(3);  // "GrayScale"
+    form.swfToGif.depth->setCurrentIndex(3);  // "GrayScale"
     form.ShowPreview = [](const QString&, bool, const TGIFImage&) {};
-    form.bsSkinButton11->click();
+    form.swfToGif.preview->click();
     dialogs->fileAnswers.push_back(dir.filePath("gray.gif"));
-    form.bsSkinButton4x->click();
+    form.swfToGif.save->click();
     const GifFileInfo gif = ReadBackGif(dir.filePath("gray.gif"));
     ASSERT_TRUE(gif.ok) << gif.error.toStdString();
     ASSERT_EQ(static_cast<int>(gif.frames.size()), ticks);
@@ -274,7 +271,7 @@ TEST_F(AviCommandsTest, PreviewPlaysTheRecordedFramesOnceWithoutLooping) {
     dialogs->messages.clear();
     int previews = 0;
     form.ShowPreview = [&](const QString&, bool, const TGIFImage&) { ++previews; };
-    form.bsSkinButton22->click();
+    form.swfToAvi.preview->click();
     EXPECT_EQ(previews, 0);
     EXPECT_TRUE(dialogs->messages.empty());
     while (!page.stopRecording->isHidden()) {
@@ -303,7 +300,7 @@ TEST_F(AviCommandsTest, PreviewPlaysTheRecordedFramesOnceWithoutLooping) {
         stoppedAtTheEnd = !form2.GIFAnimator1->Animate() && form2.GIFAnimator1->FrameIndex() == 0;
         form2.bsSkinButton5y->click();
     });
-    form.bsSkinButton22->click();
+    form.swfToAvi.preview->click();
 
     EXPECT_EQ(title, "Preview Video (AVI)");
     EXPECT_FALSE(loop);
