@@ -6,7 +6,7 @@
 FROM debian:12 AS build
 RUN apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
       --no-install-recommends build-essential cmake ninja-build pkg-config \
-      qt6-base-dev qt6-multimedia-dev libgl-dev \
+      qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools libgl-dev \
       libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
       zlib1g-dev liblzma-dev libjpeg62-turbo-dev libgif-dev \
     && rm -rf /var/lib/apt/lists/*
@@ -23,7 +23,7 @@ FROM debian:12-slim
 # The libraries the converter links (Qt's offscreen platform comes with libqt6gui6) and the
 # encoders MP4 and WebM use.
 RUN apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-      --no-install-recommends libqt6widgets6 libqt6gui6 libqt6multimedia6 libqt6network6 \
+      --no-install-recommends libqt6gui6 libqt6multimedia6 libqt6network6 \
       libavformat59 libavcodec59 libavutil57 libswscale6 libswresample4 \
       libgif7 libjpeg62-turbo zlib1g liblzma5 libx264-164 libvpx7 libopus0 fonts-dejavu-core \
     && rm -rf /var/lib/apt/lists/*

@@ -1,4 +1,7 @@
-// Any byte string: readMovie either throws SwfError or returns a movie that plays.
+// Any byte string: ReadMovie either throws SwfError or returns a movie that plays, scripts and
+// all: the player runs the movie's actions (frame actions, init actions, clip events) with the
+// ActionScript machine for a bounded number of ticks, so that the corpus's scripted movies take
+// the machine through whole movies as avm1_actions does through single action blocks.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,12 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fw::swf::Player player(movie);
+    player.SetRandomSeed(1);  // the same input takes the same path
     volatile std::size_t seen = Walk(player.GetDisplayList());
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         player.Tick();
-        seen = seen + Walk(player.GetDisplayList());
+        seen = seen + Walk(player.GetDisplayList()) + player.TakeTrace().size();
     }
     player.GotoFrame(0);
-    seen = seen + Walk(player.GetDisplayList());
+    seen = seen + Walk(player.GetDisplayList()) + player.TakeTrace().size();
     return 0;
 }

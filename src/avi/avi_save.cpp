@@ -162,8 +162,13 @@ std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms) {
 void SaveAviFile(const std::string& fileName, const VideoStreamData& video,
                  const AudioStreamData* audio, std::uint64_t riffSizeLimit) {
     AtomicOutputFile file(fileName);
-    WriteStreams(file.Fd(), video, audio, riffSizeLimit);
+    SaveAviFile(file, video, audio, riffSizeLimit);
     file.Commit();
+}
+
+void SaveAviFile(AtomicOutputFile& file, const VideoStreamData& video, const AudioStreamData* audio,
+                 std::uint64_t riffSizeLimit) {
+    WriteStreams(file.Fd(), video, audio, riffSizeLimit);
 }
 
 }  // namespace fw

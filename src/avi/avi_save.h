@@ -17,6 +17,8 @@
 
 namespace fw {
 
+class AtomicOutputFile;
+
 // The recorded frames as uncompressed DIB samples of FrameBytes each, made on demand: ReadFrame(k,
 // out) fills `out` with frame k (it may throw; the save then fails and leaves no file).
 struct VideoStreamData {
@@ -52,5 +54,8 @@ std::uint64_t AudioBlocksBefore(const WavInfo& info, std::uint64_t ms);
 // ReadFrame throws.
 void SaveAviFile(const std::string& fileName, const VideoStreamData& video,
                  const AudioStreamData* audio, std::uint64_t riffSizeLimit = DefaultRiffSizeLimit);
+// The same into an output its caller commits (the converter's, made before it records).
+void SaveAviFile(AtomicOutputFile& file, const VideoStreamData& video, const AudioStreamData* audio,
+                 std::uint64_t riffSizeLimit = DefaultRiffSizeLimit);
 
 }  // namespace fw

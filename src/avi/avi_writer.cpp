@@ -13,6 +13,7 @@
 #include "avi/avi_file_errors.h"
 #include "avi/byte_source.h"
 #include "avi/dib.h"
+#include "platform/atomic_output_file.h"
 #include "platform/canvas.h"
 
 namespace fw {
@@ -65,6 +66,14 @@ void TAviWriter::SetPcmSoundtrack(std::vector<std::int16_t> samples, std::uint16
 }
 
 void TAviWriter::WriteAvi() {
+    WriteAviTo(nullptr);
+}
+
+void TAviWriter::WriteAvi(AtomicOutputFile& out) {
+    WriteAviTo(&out);
+}
+
+void TAviWriter::WriteAviTo(AtomicOutputFile* out) {
     videoStream_.reset();
     audioStream_.reset();
     if (bitmaps_.empty() && packed_.empty()) throw EAviError("No bitmaps on the Bitmaps list");
@@ -94,17 +103,21 @@ void TAviWriter::WriteAvi() {
         };
         progress(ProgressStage::Starting, 0, std::string());
     }
+    const std::string shownName = out ? out->Target().string() : FileName;
     try {
-        SaveAviFile(FileName, *videoStream_, audioStream_ ? &*audioStream_ : nullptr,
-                    RiffSizeLimit);
+        const AudioStreamData* audio = audioStream_ ? &*audioStream_ : nullptr;
+        if (out)
+            SaveAviFile(*out, *videoStream_, audio, RiffSizeLimit);
+        else
+            SaveAviFile(FileName, *videoStream_, audio, RiffSizeLimit);
     } catch (const EAviError& e) {
         // A failed read of the soundtrack says which in its code; a frame's own error goes on.
         if (e.Code() == 0) throw;
         throw EAviError(AudioOpenErrorMessage(e.Code()));
     } catch (const std::system_error& e) {
-        throw EAviError("Failed to save AVI file \"" + FileName + "\": " + e.code().message());
+        throw EAviError("Failed to save AVI file \"" + shownName + "\": " + e.code().message());
     } catch (const std::length_error& e) {
-        throw EAviError("Failed to save AVI file \"" + FileName + "\": " + e.what());
+        throw EAviError("Failed to save AVI file \"" + shownName + "\": " + e.what());
     }
     if (progress) progress(ProgressStage::Ending, 100, std::string());
 }

@@ -70,8 +70,11 @@ public:
                           std::uint32_t samplesPerSec);
 
     void WriteAvi();
+    // The same into `out`, which the caller commits; FileName is not used.
+    void WriteAvi(AtomicOutputFile& out);
 
 private:
+    void WriteAviTo(AtomicOutputFile* out);
     void BuildVideoStream();
     // Draws `source` (Bitmaps[i]) onto `scratch` as the file's frame and extracts its 8-bit DIB.
     void DrawFrame(const TBitmap& source, std::size_t i, TBitmap& scratch,

@@ -1,5 +1,6 @@
 #include "cli/avi_sink.h"
 
+#include "avi/avi_errors.h"
 #include "avi/avi_file_errors.h"
 #include "avi/byte_source.h"
 #include "avi/file_handle.h"
@@ -61,14 +62,16 @@ void AviSink::SetSoundtrack(std::vector<std::int16_t> samples) {
 }
 
 std::uintmax_t AviSink::Commit() {
-    // From here a signal removes the temporaries itself (ours and the one the writer makes beside
-    // it): the writer has no loop to stop.
-    const SavingGuard guard(file_.WorkPath());
+    // From here a signal removes the temporary itself: the writer has no loop to stop.
+    const SavingGuard guard;
     try {
-        // The writer puts its result over our temporary, which is renamed over the target last.
-        recording_.FinishAvi(file_.WorkPath().string());
-    } catch (const std::exception& e) {
-        throw std::runtime_error("cannot write \"" + file_.Target().string() + "\": " + e.what());
+        recording_.FinishAvi(file_);
+    } catch (const EAviError& e) {
+        // The writer's failures to write name the file; its others (a frame, the soundtrack)
+        // are told which output they stopped.
+        const std::string target = "\"" + file_.Target().string() + "\"";
+        if (std::string(e.what()).find(target) != std::string::npos) throw;
+        throw std::runtime_error("cannot write " + target + ": " + e.what());
     }
     return file_.Commit();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "avi/avi_writer.h"
 #include "cli/frame_sink.h"
-#include "cli/output_file.h"
+#include "platform/atomic_output_file.h"
 #include "recording/recording.h"
 
 namespace fw::cli {
@@ -18,7 +18,7 @@ public:
     std::uintmax_t Commit() override;
 
 private:
-    OutputFile file_;
+    AtomicOutputFile file_;
     TAviWriter writer_;
     Recording recording_{writer_, AviDepthItems()};
 };

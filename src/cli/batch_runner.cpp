@@ -6,7 +6,7 @@
 #include "cli/interruption.h"
 #include "cli/job_channel.h"
 #include "cli/memory_budget.h"
-#include "cli/work_files.h"
+#include "platform/atomic_output_file.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -320,7 +320,7 @@ private:
         // A process that died left its temporaries; nothing of a failed input stays.
         std::filesystem::path target(job.item->output);
         if (!target.has_filename()) target = target.parent_path();
-        RemoveStaleWork(target);
+        RemoveStaleTemporaries(target);
         Finish(job, outcome, reason);
     }
 

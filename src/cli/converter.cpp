@@ -6,8 +6,8 @@
 #include "cli/interruption.h"
 #include "cli/memory_budget.h"
 #include "cli/output_size.h"
-#include "cli/work_files.h"
 #include "gif/message_texts.h"
+#include "platform/atomic_output_file.h"
 #include "platform/exceptions.h"
 
 #include <algorithm>
@@ -44,9 +44,9 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
     CheckOutputPlace(options);
     // What a killed run left for this target goes before ours is made.
     for (const auto& stale :
-         RemoveStaleWork(std::filesystem::path(options.output).has_filename()
-                             ? std::filesystem::path(options.output)
-                             : std::filesystem::path(options.output).parent_path()))
+         RemoveStaleTemporaries(std::filesystem::path(options.output).has_filename()
+                                    ? std::filesystem::path(options.output)
+                                    : std::filesystem::path(options.output).parent_path()))
         if (warn) warn("removed \"" + stale.string() + "\", left by a run that did not finish");
     // The sink first: it refuses what it cannot use (a soundtrack) before any playing.
     auto sink = MakeSink(options);

@@ -155,8 +155,8 @@ void GifSink::Drain(size_t pending) {
 
 std::uintmax_t GifSink::Commit() {
     // From here a signal removes the temporary itself: encoding has no loop to stop.
-    const SavingGuard guard(file_.WorkPath());
-    // Encoded in memory and written by us, so a failed write says why.
+    const SavingGuard guard;
+    // Encoded in memory and written in one piece.
     TMemoryStream encoded;
     if (options_.palette == PaletteKind::Popularity && !options_.optimize) {
         recording_.FinishGif({.loop = loop_, .grayscale = grayscale_}, encoded);
@@ -173,7 +173,8 @@ std::uintmax_t GifSink::Commit() {
         }
         WriteIndexedGif(indexed_, {.optimize = options_.optimize, .loop = loop_}, encoded);
     }
-    file_.Write(encoded.Bytes());
+    const auto& bytes = encoded.Bytes();
+    file_.Stream().WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     return file_.Commit();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include "cli/frame_sink.h"
-#include "cli/output_file.h"
 #include "gif/gif_image.h"
 #include "gif/indexed_frame.h"
 #include "gif/packed_frames.h"
+#include "platform/atomic_output_file.h"
 #include "recording/recording.h"
 
 #include <condition_variable>
@@ -39,7 +39,7 @@ private:
     void Settle();
 
     std::uint64_t held_ = 0;
-    OutputFile file_;
+    AtomicOutputFile file_;
     bool loop_;
     bool grayscale_;
     ConvertOptions options_;

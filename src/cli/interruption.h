@@ -1,10 +1,9 @@
 #pragma once
 // SIGINT and SIGTERM end a conversion cleanly. While frames are recorded the signal is only noted
 // and the recording loop stops at the next frame, so every temporary is removed on the way out;
-// while a file is being written (no loop to stop) the handler removes the work files itself and
+// while a file is being written (no loop to stop) the handler removes the temporaries itself and
 // the signal then ends the process as it would have.
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace fw::cli {
@@ -28,12 +27,11 @@ void ThrowIfInterrupted();
 // Ends the process by the signal with its default action (after the cleanup).
 [[noreturn]] void EndBySignal(int signal);
 
-// While one lives, a signal removes the work file `work` and every file in its folder whose name
-// starts with "." + its name + "." (the temporaries a writer makes beside it), then ends the
-// process. One at a time.
+// While one lives, a signal removes every temporary of the process not yet in its target's place
+// (RemoveOpenTemporaries), then ends the process. One at a time.
 class SavingGuard {
 public:
-    explicit SavingGuard(const std::filesystem::path& work);
+    SavingGuard();
     ~SavingGuard();
     SavingGuard(const SavingGuard&) = delete;
     SavingGuard& operator=(const SavingGuard&) = delete;

@@ -2,49 +2,22 @@
 
 #include "app/bridge/bitmap_image.h"
 #include "cli/frame_sink.h"
-#include "cli/output_file.h"
-#include "cli/work_files.h"
 
 #include <QBuffer>
 #include <QImage>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
-#include <system_error>
 
 namespace fw::cli {
-
-namespace fs = std::filesystem;
 
 namespace {
 // 96 dots per inch.
 constexpr int kDotsPerMeter = 3780;
-
-fs::path TargetFolder(const std::string& output) {
-    fs::path path(output);
-    if (!path.has_filename()) path = path.parent_path();
-    return path;
-}
 }  // namespace
 
 PngFolderSink::PngFolderSink(const ConvertOptions& options)
-    : target_(TargetFolder(options.output)) {
-    std::string pattern = WorkPattern(target_);
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot write beside \"" + target_.string() +
-                                 "\": " + std::strerror(errno));
-    work_ = pattern;
-}
-
-PngFolderSink::~PngFolderSink() {
-    if (!work_.empty()) {
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
-    }
-}
+    : folder_(options.output, OutputShape::Folder) {}
 
 void PngFolderSink::Append(const TBitmap& captured, const FrameSettings& settings) {
     TBitmap frame;
@@ -66,22 +39,12 @@ void PngFolderSink::Append(const TBitmap& captured, const FrameSettings& setting
     buffer.open(QIODevice::WriteOnly);
     if (!picture.save(&buffer, "PNG"))
         throw std::runtime_error("cannot encode frame " + std::to_string(count_ - 1) + " of \"" +
-                                 target_.string() + "\"");
-    WriteWholeFile(work_ / name, reinterpret_cast<const std::uint8_t*>(png.constData()),
-                   static_cast<std::size_t>(png.size()), target_ / name);
+                                 folder_.Target().string() + "\"");
+    folder_.WriteMember(name, png.constData(), static_cast<std::size_t>(png.size()));
 }
 
 std::uintmax_t PngFolderSink::Commit() {
-    std::uintmax_t bytes = 0;
-    for (const auto& entry : fs::directory_iterator(work_)) bytes += entry.file_size();
-    fs::permissions(work_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-    // Replaces an empty folder of that name.
-    if (::rename(work_.c_str(), target_.c_str()) != 0)
-        throw std::runtime_error("cannot put in place \"" + target_.string() +
-                                 "\": " + std::strerror(errno));
-    work_.clear();
-    return bytes;
+    return folder_.Commit();
 }
 
 }  // namespace fw::cli

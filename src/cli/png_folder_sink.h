@@ -1,19 +1,19 @@
 #pragma once
 #include "cli/frame_sink.h"
+#include "platform/atomic_output_file.h"
 
 namespace fw::cli {
 
-// Frames as frame00000.png, frame00001.png, ... in a new folder, at the depth of the GIF pages' list.
+// Frames as frame00000.png, frame00001.png, ... in a new folder, at the depth of the GIF pages'
+// list. The folder is made beside its place and put there whole when the conversion succeeded.
 class PngFolderSink final : public FrameSink {
 public:
     explicit PngFolderSink(const ConvertOptions& options);
-    ~PngFolderSink() override;
     void Append(const TBitmap& captured, const FrameSettings& settings) override;
     std::uintmax_t Commit() override;
 
 private:
-    std::filesystem::path target_;
-    std::filesystem::path work_;
+    AtomicOutputFile folder_;
     int count_ = 0;
 };
 

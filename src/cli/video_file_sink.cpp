@@ -17,13 +17,9 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <numeric>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fw::cli {
 
@@ -345,8 +341,9 @@ std::uintmax_t VideoFileSink::Commit() {
     CodecContextPtr audio;
     if (!s.sound.samples.empty()) audio = s.EncodeSound(audioPackets);
 
-    const SavingGuard guard(file_.WorkPath());
-    const std::string work = file_.WorkPath().string();
+    const SavingGuard guard;
+    // FFmpeg opens the temporary by its name; the commit flushes it to the disk.
+    const std::string work = file_.TemporaryPath().string();
     const auto fail = [&](const std::string& step, int code) {
         throw std::runtime_error("cannot write \"" + s.target + "\" (" + step +
                                  "): " + AvError(code));
@@ -395,14 +392,6 @@ std::uintmax_t VideoFileSink::Commit() {
     }
     if (const int e = av_write_trailer(output.get()); e < 0) fail("trailer", e);
     if (const int e = avio_closep(&output->pb); e < 0) fail("close", e);
-    // On the disk before it takes the older file's name, so that a crash of the machine leaves
-    // the one or the other whole.
-    if (const int fd = ::open(work.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        const bool synced = ::fsync(fd) == 0;
-        const int reason = errno;
-        ::close(fd);
-        if (!synced) fail("sync", AVERROR(reason));
-    }
     return file_.Commit();
 }
 

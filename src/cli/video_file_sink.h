@@ -4,7 +4,7 @@
 // interleaved with the pictures, into a temporary renamed over the target.
 
 #include "cli/frame_sink.h"
-#include "cli/output_file.h"
+#include "platform/atomic_output_file.h"
 
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
-    OutputFile file_;
+    AtomicOutputFile file_;
 };
 
 // The video encoder this FFmpeg has for `kind` (the first of the usual ones), or `asked` when

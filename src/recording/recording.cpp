@@ -73,4 +73,9 @@ void Recording::FinishAvi(const std::string& path) {
     video_->WriteAvi();
 }
 
+void Recording::FinishAvi(AtomicOutputFile& out) {
+    if (!video_) throw std::logic_error("a recording without a video finished as AVI");
+    video_->WriteAvi(out);
+}
+
 }  // namespace fw

@@ -12,6 +12,7 @@
 
 namespace fw {
 
+class AtomicOutputFile;
 class TAviWriter;
 class TBitmap;
 class TGIFImage;
@@ -65,6 +66,8 @@ public:
     // Writes the video (the writer's frame time, size and soundtrack as set) to `path`, through a
     // temporary beside it.
     void FinishAvi(const std::string& path);
+    // The same into an output the caller commits.
+    void FinishAvi(AtomicOutputFile& out);
 
 private:
     TGIFImage* frames_;  // none for a video alone

@@ -47,13 +47,13 @@ protected:
     // Answers the save dialog with `path` and clicks "Save AVI to File...".
     void Save(const QString& path) {
         dialogs->fileAnswers.push_back(path);
-        form.bsSkinButton4y->click();
+        form.swfToAvi.save->click();
     }
 
     // Chooses `path` with the soundtrack field's browse button.
     void ChooseWav(const QString& path) {
         dialogs->fileAnswers.push_back(path);
-        form.bsSkinFileEdit1->Browse();
+        form.swfToAvi.soundtrack->Browse();
     }
 
     QString MakeTone() {
@@ -75,7 +75,7 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
     form.Timer1yTimer();
     // Resizing during the recording changes the control at once, not the video's frame size.
     page.width->SetValue(100);
-    EXPECT_EQ(form.Panel1y->width(), 100);
+    EXPECT_EQ(form.swfToAvi.flash->width(), 100);
     for (int tick = 1; !page.stopRecording->isHidden() && tick < 100; ++tick) {
         form.Timer2yTimer();
         if (page.stopRecording->isHidden()) break;
@@ -119,8 +119,8 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
     const size_t requests = dialogs->fileRequests.size();
     int previews = 0;
     form.ShowPreview = [&](const QString&, bool, const TGIFImage&) { ++previews; };
-    form.bsSkinButton4y->click();
-    form.bsSkinButton22->click();
+    form.swfToAvi.save->click();
+    form.swfToAvi.preview->click();
     EXPECT_EQ(Warnings(), (QStringList{kEmptyAvi, "Cannot preview: there is no AVI recorded"}));
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(dialogs->fileRequests.size(), requests) << "no save dialog for an empty video";
@@ -202,8 +202,8 @@ TEST_F(AviCommandsTest, AFailedSaveKeepsTheRecordingForTheNextTry) {
     const Case cases[] = {
         {"a soundtrack that is not a WAV file", [&] { ChooseWav(notWav); },
          [&] { ChooseWav(MakeTone()); }},
-        {"a frame delay of 0", [&] { form.bsSkinSpinEdit1y->SetValue(0); },
-         [&] { form.bsSkinSpinEdit1y->SetValue(100); }},
+        {"a frame delay of 0", [&] { form.swfToAvi.delay->SetValue(0); },
+         [&] { form.swfToAvi.delay->SetValue(100); }},
         {"a folder that does not exist", [] {}, [] {}},
     };
     for (const Case& c : cases) {
@@ -241,11 +241,11 @@ TEST_F(AviCommandsTest, GrayOnAGifPageDoesNotReachTheRecordedVideo) {
 
     // The SWF-to-GIF page works on the same frames: its gray preview and save replace the frames'
     // bitmaps with gray ones while the video still refers to the recorded ones.
-    form.bsSkinComboBox1x->setCurrentIndex(3);  // "GrayScale"
+    form.swfToGif.depth->setCurrentIndex(3);  // "GrayScale"
     form.ShowPreview = [](const QString&, bool, const TGIFImage&) {};
-    form.bsSkinButton11->click();
+    form.swfToGif.preview->click();
     dialogs->fileAnswers.push_back(dir.filePath("gray.gif"));
-    form.bsSkinButton4x->click();
+    form.swfToGif.save->click();
     const GifFileInfo gif = ReadBackGif(dir.filePath("gray.gif"));
     ASSERT_TRUE(gif.ok) << gif.error.toStdString();
     ASSERT_EQ(static_cast<int>(gif.frames.size()), ticks);
@@ -274,7 +274,7 @@ TEST_F(AviCommandsTest, PreviewPlaysTheRecordedFramesOnceWithoutLooping) {
     dialogs->messages.clear();
     int previews = 0;
     form.ShowPreview = [&](const QString&, bool, const TGIFImage&) { ++previews; };
-    form.bsSkinButton22->click();
+    form.swfToAvi.preview->click();
     EXPECT_EQ(previews, 0);
     EXPECT_TRUE(dialogs->messages.empty());
     while (!page.stopRecording->isHidden()) {
@@ -303,7 +303,7 @@ TEST_F(AviCommandsTest, PreviewPlaysTheRecordedFramesOnceWithoutLooping) {
         stoppedAtTheEnd = !form2.GIFAnimator1->Animate() && form2.GIFAnimator1->FrameIndex() == 0;
         form2.bsSkinButton5y->click();
     });
-    form.bsSkinButton22->click();
+    form.swfToAvi.preview->click();
 
     EXPECT_EQ(title, "Preview Video (AVI)");
     EXPECT_FALSE(loop);

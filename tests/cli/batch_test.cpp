@@ -3,10 +3,9 @@
 // back as JSON, a wrong command line refused before anything is written, and a signal stopping the
 // whole batch without leaving temporaries.
 #include "tests/cli/cli_runner.h"
-#include "tests/flash/support/swf_writer.h"
+#include "tests/cli/support/long_movie.h"
 #include "tests/media/video_fixtures.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,24 +57,7 @@ protected:
         return path;
     }
     QString Out() const { return dir_.filePath("out"); }
-    // A movie that takes long to record: a large stage and 3000 frames.
-    QString LongMovie(const QString& name) {
-        swftest::SwfWriter writer(10, {0, 40000, 0, 40000}, 10.0);
-        writer.DefineShape(
-            swftest::RectangleShape(1, {0, 4000, 0, 4000}, swftest::SolidFill({200, 0, 0, 255})));
-        for (int f = 0; f < 3000; ++f) {
-            if (f == 0)
-                writer.PlaceNew(1, 1);
-            else
-                writer.Move(1, swftest::Translation(10.0 * (f % 360), 0));
-            writer.ShowFrame();
-        }
-        const auto bytes = writer.FileBytes();
-        const QString path = dir_.filePath(name);
-        WriteFile(path,
-                  QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-        return path;
-    }
+    QString LongMovie(const QString& name) { return WriteLongMovie(dir_.filePath(name)); }
 
     QTemporaryDir dir_;
     QString clip_;
@@ -226,12 +208,8 @@ TEST_F(Batch, ASignalStopsTheBatchAndLeavesNoTemporaries) {
     for (int i = 0; i < 4; ++i) inputs << LongMovie(QString("long%1.swf").arg(i));
     QProcess process;
     StartConvert(process, inputs + QStringList{"-o", Out(), "-j", "2"});
-    QElapsedTimer clock;
-    clock.start();
-    while (FolderEntries(Out()).filter(".part-").size() < 2 && clock.elapsed() < 60000)
-        QThread::msleep(50);
-    ASSERT_EQ(FolderEntries(Out()).filter(".part-").size(), 2)
-        << FolderEntries(Out()).join(' ').toStdString();
+    WaitForTemporaries(Out(), 2);
+    ASSERT_EQ(Temporaries(Out()).size(), 2) << FolderEntries(Out()).join(' ').toStdString();
     QThread::msleep(500);
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(60000));
@@ -247,14 +225,11 @@ TEST_F(Batch, AJobThatDiesFailsAloneAndLeavesNothing) {
     const QString clip = Copy("clip2.avi");
     QProcess process;
     StartConvert(process, {doomed, clip, "-o", Out(), "-j", "2", "--json"});
-    QElapsedTimer clock;
-    clock.start();
-    while (FolderEntries(Out()).filter(".doomed.gif.part-").isEmpty() && clock.elapsed() < 60000)
-        QThread::msleep(50);
-    const QStringList work = FolderEntries(Out()).filter(".doomed.gif.part-");
+    WaitForTemporaries(Out(), 1, "doomed.gif");
+    const QStringList work = Temporaries(Out(), "doomed.gif");
     ASSERT_EQ(work.size(), 1);
     // The job's process is named in its temporary; killed as a crash would end it.
-    const pid_t job = work[0].section("part-", 1).section('-', 0, 0).toInt();
+    const auto job = static_cast<pid_t>(TemporaryMaker(work[0]));
     ASSERT_GT(job, 0);
     QThread::msleep(300);
     ASSERT_EQ(::kill(job, SIGKILL), 0);

@@ -2,10 +2,9 @@
 // like a file, says why a place cannot be written before it records, and a signal (or a kill)
 // leaves nothing behind that the next run does not clear.
 #include "tests/cli/cli_runner.h"
-#include "tests/flash/support/swf_writer.h"
+#include "tests/cli/support/long_movie.h"
 #include "tests/media/video_fixtures.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,36 +17,11 @@
 namespace fw::test {
 namespace {
 
-// A movie that takes minutes to record at a large size: a square moving over 3000 frames.
-QString LongMovie(const QTemporaryDir& dir) {
-    swftest::SwfWriter writer(10, {0, 4000, 0, 4000}, 10.0);
-    writer.DefineShape(
-        swftest::RectangleShape(1, {0, 400, 0, 400}, swftest::SolidFill({200, 0, 0, 255})));
-    for (int f = 0; f < 3000; ++f) {
-        if (f == 0)
-            writer.PlaceNew(1, 1);
-        else
-            writer.Move(1, swftest::Translation(10.0 * (f % 360), 0));
-        writer.ShowFrame();
-    }
-    const auto bytes = writer.FileBytes();
-    WriteFile(dir.filePath("long.swf"),
-              QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-    return dir.filePath("long.swf");
-}
-
 // Waits until a temporary of the run shows in the folder and the recording has begun.
 bool WaitForTemporary(const QString& folder) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000) {
-        if (!FolderEntries(folder).filter(".part-").isEmpty()) {
-            QThread::msleep(1500);
-            return true;
-        }
-        QThread::msleep(50);
-    }
-    return false;
+    if (!WaitForTemporaries(folder)) return false;
+    QThread::msleep(1500);
+    return true;
 }
 
 TEST(Safety, TheInputIsNeverTheOutput) {
@@ -96,8 +70,9 @@ TEST(Safety, WhatCannotBeWrittenOrReadIsSaidBeforeRecording) {
     };
     // sysfs refuses new files to everyone, root included.
     const Case cases[] = {
-        {{clip, "/sys/out.gif"}, "cannot write beside \"/sys/out.gif\": Permission denied"},
-        {{clip, "/sys/out.avi"}, "cannot write beside \"/sys/out.avi\": Permission denied"},
+        {{clip, "/sys/out.gif"}, "Cannot write \"/sys/out.gif\": Permission denied"},
+        {{clip, "/sys/out.avi"}, "Cannot write \"/sys/out.avi\": Permission denied"},
+        {{clip, "/sys/frames"}, "Cannot write \"/sys/frames\": Operation not permitted"},
         {{clip, dir.filePath("out.avi"), "--wav", dir.filePath("missing.wav")},
          "soundtrack \"" + dir.filePath("missing.wav") + "\": No such file or directory"},
         {{clip, dir.filePath("out.avi"), "--wav", dir.filePath("noise.wav")},
@@ -117,7 +92,7 @@ TEST(Safety, WhatCannotBeWrittenOrReadIsSaidBeforeRecording) {
 TEST(Safety, ASignalEndsAConversionAndRemovesItsTemporaries) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString movie = LongMovie(dir);
+    const QString movie = WriteLongMovie(dir.filePath("long.swf"));
     const QStringList before = FolderEntries(dir.path());
     struct Case {
         QString output;
@@ -142,19 +117,19 @@ TEST(Safety, ASignalEndsAConversionAndRemovesItsTemporaries) {
 TEST(Safety, AKilledRunsTemporaryIsClearedByTheNextRunToItsTarget) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString movie = LongMovie(dir);
+    const QString movie = WriteLongMovie(dir.filePath("long.swf"));
     QProcess process;
     StartConvert(process, {movie, dir.filePath("out.gif"), "--width", "1200", "--memory", "1024"});
     ASSERT_TRUE(WaitForTemporary(dir.path()));
     process.kill();
     ASSERT_TRUE(process.waitForFinished(60000));
-    const QStringList left = FolderEntries(dir.path()).filter(".out.gif.part-");
+    const QStringList left = Temporaries(dir.path(), "out.gif");
     ASSERT_EQ(left.size(), 1);
 
     // Another target leaves it alone; the same target clears it.
     const CliResult other = RunConvert({movie, dir.filePath("other.gif"), "--end", "1f"});
     ASSERT_EQ(other.exitCode, 0) << other.err.toStdString();
-    EXPECT_EQ(FolderEntries(dir.path()).filter(".part-"), left);
+    EXPECT_EQ(Temporaries(dir.path()), left);
     const CliResult same = RunConvert({movie, dir.filePath("out.gif"), "--end", "1f"});
     ASSERT_EQ(same.exitCode, 0) << same.err.toStdString();
     EXPECT_TRUE(same.err.contains(left[0] + "\", left by a run that did not finish"))

@@ -2,6 +2,7 @@
 // size, colours and soundtrack; the movie's own sound stays in step with the pictures; a failed
 // conversion leaves an older file of that name as it was.
 #include "tests/cli/cli_runner.h"
+#include "tests/cli/support/long_movie.h"
 #include "tests/flash/support/swf_writer.h"
 #include "tests/media/video_fixtures.h"
 
@@ -133,7 +134,7 @@ TEST(VideoOutput, FramesRateSizeColoursAndSoundtrack) {
             EXPECT_LT(MeanDifference(frames[0], source[0]), 6.0);
             EXPECT_LT(MeanDifference(frames.back(), source.back()), 6.0);
         }
-        EXPECT_TRUE(FolderEntries(dir.path()).filter(".part-").isEmpty());
+        EXPECT_TRUE(Temporaries(dir.path()).isEmpty());
     }
 }
 

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -217,18 +219,111 @@ TEST(AtomicOutputFile, StaleTemporariesOfDeadRunsAreRemoved) {
     ::waitpid(child, nullptr, 0);
     const std::string dead = ".clip.avi." + std::to_string(child) + "-0123abcd.part";
     const std::string alive = ".clip.avi." + std::to_string(::getppid()) + "-0123abcd.part";
+    // A folder of frames a killed run was filling goes with everything in it.
+    const std::string deadFolder = ".clip.avi." + std::to_string(child) + "-4567cdef.part";
     const std::string unrelated[] = {".clip.avi.0123abcd.part",
                                      ".other.avi." + std::to_string(child) + "-0123abcd.part",
                                      "clip.avi"};
     WriteText(folder.File(dead), "left by a killed run");
     WriteText(folder.File(alive), "being written");
+    fs::create_directory(folder.File(deadFolder));
+    WriteText(folder.File(deadFolder) / "frame00000.png", "x");
     for (const std::string& name : unrelated) WriteText(folder.File(name), "x");
 
-    EXPECT_EQ(RemoveStaleTemporaries(target), 1);
+    const std::vector<fs::path> removed = RemoveStaleTemporaries(target);
 
+    EXPECT_EQ(std::set<fs::path>(removed.begin(), removed.end()),
+              (std::set<fs::path>{folder.File(dead), folder.File(deadFolder)}));
     std::set<std::string> expected(std::begin(unrelated), std::end(unrelated));
     expected.insert(alive);
     EXPECT_EQ(folder.Names(), expected);
+}
+
+TEST(AtomicOutputFile, AFolderTargetIsPutInPlaceWhole) {
+    Folder folder;
+    const fs::path target = folder.File("frames");
+    const mode_t mask = ::umask(022);
+    {
+        AtomicOutputFile out(target / "", OutputShape::Folder);
+        EXPECT_EQ(out.Target(), target);
+        struct stat st {};
+        ASSERT_EQ(::lstat(out.TemporaryPath().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        out.WriteMember("frame00000.png", "abc", 3);
+        out.WriteMember("frame00001.png", "defg", 4);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(out.Commit(), 7u);
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u);
+        ASSERT_EQ(::stat((target / "frame00001.png").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+    }
+    ::umask(mask);
+    EXPECT_EQ(ReadText(target / "frame00001.png"), "defg");
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"frames"});
+}
+
+// A folder replaces only an empty folder; a file or a folder with files in it stays as it was.
+TEST(AtomicOutputFile, AFolderTargetReplacesOnlyAnEmptyFolder) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool written;
+    };
+    const Case cases[] = {
+        {"empty folder", [](const fs::path& t) { fs::create_directory(t); }, true},
+        {"folder with a file",
+         [](const fs::path& t) {
+             fs::create_directory(t);
+             WriteText(t / "mine.txt", "older");
+         },
+         false},
+        {"file", [](const fs::path& t) { WriteText(t, "older"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        const fs::path target = folder.File("frames");
+        c.make(target);
+        try {
+            AtomicOutputFile out(target, OutputShape::Folder);
+            out.WriteMember("frame00000.png", "new", 3);
+            out.Commit();
+            EXPECT_TRUE(c.written);
+        } catch (const std::system_error& e) {
+            EXPECT_FALSE(c.written) << e.what();
+            EXPECT_NE(std::string(e.what()).find("\"" + target.string() + "\""), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(folder.Names(), std::set<std::string>{"frames"});
+        if (c.written)
+            EXPECT_EQ(ReadText(target / "frame00000.png"), "new");
+        else if (fs::is_directory(target))
+            EXPECT_EQ(ReadText(target / "mine.txt"), "older");
+        else
+            EXPECT_EQ(ReadText(target), "older");
+    }
+}
+
+// A process ended by a signal runs no destructors: its handler removes the temporaries, files
+// and folders alike, and leaves what was committed.
+TEST(AtomicOutputFile, OpenTemporariesAreRemovedWithoutTheirOwners) {
+    Folder folder;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        WriteFileAtomically(folder.File("done.gif"), [](TStream& out) { WriteString(out, "x"); });
+        AtomicOutputFile file(folder.File("out.gif"));
+        WriteString(file.Stream(), "half");
+        AtomicOutputFile frames(folder.File("frames"), OutputShape::Folder);
+        frames.WriteMember("frame00000.png", "x", 1);
+        RemoveOpenTemporaries();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"done.gif"});
 }
 
 }  // namespace
