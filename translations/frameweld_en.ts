@@ -126,6 +126,13 @@ to create AVI.</source>
         <source>AVI was successfully saved to %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>The recording ended after %n frame(s) (%1 s of source), where the memory budget of %2 MiB was reached. The frames recorded so far can be saved.</source>
+        <translation>
+            <numerusform>The recording ended after %n frame (%1 s of source), where the memory budget of %2 MiB was reached. The frames recorded so far can be saved.</numerusform>
+            <numerusform>The recording ended after %n frames (%1 s of source), where the memory budget of %2 MiB was reached. The frames recorded so far can be saved.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Cannot preview: there is no AVI recorded</source>
         <translation type="unfinished"></translation>

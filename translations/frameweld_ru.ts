@@ -127,6 +127,14 @@ to create AVI.</source>
         <source>AVI was successfully saved to %1</source>
         <translation>AVI успешно сохранён в %1</translation>
     </message>
+    <message numerus="yes">
+        <source>The recording ended after %n frame(s) (%1 s of source), where the memory budget of %2 MiB was reached. The frames recorded so far can be saved.</source>
+        <translation>
+            <numerusform>Запись остановлена после %n кадра (%1 с источника): достигнут предел памяти в %2 МиБ. Записанные кадры можно сохранить.</numerusform>
+            <numerusform>Запись остановлена после %n кадров (%1 с источника): достигнут предел памяти в %2 МиБ. Записанные кадры можно сохранить.</numerusform>
+            <numerusform>Запись остановлена после %n кадров (%1 с источника): достигнут предел памяти в %2 МиБ. Записанные кадры можно сохранить.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Cannot preview: there is no AVI recorded</source>
         <translation>Просмотр невозможен: AVI не записан</translation>

@@ -1,9 +1,11 @@
 // Time per loop iteration of script-heavy ActionScript (arithmetic, string building, property
 // access, function calls), each next to the same work written in plain C++ in the same run. The
 // ratio is what one iteration of the script costs in iterations of the native loop; each script
-// also prints its result, which must equal the native one.
+// also prints its result, which must equal the native one. Last, the collector: frames that each
+// make thousands of throwaway objects, played with the heap collected as usual, collected at
+// every frame's end, and never collected (FRAMEWELD_AVM1_GC=off), the last being the reference.
 //
-//   bench_avm1 [--seconds S] [--only NAME]   (NAME: a loop's name, for profiling one)
+//   bench_avm1 [--seconds S] [--only NAME]   (NAME: a loop's name or "collector")
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "flash/swf/player.h"
@@ -36,6 +39,7 @@ enum : std::uint8_t {
     kGetVariable = 0x1C,
     kIf = 0x9D,
     kIncrement = 0x50,
+    kInitArray = 0x42,
     kInitObject = 0x43,
     kJump = 0x99,
     kLess2 = 0x48,
@@ -46,6 +50,7 @@ enum : std::uint8_t {
     kReturn = 0x3E,
     kSetMember = 0x4F,
     kSetVariable = 0x1D,
+    kStop = 0x07,
     kTrace = 0x26,
 };
 
@@ -89,7 +94,7 @@ public:
         const std::size_t at = BranchForward(code);
         PutOffset(at, static_cast<int>(target) - static_cast<int>(at + 2));
     }
-    // function name(params) { body }
+    // function name(params) { body }; an empty name leaves the function on the stack
     Asm& Function(const std::string& name, const std::vector<std::string>& params,
                   const Asm& body) {
         Bytes p(name.begin(), name.end());
@@ -278,6 +283,54 @@ std::vector<Workload> Workloads() {
     return w;
 }
 
+// Frames that make throwaway objects: onEnterFrame makes kGarbagePerFrame objects ({a: i, b: [i]}
+// each makes two), kGarbageFrames times; 400 000 objects in all, which fit under the machine's
+// limit even when nothing is collected.
+constexpr int kGarbagePerFrame = 4000;
+constexpr int kGarbageFrames = 100;
+
+Bytes GarbageMovie() {
+    Asm onEnterFrame;
+    onEnterFrame.Loop(kGarbagePerFrame / 2, [](Asm& b) {
+        b.Str("t").Str("a").Get("i").Str("b").Get("i").Num(1).Op(kInitArray).Num(2);
+        b.Op(kInitObject).Op(kSetVariable);
+    });
+    onEnterFrame.Str("frames").Get("frames").Op(kIncrement).Op(kSetVariable);
+    Asm a;
+    a.Str("frames").Num(0).Op(kSetVariable);
+    a.Str("onEnterFrame").Function("", {}, onEnterFrame).Op(kSetVariable).Op(kStop);
+    return Movie(a);
+}
+
+// Plays the garbage frames with the collector in `mode` (unset: as usual); returns the
+// player's script objects at the end.
+std::size_t PlayGarbage(const std::shared_ptr<const fw::swf::Movie>& movie, const char* mode) {
+    if (mode)
+        setenv("FRAMEWELD_AVM1_GC", mode, 1);
+    else
+        unsetenv("FRAMEWELD_AVM1_GC");
+    fw::swf::Player player(movie);
+    for (int i = 0; i < kGarbageFrames; ++i) player.Tick();
+    unsetenv("FRAMEWELD_AVM1_GC");
+    return player.ScriptObjects();
+}
+
+void BenchCollector(double seconds) {
+    const auto movie = std::make_shared<const fw::swf::Movie>(fw::swf::ReadMovie(GarbageMovie()));
+    const double off = SecondsPerCall(seconds, [&] { PlayGarbage(movie, "off"); });
+    std::printf("\ncollector: %d frames making %d objects each\n", kGarbageFrames,
+                kGarbagePerFrame);
+    std::printf("%-18s %14s %14s %10s\n", "mode", "ms/run", "objects left", "ratio");
+    std::printf("%-18s %14.2f %14zu %10.2f\n", "never collected", off * 1e3,
+                PlayGarbage(movie, "off"), 1.0);
+    for (const auto& [name, mode] : {std::pair<const char*, const char*>{"collected", nullptr},
+                                     {"every frame", "every-tick"}}) {
+        const double t = SecondsPerCall(seconds, [&] { PlayGarbage(movie, mode); });
+        std::printf("%-18s %14.2f %14zu %10.2f\n", name, t * 1e3, PlayGarbage(movie, mode),
+                    t / off);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,5 +367,6 @@ int main(int argc, char** argv) {
         std::printf("%-18s %14.1f %14.1f %10.1f\n", w.name, script / kIterations * 1e9,
                     native / kIterations * 1e9, script / native);
     }
+    if (only.empty() || only == "collector") BenchCollector(seconds);
     return failures ? 1 : 0;
 }

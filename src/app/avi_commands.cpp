@@ -1,5 +1,5 @@
-// The Save AVI and Preview AVI commands of the "SWF to AVI" page. The recorded video is the list of
-// bitmaps handed to AviWriter1 by the page's capture ticks; the frames themselves stay in GifImage.
+// The Save AVI and Preview AVI commands of the "SWF to AVI" page. The recorded video is the frames
+// handed to AviWriter1 by the page's capture ticks (packed); the GIF frames stay in GifImage.
 #include "app/extension_rule.h"
 #include "app/form1.h"
 #include "app/save_progress.h"
@@ -37,8 +37,8 @@ void TForm1::FollowMovieSound() {
 }
 
 void TForm1::bsSkinButton4yClick() {
-    TBitmapList& bitmaps = AviWriter1.Bitmaps();
-    if (bitmaps.empty()) {
+    const std::size_t frames = AviWriter1.FrameCount();
+    if (frames == 0) {
         bsSkinMessage1.Warning(tr(swfToAvi.parameters->emptyMessage));
         return;
     }
@@ -50,13 +50,12 @@ void TForm1::bsSkinButton4yClick() {
     // Every frame is shown for the delay in the field now. Text that is not an integer (the field
     // may be empty while the user types) gives the capture timer's period, as at the ticks.
     AviWriter1.FrameTime = TextToInt(bsSkinSpinEdit1y->Text()).value_or(Timer1y->Interval());
-    std::erase_if(bitmaps, [](const auto& bitmap) { return !bitmap; });
     // Without a WAV file, the sound the movie made while it was recorded is the soundtrack, over
     // as long as the video lasts.
     std::vector<std::int16_t> movieSound;
     if (AviWriter1.WavFileName().empty() && movieSound_)
-        movieSound = movieSound_->Render(
-            movieSound_->StartMs(), static_cast<long long>(bitmaps.size()) * AviWriter1.FrameTime);
+        movieSound = movieSound_->Render(movieSound_->StartMs(),
+                                         static_cast<long long>(frames) * AviWriter1.FrameTime);
     AviWriter1.SetPcmSoundtrack(std::move(movieSound), 2, 44100);
 
     bsSkinSaveDialog1y.FileName.clear();
@@ -72,7 +71,7 @@ void TForm1::bsSkinButton4yClick() {
                 .FinishAvi(QFile::encodeName(name).toStdString());
         }
         bsSkinMessage1.Plain(tr("AVI was successfully saved to %1").arg(name));
-        bitmaps.clear();
+        AviWriter1.ClearFrames();
     }
     Panel1y->update();
 }
@@ -80,7 +79,7 @@ void TForm1::bsSkinButton4yClick() {
 void TForm1::bsSkinButton22Click() {
     // During a recording nothing happens.
     if (!bsSkinButton9y->isHidden()) return;
-    if (AviWriter1.Bitmaps().empty()) {
+    if (AviWriter1.FrameCount() == 0) {
         bsSkinMessage1.Warning(tr("Cannot preview: there is no AVI recorded"));
         return;
     }

@@ -19,8 +19,8 @@ bool TForm1::RecordingRuns() const {
 
 bool TForm1::RecordingAtRisk() const {
     if (RecordingRuns()) return true;
-    // The AVI page's recording is the writer's list, emptied by a successful save.
-    if (CaptureSource == Panel1y) return !AviWriter1.Bitmaps().empty();
+    // The AVI page's recording is the writer's, emptied by a successful save.
+    if (CaptureSource == Panel1y) return AviWriter1.FrameCount() > 0;
     return GifImage && GifImage->FrameCount() > 0 &&
            (GifImage.get() != savedImage_ || GifImage->FrameCount() != savedFrames_);
 }

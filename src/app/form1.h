@@ -18,6 +18,7 @@
 #include "app/track_bar.h"
 #include "avi/avi_writer.h"
 #include "media/media_player.h"
+#include "recording/memory_budget.h"
 #include "sound/movie_sound_recorder.h"
 
 #include <QCoreApplication>
@@ -75,8 +76,12 @@ public:
     bool SettingsHintShown = false;
     // The recorded animation; replaced by a new empty one at every start of a recording.
     std::unique_ptr<TGIFImage> GifImage;
-    // Writes the frames recorded on the "SWF to AVI" page; its Bitmaps share the frames' bitmaps.
+    // Writes the frames recorded on the "SWF to AVI" page, each given as it is recorded and kept
+    // packed (TAviWriter::AppendFrame).
     TAviWriter AviWriter1;
+    // What a recording's frames may hold (packed, GIF frames and video together); at the budget
+    // the recording ends, and what it holds stays saveable.
+    std::uint64_t RecordingBudget = DefaultMemoryBudget();
 
     // The three conversion pages, built once; the design names below forward to them.
     ConversionPage aviToGif;
@@ -281,6 +286,8 @@ private:
     void BindCaptureCanvas(QWidget* source);
     void SizeImage1(QWidget* source);
     bool CaptureTick(const ConversionPage& page);  // false when nothing new was recorded
+    // Ends the page's recording as its stop button would and says why.
+    void EndRecordingAtBudget(const ConversionPage& page);
 
     // The GIF commands (both GIF pages).
     void PreviewGif(const ConversionPage& page);

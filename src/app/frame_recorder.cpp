@@ -12,13 +12,15 @@
 #include <QComboBox>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace fw {
 
 void TForm1::DiscardRecording() {
     if (GifImage) GifImage->Clear();
     GifImage = std::make_unique<TGIFImage>();
     // A start on any page discards the recorded video as well, and its sound.
-    AviWriter1.Bitmaps().clear();
+    AviWriter1.ClearFrames();
     movieSound_.reset();
     // A recording still running on another page goes on into the new image: its count restarts.
     for (const ConversionPage* page : {&aviToGif, &swfToGif, &swfToAvi}) {
@@ -128,10 +130,29 @@ bool TForm1::CaptureTick(const ConversionPage& page) {
         .delayMs = TextToInt(page.delay->Text()).value_or(page.captureTimer->Interval()),
         .keyColor = page.transparent ? page.transparent->SelectedColor() : clNone,
         .depthIndex = page.depth->currentIndex()};
-    Recording(*GifImage, DepthItems(video), video ? &AviWriter1 : nullptr)
-        .Append(staging, settings);
+    Recording recording(*GifImage, DepthItems(video), video ? &AviWriter1 : nullptr);
+    const std::uint64_t before = recording.HeldBytes();
+    recording.Append(staging, settings);
     page.status->AddFrame(GifImage->FrameAt(GifImage->ActiveFrame())->DelayMs());
+    // The frame before is packed as this one comes, so what is held can also shrink.
+    const std::uint64_t held = recording.HeldBytes();
+    if (BudgetReached(held, std::max(held, before) - before, RecordingBudget))
+        EndRecordingAtBudget(page);
     return true;
+}
+
+void TForm1::EndRecordingAtBudget(const ConversionPage& page) {
+    if (page.Index() == 0)
+        bsSkinButton9Click();
+    else
+        StopMovieRecording(page);
+    const int frames = GifImage->FrameCount();
+    bsSkinMessage1.Warning(
+        tr("The recording ended after %n frame(s) (%1 s of source), where the memory budget of "
+           "%2 MiB was reached. The frames recorded so far can be saved.",
+           nullptr, frames)
+            .arg(page.status->CoveredMs() / 1000)
+            .arg((RecordingBudget + (1 << 20) - 1) >> 20));
 }
 
 void TForm1::Timer1Timer() {

@@ -220,6 +220,14 @@ void TAviWriter::AppendFrame(const TBitmap& bitmap) {
     packed_.push_back(std::move(deflated));
 }
 
+void TAviWriter::ClearFrames() {
+    bitmaps_.clear();
+    packed_ = {};
+    packedInfo_ = {};
+    packedFrameBytes_ = 0;
+    packedBytes_ = 0;
+}
+
 void TAviWriter::BuildPackedVideoStream() {
     VideoStreamData& video = StartVideoStream(packedWidth_, packedHeight_, packedInfo_,
                                               packed_.size(), packedFrameBytes_);

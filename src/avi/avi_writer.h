@@ -54,6 +54,10 @@ public:
     // when memory runs out (the frames given before stay).
     void AppendFrame(const TBitmap& bitmap);
     std::size_t PackedFrameCount() const { return packed_.size(); }
+    // Frames held either way (the Bitmaps list or AppendFrame's).
+    std::size_t FrameCount() const { return bitmaps_.size() + packed_.size(); }
+    // Forgets every frame, both ways, for a new recording.
+    void ClearFrames();
     // Bytes the frames given to AppendFrame hold.
     std::uint64_t PackedBytes() const { return packedBytes_; }
 

@@ -125,7 +125,7 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
             const long long soundEnd = std::min(source->SoundEndMs(), endMs + soundTailMs);
             if (soundTailMs == 0 || t + options.delayMs >= soundEnd) break;
         }
-        if (sink->HeldBytes() + lastFrameBytes > forFrames) {
+        if (BudgetReached(sink->HeldBytes(), lastFrameBytes, forFrames)) {
             summary.cut = true;
             break;
         }
@@ -137,11 +137,8 @@ ConvertSummary Record(const ConvertOptions& options, const ProgressFn& progress,
         sink->SetSoundtrack(source->RecordedSound(startMs, static_cast<long long>(summary.frames) *
                                                                options.delayMs));
     if (summary.cut)
-        summary.note = "the recording ended after " + std::to_string(summary.frames) + " frames (" +
-                       std::to_string(summary.sourceMs / 1000) +
-                       " s of source), where the memory budget of " + MebibyteText(budget) +
-                       " was reached; the frames so far are written (give --memory, a smaller "
-                       "size or --end)";
+        summary.note = BudgetEndText(summary.frames, summary.sourceMs, budget) +
+                       "; the frames so far are written (give --memory, a smaller size or --end)";
     else if (!options.end && source->Endless())
         summary.note = "the movie's main timeline has a single frame and its animation plays in "
                        "sprites without "

@@ -72,8 +72,6 @@ void GifSink::Append(const TBitmap& captured, const FrameSettings& settings) {
         return;
     }
     recording_.Append(captured, settings);
-    const TGIFFrame& frame = *image_.FrameAt(image_.ActiveFrame());
-    held_ += std::uint64_t(frame.FrameBitmap()->RowBytes()) * frame.FrameBitmap()->Height();
 }
 
 void GifSink::Append(std::unique_ptr<TBitmap> captured, const FrameSettings& settings) {
@@ -142,7 +140,7 @@ std::uint64_t GifSink::HeldBytes() const {
     std::uint64_t making = 0;
     for (const auto& m : making_)
         making += std::uint64_t(m->bitmap->Width()) * std::uint64_t(m->bitmap->Height());
-    return held_ + making + indexed_.HeldBytes();
+    return recording_.HeldBytes() + making + indexed_.HeldBytes();
 }
 
 void GifSink::Drain(size_t pending) {

@@ -38,7 +38,6 @@ private:
     // The settling thread: frames in order made the continuation of the one before and packed.
     void Settle();
 
-    std::uint64_t held_ = 0;
     AtomicOutputFile file_;
     bool loop_;
     bool grayscale_;

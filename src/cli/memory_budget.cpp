@@ -3,31 +3,17 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace fw::cli {
 
 namespace {
-constexpr std::uint64_t kMiB = 1024 * 1024;
 // Copies of a frame alive while it is drawn and handed to the recording.
 constexpr std::uint64_t kWorkingCopies = 4;
 }  // namespace
 
-std::uint64_t DefaultMemoryBudget() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const std::uint64_t physical =
-        pages > 0 && pageSize > 0 ? std::uint64_t(pages) * pageSize : 2048 * kMiB;
-    return std::clamp<std::uint64_t>(physical / 2, 256 * kMiB, 8192 * kMiB);
-}
-
 std::uint64_t FrameWorkingBytes(QSize size) {
     return std::uint64_t(std::max(size.width(), 0)) * std::uint64_t(std::max(size.height(), 0)) *
            4 * kWorkingCopies;
-}
-
-std::string MebibyteText(std::uint64_t bytes) {
-    return std::to_string((bytes + kMiB - 1) / kMiB) + " MiB";
 }
 
 void CheckFrameFits(QSize size, std::uint64_t budget) {

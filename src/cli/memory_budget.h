@@ -2,6 +2,8 @@
 // The memory a conversion may use: every recorded frame is held until the file is written, so a
 // long or large recording is stopped before it takes more than the budget.
 
+#include "recording/memory_budget.h"
+
 #include <QSize>
 
 #include <cstdint>
@@ -9,16 +11,11 @@
 
 namespace fw::cli {
 
-// Half the machine's memory, at most 8 GiB and at least 256 MiB.
-std::uint64_t DefaultMemoryBudget();
-
 // Memory one frame of `size` needs while it is drawn and captured (the picture, its bitmap and
 // the drawing's layers, at 32 bits a pixel).
 std::uint64_t FrameWorkingBytes(QSize size);
 
 // Throws std::runtime_error when a single frame of `size` does not fit in `budget` bytes.
 void CheckFrameFits(QSize size, std::uint64_t budget);
-
-std::string MebibyteText(std::uint64_t bytes);
 
 }  // namespace fw::cli

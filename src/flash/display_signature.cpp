@@ -40,6 +40,15 @@ void PutBlur(DisplaySignature& out, const F& f) {
 
 bool AppendObject(const swf::DisplayObject& object, DisplaySignature& out, int nesting);
 
+// Sprites, and the empty clips scripts create (no character, a timeline of their own).
+bool IsClip(const swf::DisplayObject& object) {
+    return object.As<swf::Sprite>() || (!object.character && object.state);
+}
+
+bool Draws(const swf::DisplayObject& object) {
+    return object.visible && (object.character || IsClip(object));
+}
+
 bool AppendChildren(const swf::DisplayList& children, DisplaySignature& out, int nesting) {
     Put(out, static_cast<std::int64_t>(children.size()));
     for (const auto& [depth, child] : children) {
@@ -54,15 +63,17 @@ bool AppendCharacter(const swf::DisplayObject& object, DisplaySignature& out, in
     // address names what it draws.
     out.push_back(reinterpret_cast<std::uintptr_t>(object.character));
     Put(out, std::int64_t{object.ratio});
+    // a drawing's serial changes with everything scripts draw into it
+    Put(out, static_cast<std::int64_t>(object.drawnEdges.empty() ? 0 : object.drawingSerial));
     if (object.As<swf::EditText>() || object.As<swf::VideoStream>()) return false;
-    if (object.As<swf::Sprite>() || object.As<swf::Button>())
+    if (IsClip(object) || object.As<swf::Button>())
         return nesting <= swf::kMaxNesting && AppendChildren(object.Children(), out, nesting);
     return true;
 }
 
 bool AppendObject(const swf::DisplayObject& object, DisplaySignature& out, int nesting) {
-    Put(out, std::int64_t{object.visible});
-    if (!object.visible || !object.character) return true;  // draws nothing
+    Put(out, std::int64_t{Draws(object)});
+    if (!Draws(object)) return true;  // draws nothing
     PutMatrix(out, object.matrix);
     PutColorTransform(out, object.colorTransform);
     Put(out, std::int64_t{object.clipDepth});
@@ -140,7 +151,7 @@ void AppendFilterSignature(const swf::FilterList& filters, DisplaySignature& out
 }
 
 bool AppendContentSignature(const swf::DisplayObject& object, DisplaySignature& out) {
-    if (!object.visible || !object.character) {
+    if (!Draws(object)) {
         Put(out, std::int64_t{0});
         return true;
     }

@@ -8,6 +8,7 @@
 #include "flash/bitmap_decode.h"
 #include "flash/blend_pixels.h"
 #include "flash/display_signature.h"
+#include "flash/drawing_shape.h"
 #include "flash/fill_brush.h"
 #include "flash/filter_effects.h"
 #include "flash/stage_fit.h"
@@ -33,6 +34,14 @@ constexpr std::uint8_t kShapeKind = 1;
 constexpr std::uint8_t kMorphKind = 2;
 constexpr std::uint8_t kTextKind = 3;
 constexpr std::uint8_t kFilteredKind = 4;  // an object with filters, its whole subtree
+constexpr std::uint8_t kDrawingKind = 5;   // what scripts drew into a clip, by its serial
+// Clips whose drawings are kept built.
+constexpr std::size_t kMaxDrawings = 4096;
+
+// Clips: sprites, and the empty clips scripts create (no character, a timeline of their own).
+bool IsClip(const swf::DisplayObject& object) {
+    return object.As<swf::Sprite>() || (!object.character && object.state);
+}
 
 ShapeImageCache::Key PictureName(std::uint8_t kind, std::uint16_t id, std::uint16_t ratio = 0) {
     ShapeImageCache::Key key;
@@ -106,7 +115,8 @@ struct MovieRenderer::Target {
 
 MovieRenderer::MovieRenderer(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
 
-void MovieRenderer::Render(QPainter& painter, const swf::DisplayList& list, QSize area) {
+void MovieRenderer::Render(QPainter& painter, const swf::DisplayList& list, QSize area,
+                           const swf::DisplayObject* root) {
     const swf::Rect& frame = movie_->frameSize;
     const QTransform stage =
         ShowAllTransform(QRectF(frame.xMin, frame.yMin, frame.Width(), frame.Height()), area);
@@ -117,8 +127,9 @@ void MovieRenderer::Render(QPainter& painter, const swf::DisplayList& list, QSiz
     PrepareHints(painter, quality_);
     painter.fillRect(QRect(QPoint(0, 0), area), ToQColor(movie_->backgroundColor));
     Target target{painter, QRect(QPoint(0, 0), area)};
-    DrawRange(target, list.begin(), list.end(), stage * painter.worldTransform(),
-              RenderColorTransform{}, false, 0);
+    const QTransform world = stage * painter.worldTransform();
+    if (root) DrawDrawing(target, *root, world, {}, false);
+    DrawRange(target, list.begin(), list.end(), world, RenderColorTransform{}, false, 0);
     painter.restore();
 }
 
@@ -145,7 +156,7 @@ QImage MovieRenderer::RenderFrame(const swf::Player& player, QSize size) {
     SetQuality(static_cast<RenderQuality>(std::clamp(player.Quality(), 0, 3)));
     {
         QPainter painter(&image);
-        Render(painter, player.GetDisplayList(), size);
+        Render(painter, player.GetDisplayList(), size, player.RootState().object);
     }
     return image;
 }
@@ -292,7 +303,8 @@ bool EditsLayerAlpha(std::uint8_t mode) {
 void MovieRenderer::DrawObject(Target& target, const swf::DisplayObject& object,
                                const QTransform& parentWorld, const RenderColorTransform& parentCx,
                                bool coverage, int nesting) {
-    if (!object.visible || !object.character || nesting > swf::kMaxNesting) return;
+    if (!object.visible || (!object.character && !IsClip(object)) || nesting > swf::kMaxNesting)
+        return;
     if (!coverage && EditsLayerAlpha(object.blendMode) && !target.blendLayer) return;
     auto composition =
         coverage || nesting > kMaxBlendNesting ? std::nullopt : CompositionFor(object.blendMode);
@@ -399,11 +411,12 @@ void MovieRenderer::DrawCharacter(Target& target, const swf::DisplayObject& obje
         return GlyphFor(font, index);
     };
     if (const auto* shape = object.As<swf::Shape>()) {
-        DrawShape(target, ShapeFor(*shape), PictureName(kShapeKind, shape->id), world, cx,
-                  coverage);
+        DrawShape(target, ShapeFor(*shape), PictureName(kShapeKind, shape->id), world, cx, coverage,
+                  EnvFor(cx, coverage));
     } else if (const auto* morph = object.As<swf::MorphShape>()) {
         DrawShape(target, MorphFor(*morph, object.ratio),
-                  PictureName(kMorphKind, morph->id, object.ratio), world, cx, coverage);
+                  PictureName(kMorphKind, morph->id, object.ratio), world, cx, coverage,
+                  EnvFor(cx, coverage));
     } else if (const auto* text = object.As<swf::Text>()) {
         auto measure = textMeasures_.find(text->id);
         if (measure == textMeasures_.end())
@@ -426,19 +439,79 @@ void MovieRenderer::DrawCharacter(Target& target, const swf::DisplayObject& obje
     } else if (const auto* video = object.As<swf::VideoStream>()) {
         PaintVideo(painter, videos_.PictureFor(*video, object.ratio), *video, cx, coverage,
                    VideoSmoothing(*video, movie_->version) && quality_ != RenderQuality::Low);
-    } else if (object.As<swf::Sprite>() || object.As<swf::Button>()) {
+    } else if (IsClip(object) || object.As<swf::Button>()) {
+        DrawDrawing(target, object, world, cx, coverage);
         const swf::DisplayList& children = object.Children();
         DrawRange(target, children.begin(), children.end(), world, cx, coverage, nesting + 1);
     }
 }
 
+void MovieRenderer::DrawDrawing(Target& target, const swf::DisplayObject& object,
+                                const QTransform& world, const RenderColorTransform& cx,
+                                bool coverage) {
+    if (object.drawnEdges.empty()) return;
+    BuiltDrawing& drawing = DrawingFor(object);
+    PaintEnv env = EnvFor(cx, coverage);
+    // beginBitmapFill says itself whether its bitmap is smoothed
+    env.bitmapSmoothingAllowed = quality_ != RenderQuality::Low;
+    env.bitmap = [&drawing](std::uint16_t id, const RenderColorTransform& t, int level) {
+        return drawing.Bitmap(id, t, level);
+    };
+    target.painter.setWorldTransform(target.Local(world));
+    ShapeImageCache::Key name = PictureName(kDrawingKind, 0);
+    name.contentHash = object.drawingSerial;
+    DrawShape(target, drawing.shape, name, world, cx, coverage, env);
+}
+
+MovieRenderer::BuiltDrawing& MovieRenderer::DrawingFor(const swf::DisplayObject& object) {
+    auto it = drawings_.find(&object);
+    if (it != drawings_.end() && it->second.first == object.drawingSerial) return it->second.second;
+    // entries of clips long gone go all at once
+    if (it == drawings_.end() && drawings_.size() >= kMaxDrawings) drawings_.clear();
+    DrawingShape source = ShapeOfDrawing(object);
+    BuiltDrawing built;
+    built.shape = BuildShape(source.shape);
+    for (const auto& bitmap : source.bitmaps) {
+        QImage image;
+        if (bitmap && bitmap->width > 0 && bitmap->height > 0 &&
+            bitmap->pixels.size() == static_cast<std::size_t>(bitmap->width) * bitmap->height) {
+            image = QImage(bitmap->width, bitmap->height, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < bitmap->height && !image.isNull(); ++y)
+                std::copy_n(bitmap->pixels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap->width,
+                            bitmap->width, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+        }
+        built.bitmaps.push_back(std::move(image));
+    }
+    auto& entry = drawings_[&object];
+    entry = {object.drawingSerial, std::move(built)};
+    return entry.second;
+}
+
+QImage MovieRenderer::BuiltDrawing::Bitmap(std::uint16_t id, const RenderColorTransform& cx,
+                                           int level) {
+    if (id < 1 || id > bitmaps.size()) return {};
+    const QImage& full = bitmaps[id - 1u];
+    if (full.isNull() || (cx.IsIdentity() && level == 0)) return full;
+    const auto key = std::make_tuple(id, cx.mult, cx.add, level);
+    auto variant = variants.find(key);
+    if (variant == variants.end()) {
+        if (variants.size() >= kMaxVariantCache) variants.clear();
+        QImage image = level == 0 ? cx.Apply(full) : Bitmap(id, cx, level - 1);
+        if (level > 0)
+            image = image.scaled(std::max(1, (image.width() + 1) / 2),
+                                 std::max(1, (image.height() + 1) / 2), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+        variant = variants.emplace(key, std::move(image)).first;
+    }
+    return variant->second;
+}
+
 void MovieRenderer::DrawShape(Target& target, const BuiltShape& shape, ShapeImageCache::Key name,
                               const QTransform& world, const RenderColorTransform& cx,
-                              bool coverage) {
+                              bool coverage, const PaintEnv& env) {
     // A kept picture pays off for shapes that take more than a few solid fills to draw; compositing
     // it costs about what filling its area with one colour does. Strokes that follow the stage can
     // reach past the extent the picture is cut to.
-    const PaintEnv env = EnvFor(cx, coverage);
     const bool worthAPicture =
         !shape.nonScalingStrokes &&
         (shape.pathElements >= kCacheFromPathElements || PaintsBeyondSolidFills(shape, env));
@@ -506,7 +579,8 @@ QRectF MovieRenderer::ContentBounds(const swf::DisplayObject& object, const QTra
     constexpr double kEverywhere = 1e7;
     const QRectF everywhere(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere);
     auto rectOf = [](const swf::Rect& r) { return QRectF(r.xMin, r.yMin, r.Width(), r.Height()); };
-    if (!object.visible || !object.character || nesting > swf::kMaxNesting) return {};
+    if (!object.visible || (!object.character && !IsClip(object)) || nesting > swf::kMaxNesting)
+        return {};
     if (const auto* shape = object.As<swf::Shape>()) return world.mapRect(rectOf(shape->bounds));
     if (const auto* morph = object.As<swf::MorphShape>())
         return world.mapRect(rectOf(morph->startBounds).united(rectOf(morph->endBounds)));
@@ -522,8 +596,17 @@ QRectF MovieRenderer::ContentBounds(const swf::DisplayObject& object, const QTra
     }
     if (const auto* video = object.As<swf::VideoStream>())
         return world.mapRect(VideoBounds(*video));
-    if (object.As<swf::Sprite>() || object.As<swf::Button>()) {
+    if (IsClip(object) || object.As<swf::Button>()) {
         QRectF all;
+        if (object.drawnBounds && !object.drawnEdges.empty()) {
+            // Hairlines (a straight one has no height) and strokes that keep their width on the
+            // stage reach past the drawn bounds by their device width.
+            double reach = 1;
+            for (const swf::LineStyle& line : object.drawnLines)
+                if (line.noHScale || line.noVScale)
+                    reach = std::max(reach, line.width / 20.0 * stageScale_ / 2);
+            all = world.mapRect(rectOf(*object.drawnBounds)).adjusted(-reach, -reach, reach, reach);
+        }
         for (const auto& [depth, child] : object.Children())
             all =
                 all.united(CharacterBounds(child, ToQTransform(child.matrix) * world, nesting + 1));

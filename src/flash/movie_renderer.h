@@ -32,8 +32,10 @@ public:
     explicit MovieRenderer(std::shared_ptr<const swf::Movie> movie);
 
     // Fills `area` (device pixels from the painter's origin) with the background and draws the
-    // display list fitted into it. The painter must paint on a raster device (a QImage).
-    void Render(QPainter& painter, const swf::DisplayList& list, QSize area);
+    // display list fitted into it, over what scripts drew into `root` (the list's owner) when
+    // given. The painter must paint on a raster device (a QImage).
+    void Render(QPainter& painter, const swf::DisplayList& list, QSize area,
+                const swf::DisplayObject* root = nullptr);
 
     // The current frame of `player` as an opaque image of `size` pixels, at the quality the player
     // asks for.
@@ -74,7 +76,12 @@ private:
                   bool worthAPicture, const QTransform& world, const RenderColorTransform& cx,
                   bool coverage, const std::function<void(QPainter&)>& paint);
     void DrawShape(Target& target, const BuiltShape& shape, ShapeImageCache::Key name,
-                   const QTransform& world, const RenderColorTransform& cx, bool coverage);
+                   const QTransform& world, const RenderColorTransform& cx, bool coverage,
+                   const PaintEnv& env);
+    // What scripts drew into a clip with the drawing API, below its children; `world` maps the
+    // clip's space to the device.
+    void DrawDrawing(Target& target, const swf::DisplayObject& object, const QTransform& world,
+                     const RenderColorTransform& cx, bool coverage);
 
     // Device pixels the object can touch (empty when it draws nothing).
     QRect DeviceBounds(const swf::DisplayObject& object, const QTransform& parentWorld,
@@ -88,6 +95,17 @@ private:
     const BuiltShape& ShapeFor(const swf::Shape& shape);
     const BuiltShape& MorphFor(const swf::MorphShape& morph, std::uint16_t ratio);
     const BuiltShape* GlyphFor(const swf::Font& font, std::uint32_t index);
+    // A drawing's paths, with the pixels of its bitmap fills as images (by bitmap id - 1) and
+    // their colour-transformed and reduced variants.
+    struct BuiltDrawing {
+        BuiltShape shape;
+        std::vector<QImage> bitmaps;
+        std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>, int>,
+                 QImage>
+            variants;
+        QImage Bitmap(std::uint16_t id, const RenderColorTransform& cx, int level);
+    };
+    BuiltDrawing& DrawingFor(const swf::DisplayObject& object);
     QImage BitmapFor(std::uint16_t id, const RenderColorTransform& cx, int level = 0);
     PaintEnv EnvFor(const RenderColorTransform& cx, bool coverage);
     // A transparent layer holding `rect` of the device; null when the rect is empty.
@@ -104,6 +122,9 @@ private:
     std::unordered_map<std::uint16_t, BuiltShape> shapes_;
     std::map<std::pair<std::uint16_t, std::uint16_t>, BuiltShape> morphs_;
     std::map<std::pair<std::uint16_t, std::uint32_t>, BuiltShape> glyphs_;
+    // The drawing of each clip as last built, with its serial: a drawing that grows every frame
+    // replaces its clip's entry rather than piling up versions.
+    std::unordered_map<const swf::DisplayObject*, std::pair<std::uint64_t, BuiltDrawing>> drawings_;
     std::unordered_map<std::uint16_t, TextMeasure> textMeasures_;
     std::unordered_map<std::uint16_t, QImage> bitmaps_;
     std::map<std::tuple<std::uint16_t, std::array<double, 4>, std::array<double, 4>, int>, QImage>

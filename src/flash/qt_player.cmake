@@ -6,6 +6,7 @@ add_library(fw_flash STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bitmap_decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/blend_pixels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_signature.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing_shape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fill_brush.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_blur.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filter_color.cpp

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gif/gif_image.h"
+#include "gif/packed_bitmap.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/exceptions.h"
@@ -31,7 +32,34 @@ void TGIFFrame::RenewItem() {
     item_ = TSharedRef<TGIFItem>::Make();
 }
 
+const std::shared_ptr<TBitmap>& TGIFFrame::CachedBitmap() const {
+    if (packed_ && !cachedBitmap_) cachedBitmap_ = packed_->Unpack();
+    return cachedBitmap_;
+}
+
+void TGIFFrame::SetCachedBitmap(std::shared_ptr<TBitmap> bitmap) {
+    packed_.reset();
+    cachedBitmap_ = std::move(bitmap);
+}
+
+void TGIFFrame::PackBitmap() {
+    if (!packed_) {
+        if (!cachedBitmap_ || cachedBitmap_->IsEmpty()) return;
+        packed_ = std::make_shared<const PackedBitmap>(*cachedBitmap_);
+    }
+    cachedBitmap_.reset();
+}
+
+std::uint64_t TGIFFrame::HeldBytes() const {
+    std::uint64_t bytes = packed_ ? packed_->HeldBytes() : 0;
+    if (cachedBitmap_ && !cachedBitmap_->IsEmpty())
+        bytes += std::uint64_t{cachedBitmap_->RowBytes()} *
+                 static_cast<std::uint64_t>(cachedBitmap_->Height());
+    return bytes;
+}
+
 TBitmap* TGIFFrame::FrameBitmap() const {
+    CachedBitmap();
     if (cachedBitmap_ && !cachedBitmap_->IsEmpty()) return cachedBitmap_.get();
     cachedBitmap_ = std::make_shared<TBitmap>();
     if (item_->Encoded) {
@@ -52,11 +80,13 @@ std::shared_ptr<TBitmap> TGIFFrame::FrameBitmapShared() const {
 }
 
 int32_t TGIFFrame::FrameWidth() const {
+    if (packed_) return packed_->Width();
     if (!cachedBitmap_ && !item_->Encoded) return 0;
     return FrameBitmap()->Width();
 }
 
 int32_t TGIFFrame::FrameHeight() const {
+    if (packed_) return packed_->Height();
     if (!cachedBitmap_ && !item_->Encoded) return 0;
     return FrameBitmap()->Height();
 }
@@ -105,16 +135,19 @@ void TGIFFrame::CopyFrom(const TPersistent* source) {
 
     if (source == nullptr) {
         ResetFrame();
-        cachedBitmap_.reset();
+        SetCachedBitmap(nullptr);
     } else if (const auto* frame = dynamic_cast<const TGIFFrame*>(source)) {
         if (frame != this) {
             item_ = frame->item_;
             ownTable_ = &frame->host_ == &host_ ? frame->ownTable_ : true;
             origin_ = frame->origin_;
-            if (frame->cachedBitmap_) {
+            if (frame->packed_) {
+                packed_ = frame->packed_;
+                cachedBitmap_.reset();
+            } else if (frame->cachedBitmap_) {
                 auto copy = std::make_shared<TBitmap>();
                 copy->CopyFrom(frame->cachedBitmap_.get());
-                cachedBitmap_ = std::move(copy);
+                SetCachedBitmap(std::move(copy));
             }
             keyColor_ = frame->keyColor_;
             delayMs_ = frame->delayMs_;
@@ -130,7 +163,7 @@ void TGIFFrame::CopyFrom(const TPersistent* source) {
     } else if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
         if (graphic->IsEmpty()) {
             ResetFrame();
-            cachedBitmap_.reset();
+            SetCachedBitmap(nullptr);
         } else {
             ResetFrame();
             auto bitmap = std::make_shared<TBitmap>();
@@ -153,7 +186,7 @@ void TGIFFrame::CopyFrom(const TPersistent* source) {
                         bitmap->Canvas().NearestColor(ColorToRGB(bitmap->Canvas().Brush.Color));
                 }
             }
-            cachedBitmap_ = std::move(bitmap);
+            SetCachedBitmap(std::move(bitmap));
         }
     } else {
         RaiseAssignError(source->ClassName(), ClassName());

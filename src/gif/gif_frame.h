@@ -19,6 +19,7 @@
 
 namespace fw {
 
+class PackedBitmap;
 class TCanvas;
 class TGIFImage;
 class TStream;
@@ -40,16 +41,30 @@ public:
     // DelayMs, Disposal and OwnTable; the bitmap and the blocks stay.
     void ResetFrame();
 
-    // The frame's picture: the cached bitmap when it holds an image, otherwise one decoded from
-    // the encoded data (an empty bitmap when there is none). Never null; the frame keeps it.
+    // The frame's picture: the cached bitmap when it holds an image (inflated when packed),
+    // otherwise one decoded from the encoded data (an empty bitmap when there is none). Never null; the frame keeps it.
     // A failing decode raises and leaves an empty bitmap, so the next call tries again.
     TBitmap* FrameBitmap() const;
     // The same bitmap as a shared pointer, for holders that must keep it alive after the frame
     // replaces or frees it.
     std::shared_ptr<TBitmap> FrameBitmapShared() const;
-    // The cached bitmap as it is, without decoding; may be null.
-    const std::shared_ptr<TBitmap>& CachedBitmap() const { return cachedBitmap_; }
-    void SetCachedBitmap(std::shared_ptr<TBitmap> bitmap) { cachedBitmap_ = std::move(bitmap); }
+    // The cached bitmap as it is (inflated when packed), without decoding; may be null.
+    const std::shared_ptr<TBitmap>& CachedBitmap() const;
+    void SetCachedBitmap(std::shared_ptr<TBitmap> bitmap);
+
+    // Packing, for a recording held in memory: the cached bitmap is kept deflated at its depth
+    // (PackedBitmap) and inflated again when it is asked for. An inflated bitmap is for reading
+    // (to change the picture, set a new one); PackBitmap() lets it go again, deflating only when
+    // there is no packed copy yet. Raises std::bad_alloc when memory runs out, the frame as it was.
+    void PackBitmap();
+    bool BitmapPacked() const { return packed_ != nullptr; }
+    // A packed frame lets go of the bitmap inflated for reading (a whole frame keeps its own).
+    void ReleaseInflated() const {
+        if (packed_) cachedBitmap_.reset();
+    }
+    // Bytes the frame's picture holds: packed, or the whole cached bitmap (and the inflated one
+    // beside a packed copy).
+    std::uint64_t HeldBytes() const;
 
     // 0 when there is neither a bitmap nor encoded data; else the size of FrameBitmap.
     int32_t FrameWidth() const;
@@ -117,6 +132,8 @@ public:
 private:
     TGIFImage& host_;
     mutable std::shared_ptr<TBitmap> cachedBitmap_;
+    // Shared by copies of the frame: never changed, only replaced.
+    std::shared_ptr<const PackedBitmap> packed_;
     TSharedRef<TGIFItem> item_;
     TExtensionList blocks_;
     TPoint origin_;

@@ -110,7 +110,7 @@ bool TGIFImage::IsEmpty() const {
     const int32_t index = std::max(activeFrame_, 0);
     if (index >= FrameCount()) return true;
     const TGIFFrame& frame = *frames_[static_cast<size_t>(index)];
-    if (frame.CachedBitmap()) return false;
+    if (frame.BitmapPacked() || frame.CachedBitmap()) return false;
     return !frame.Item().HasEncodedData();
 }
 

@@ -179,7 +179,11 @@ void EncodePendingFrames(TGIFImage& image) {
         TGIFFrame& frame = *image.FrameAt(i);
         if (!frame.Item().HasEncodedData()) {
             frame.Item().Encoded.reset();
+            // A packed frame is inflated for its encoding only, so a long recording is never
+            // held whole.
+            const bool packed = frame.BitmapPacked();
             EncodeFromBitmap(frame);
+            if (packed) frame.PackBitmap();
         }
         SyncControlBlock(frame);
     }

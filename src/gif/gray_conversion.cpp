@@ -38,17 +38,20 @@ void GrayTable(RgbTable& table) {
 }
 
 void TGIFFrame::MakeGrayscale(bool force) {
-    if (isGray_ || (!cachedBitmap_ && !item_->Encoded)) return;
+    if (isGray_ || (!cachedBitmap_ && !packed_ && !item_->Encoded)) return;
+    // A packed frame stays packed, in its gray levels.
+    const bool packed = BitmapPacked();
 
     if (item_->Encoded && item_->Colors.Count > 0) {
         // Already encoded: keep the LZW data, give it a gray table and decode the bitmap anew.
-        cachedBitmap_.reset();
+        SetCachedBitmap(nullptr);
         const int32_t index = FindColorIndex(item_->Colors, keyColor_);
         GrayTable(item_->Colors);
         keyColor_ = index >= 0 ? EntryColor(item_->Colors, index) : clNone;
         isGray_ = true;
         try {
             FrameBitmap();
+            if (packed) PackBitmap();
         } catch (const EAbort&) {
             // A cancelled decode leaves the frame gray without a bitmap until it is next asked for.
         }
@@ -64,7 +67,8 @@ void TGIFFrame::MakeGrayscale(bool force) {
     auto gray = std::make_shared<TBitmap>();
     bmp->SetPosition(0);
     gray->LoadFromStream(*bmp);
-    cachedBitmap_ = std::move(gray);
+    SetCachedBitmap(std::move(gray));
+    if (packed) PackBitmap();
 }
 
 void TGIFImage::MakeGrayscale(bool force) {

@@ -88,6 +88,8 @@ void TFrameComposer::DrawFrame(const TGIFImage& image, int32_t index, bool useKe
     QImage picture;
     try {
         picture = FrameToImage(*frame.FrameBitmap(), useKey ? frame.KeyColor() : clNone);
+        // A long recording is shown without being held whole.
+        frame.ReleaseInflated();
     } catch (const std::exception&) {
         // Undecodable data draws nothing; the rest of the animation still plays.
     }

@@ -40,7 +40,15 @@ void Recording::Append(const TBitmap& captured, const FrameSettings& settings) {
     frame.SetDelayMs(static_cast<uint16_t>(settings.delayMs));
     if (!video_) frame.SetKeyColor(settings.keyColor);
     ApplyDepthItem(*frame.FrameBitmap(), depths_, settings.depthIndex);
-    if (video_) video_->Bitmaps().push_back(frame.FrameBitmapShared());
+    if (video_) video_->AppendFrame(*frame.FrameBitmap());
+    if (frames_->FrameCount() > 1) frames_->FrameAt(frames_->FrameCount() - 2)->PackBitmap();
+}
+
+std::uint64_t Recording::HeldBytes() const {
+    std::uint64_t bytes = video_ ? video_->PackedBytes() : 0;
+    if (frames_)
+        for (int i = 0; i < frames_->FrameCount(); ++i) bytes += frames_->FrameAt(i)->HeldBytes();
+    return bytes;
 }
 
 void Recording::FinishGif(const GifFinish& how, TStream& out) {
@@ -65,6 +73,8 @@ void Recording::WriteGif(const GifFinish& how, TStream& out, const ProgressCallb
                         {.optimize = true, .loop = how.loop}, out);
     else
         frames_->SaveToStream(out);
+    // What the writing inflated goes again: the recording stays packed.
+    for (int i = 0; i < frames_->FrameCount(); ++i) frames_->FrameAt(i)->ReleaseInflated();
 }
 
 void Recording::FinishAvi(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "platform/types.h"
 #include "recording/page_settings.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -43,7 +44,8 @@ GifFinish GifFinishFor(std::span<const DepthItem> depths, int index, bool loop);
 class Recording {
 public:
     // `depths` is the list the frames' depth indexes refer to. With `video`, each frame's bitmap
-    // also joins the writer's list, and frames carry no transparent colour.
+    // is also given to the writer (TAviWriter::AppendFrame, at the writer's size as set before
+    // the first frame), and frames carry no transparent colour.
     Recording(TGIFImage& frames, std::span<const DepthItem> depths, TAviWriter* video = nullptr);
     // A video alone: each picture is given to the writer as it arrives (TAviWriter::AppendFrame,
     // kept as the file will hold it), and the video is as large as its first frame.
@@ -52,7 +54,12 @@ public:
     // The captured picture as the next frame: its delay (the low 16 bits), its transparent colour
     // and the depth of its item. A video refers to the frame's bitmap and keeps it alive, whatever
     // the frame does with it later (gray conversion replaces it).
+    // The frame before it is packed (TGIFFrame::PackBitmap): a recording holds its frames
+    // deflated at their depth, all but the newest.
     void Append(const TBitmap& captured, const FrameSettings& settings);
+
+    // Bytes the recorded pictures hold (GIF frames and video), for the memory budget.
+    std::uint64_t HeldBytes() const;
 
     // Sets the looping, turns the frames gray if asked and writes the GIF file to `out` (a
     // recording with GIF frames only): SettleGif, then WriteGif.

@@ -84,11 +84,8 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
     // One frame per movie frame, the last one once.
     const int ticks = form.GifImage->FrameCount();
     ASSERT_EQ(ticks, 8);
-    ASSERT_EQ(form.AviWriter1.Bitmaps().size(), static_cast<size_t>(ticks));
-    for (int i = 0; i < ticks; ++i)
-        EXPECT_EQ(form.AviWriter1.Bitmaps()[static_cast<size_t>(i)].get(),
-                  form.GifImage->FrameAt(i)->FrameBitmap())
-            << "the video refers to the frames' own bitmaps, in order";
+    // The video holds each frame as the file will, packed, beside the GIF frames.
+    ASSERT_EQ(form.AviWriter1.PackedFrameCount(), static_cast<size_t>(ticks));
 
     // The video takes the delay of save time; each GIF frame keeps the delay of its tick.
     page.delay->SetValue(200);
@@ -113,7 +110,7 @@ TEST_F(AviCommandsTest, TheSavedVideoHasEveryFrameAtTheDelayShownAtSaveTime) {
             << "picture " << i;
 
     // After a successful save the video is gone for this page, though GifImage keeps the frames.
-    EXPECT_TRUE(form.AviWriter1.Bitmaps().empty());
+    EXPECT_EQ(form.AviWriter1.FrameCount(), 0u);
     EXPECT_EQ(form.GifImage->FrameCount(), ticks);
     dialogs->messages.clear();
     const size_t requests = dialogs->fileRequests.size();
@@ -218,7 +215,7 @@ TEST_F(AviCommandsTest, AFailedSaveKeepsTheRecordingForTheNextTry) {
         EXPECT_EQ(dialogs->messages[0].kind, MessageKind::Error)
             << dialogs->messages[0].text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_EQ(form.AviWriter1.Bitmaps().size(), static_cast<size_t>(ticks))
+        EXPECT_EQ(form.AviWriter1.FrameCount(), static_cast<size_t>(ticks))
             << "the recording stays";
 
         c.mend();

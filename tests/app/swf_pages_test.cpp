@@ -242,14 +242,14 @@ TEST_F(SwfPageTest, StopCloseAndAStartElsewhereEndTheRecording) {
     EXPECT_TRUE(avi.stopRecording->isHidden());
     EXPECT_FALSE(avi.captureTimer->Enabled());
     EXPECT_EQ(form.GifImage->FrameCount(), 2);
-    EXPECT_EQ(form.AviWriter1.Bitmaps().size(), 2u);
+    EXPECT_EQ(form.AviWriter1.FrameCount(), 2u);
 
     // A start without a movie is refused and keeps the unsaved frames and video alike.
     dialogs->messages.clear();
     avi.start->click();
     EXPECT_EQ(Warnings(), QStringList{"Open Shockwave Flash file file at first!"});
     EXPECT_EQ(form.GifImage->FrameCount(), 2);
-    EXPECT_EQ(form.AviWriter1.Bitmaps().size(), 2u);
+    EXPECT_EQ(form.AviWriter1.FrameCount(), 2u);
     EXPECT_TRUE(avi.stopRecording->isHidden());
 }
 
@@ -264,7 +264,7 @@ TEST_F(SwfPageTest, ARefusedStartKeepsTheRecording) {
         (form.*page.captureTick)();
         (form.*page.captureTick)();
         page.stopRecording->click();
-        const std::size_t video = form.AviWriter1.Bitmaps().size();
+        const std::size_t video = form.AviWriter1.FrameCount();
 
         struct Refusal {
             const char* delay;
@@ -288,7 +288,7 @@ TEST_F(SwfPageTest, ARefusedStartKeepsTheRecording) {
             page.start->click();
             EXPECT_EQ(Warnings(), QStringList{refusal.warning});
             EXPECT_EQ(form.GifImage->FrameCount(), 2);
-            EXPECT_EQ(form.AviWriter1.Bitmaps().size(), video);
+            EXPECT_EQ(form.AviWriter1.FrameCount(), video);
             EXPECT_TRUE(page.stopRecording->isHidden());
             EXPECT_FALSE(page.captureTimer->Enabled());
         }

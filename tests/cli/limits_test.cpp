@@ -38,10 +38,14 @@ TEST(Limits, TheMemoryBudgetEndsARecordingAndKeepsItsFrames) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString movie = WriteMovie(dir, "long.swf", MovingSquare(400, 10.0).FileBytes());
-    // Classic 8-bit frames of 400x400 are kept as they are, 160 000 bytes each: 16 MiB take
-    // about 90 of the 400.
+    // Classic frames are packed as they are recorded, but noise does not pack: 8-bit frames of
+    // 400x400 hold 160 000 bytes each all the same, and 16 MiB take about 90 of the 200.
+    const QString noise = dir.filePath("noise.avi");
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i",
+                           "nullsrc=s=400x400:r=10:d=20,geq=lum='random(1)*255':cb=128:cr=128",
+                           "-c:v", "ffv1", noise}));
     const CliResult result = RunConvert(
-        {movie, dir.filePath("long.gif"), "--memory", "16", "--palette", "popularity", "--quiet"});
+        {noise, dir.filePath("long.gif"), "--memory", "16", "--palette", "popularity", "--quiet"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("memory budget of 16 MiB")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("long.gif")) << result.err.toStdString();

@@ -123,3 +123,74 @@ TEST(DisplayHit, DrawnFillsAndStrokes) {
         EXPECT_EQ(DrawingHits(c.edges, c.x, c.y), c.hit);
     }
 }
+
+// A static text hits on its glyphs' outlines, placed by the record's pen, height and the text's
+// matrix: not in a glyph's hole, not between glyphs, though all of that is inside the text's box.
+// Without fonts it hits on its box.
+TEST(DisplayHit, StaticTextByGlyphOutlines) {
+    Font font;
+    font.id = 7;
+    font.emSquare = 1024;
+    Glyph ring;
+    ring.shape = Donut(false);  // 200 em units square with a 100 unit hole, no bounds needed
+    ring.shape.bounds = {};
+    font.glyphs.push_back(ring);
+    Text text;
+    text.bounds = {0, 2000, -200, 400};
+    text.matrix.translateX = 100;  // text space -> character space
+    TextRecord record;
+    record.fontId = 7;
+    record.height = 512;  // half an em square: the glyph is 100 twips wide, its hole 50
+    record.x = 0;
+    record.y = 0;
+    record.glyphs = {{0, 400}, {0, 400}};  // glyphs at x = 0 and 400 in text space
+    text.records.push_back(record);
+    DisplayObject placed;
+    const Character character = text;
+    placed.character = &character;
+    const FontLookup fonts = [&font](std::uint16_t id) { return id == 7 ? &font : nullptr; };
+
+    const struct Case {
+        const char* name;
+        double x, y;
+        bool hit;
+    } cases[] = {
+        {"on the first glyph", 110, 50, true},        {"in its hole", 150, 50, false},
+        {"between the glyphs", 300, 50, false},       {"on the second glyph", 510, 90, true},
+        {"left of the text's matrix", 50, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ContentHits(placed, {}, Matrix{}, c.x, c.y, fonts), c.hit);
+    }
+    EXPECT_TRUE(ContentHits(placed, {}, Matrix{}, 300, 50));
+}
+
+// A hairline covers one pixel of the stage however its shape is scaled: in a shape drawn eight
+// times its size it reaches 1.25 twips of the shape's own either side, not 10.
+TEST(DisplayHit, HairlineIsOneStagePixelWide) {
+    Shape line;
+    line.bounds = {-100, 300, -100, 100};
+    line.lineStyles.push_back(LineStyle{0});
+    line.records.push_back(MoveTo(0, 0, 0, 1));
+    line.records.push_back(StraightEdgeRecord{200, 0});
+    const Character character = line;
+    DisplayObject placed;
+    placed.character = &character;
+    Matrix eightfold;
+    eightfold.scaleX = eightfold.scaleY = 8;
+    const struct Case {
+        const char* name;
+        const Matrix& matrix;
+        double x, y;  // twips of the stage
+        bool hit;
+    } cases[] = {
+        {"on the line", eightfold, 800, 4, true},
+        {"a stage pixel beside it", eightfold, 800, 24, false},
+        {"unscaled, half a pixel beside it", Matrix{}, 100, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ContentHits(placed, {}, c.matrix, c.x, c.y), c.hit);
+    }
+}

@@ -10,6 +10,11 @@ frameweld_add_test(flash_render_test
   LIBS fw_flash_render_support
   LABELS flash qt)
 
+frameweld_add_test(flash_drawing_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/drawing_render_test.cpp
+  LIBS fw_flash_render_support fw_swf_test_writer
+  LABELS flash qt)
+
 frameweld_add_test(flash_filter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/filter_render_test.cpp
   LIBS fw_flash_render_support fw_swf_test_writer

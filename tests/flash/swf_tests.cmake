@@ -26,6 +26,10 @@ frameweld_add_test(swf_video_reader_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/swf_video_reader_test.cpp
   LIBS fw_swf fw_swf_test_writer
   LABELS core)
+frameweld_add_test(avm1_gc_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/avm1_gc_test.cpp
+  LIBS fw_swf fw_swf_test_writer
+  LABELS core)
 frameweld_add_test(avm1_player_classes_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/avm1_player_classes_test.cpp
   LIBS fw_swf fw_swf_test_writer

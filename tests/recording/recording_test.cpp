@@ -54,13 +54,15 @@ TEST(RecordingTest, FramesTakeTheSettingsOfTheirTick) {
         const TGIFFrame& frame = *frames.FrameAt(1);
         EXPECT_EQ(frame.DelayMs(), 70000 & 0xFFFF);
         EXPECT_EQ(frame.FrameBitmap()->GetPixelDepth(), c.depth.value_or(PixelDepth::Device));
-        // A video has no transparent colour; its list refers to the frames' own bitmaps.
+        // A video has no transparent colour; it holds each frame packed, as the file will.
         EXPECT_EQ(frame.KeyColor(), c.video ? clNone : clRed);
-        ASSERT_EQ(writer.Bitmaps().size(), c.video ? 2u : 0u);
-        if (c.video) {
-            EXPECT_EQ(writer.Bitmaps()[0].get(), frames.FrameAt(0)->FrameBitmap());
-            EXPECT_EQ(writer.Bitmaps()[1].get(), frames.FrameAt(1)->FrameBitmap());
-        }
+        EXPECT_TRUE(writer.Bitmaps().empty());
+        EXPECT_EQ(writer.PackedFrameCount(), c.video ? 2u : 0u);
+        // The frame before the newest is kept deflated at its depth.
+        EXPECT_TRUE(frames.FrameAt(0)->BitmapPacked());
+        EXPECT_FALSE(frame.BitmapPacked());
+        EXPECT_EQ(frames.FrameAt(0)->FrameBitmap()->GetPixelDepth(),
+                  c.depth.value_or(PixelDepth::Device));
     }
 }
 

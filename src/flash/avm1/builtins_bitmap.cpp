@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/drawing_styles.h"
 
 namespace fw::avm1 {
 
@@ -18,6 +20,8 @@ struct BitmapData : NativeData {
     bool transparent = true;
     bool disposed = false;
     std::vector<std::uint32_t> pixels;  // premultiplied ARGB, row by row
+    // The pixels as bitmap fills last took them, shared while they stay the same.
+    std::shared_ptr<const swf::DrawnBitmap> drawn;
 
     bool In(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -430,6 +434,20 @@ void InstallBitmapData(Vm& vm) {
     DefineNative(vm, p, "merge", Merge);
     DefineNative(vm, p, "noise", Noise);
     DefineNative(vm, p, "threshold", Threshold);
+}
+
+std::shared_ptr<const swf::DrawnBitmap> DrawnBitmapOf(const Value& v) {
+    BitmapData* b = Live(v);
+    if (!b || b->pixels.empty()) return nullptr;
+    if (b->drawn && b->drawn->width == b->width && b->drawn->height == b->height &&
+        b->drawn->pixels == b->pixels)
+        return b->drawn;
+    auto out = std::make_shared<swf::DrawnBitmap>();
+    out->width = b->width;
+    out->height = b->height;
+    out->pixels = b->pixels;
+    b->drawn = out;
+    return out;
 }
 
 }  // namespace fw::avm1

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/gc.h"
 
 namespace fw::avm1 {
 
@@ -11,6 +12,7 @@ namespace {
 
 struct ColorData : NativeData {
     Value target;  // a clip object or a target path
+    void Trace(Tracer& t) const override { t.Mark(target); }
 };
 
 ClipId ColorTarget(Vm& vm, const Value& self) {

@@ -1,10 +1,11 @@
 // MovieClip methods and properties about geometry and drawing state: getBounds, getRect,
 // localToGlobal, globalToLocal, hitTest, blendMode, cacheAsBitmap, useHandCursor, and the
-// drawing API as far as the bounds of what it draws.
+// drawing API: the pen, whose edges and styles the host keeps for the renderer and hit tests.
 #include <algorithm>
 #include <cmath>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/drawing_styles.h"
 
 namespace fw::avm1 {
 
@@ -181,11 +182,18 @@ Value SetCacheAsBitmap(Vm& vm, const Value& self, std::vector<Value>& args) {
 struct Pen : NativeData {
     double x = 0, y = 0;
     double lineWidth = -1;  // below 0: no line
+    std::optional<swf::LineStyle> lineStyle;
+    std::uint32_t line = 0;  // the host's number of the line style
     bool filling = false;
-    std::uint32_t fill = 0;         // the fill being drawn, while filling
-    std::uint32_t fills = 0;        // fills begun so far
+    std::uint32_t fill = 0;         // the host's number of the fill being drawn, while filling
     double startX = 0, startY = 0;  // where the fill's current outline began
+    // Pixels of the bitmaps fills took, each counted once while fills keep taking it.
+    const swf::DrawnBitmap* lastBitmap = nullptr;
+    std::size_t bitmapBytes = 0;
 };
+
+// Bitmap fills a drawing may hold pixels for; a loop filling with ever new pictures stops here.
+constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
 
 Pen* PenOf(Vm& vm, ClipId c) {
     Object* o = vm.ClipObject(c);
@@ -221,6 +229,7 @@ void DrawnEdgeTo(Vm& vm, ClipId c, const Pen& pen, bool curved, double cx, doubl
     e.curved = curved;
     e.fill = pen.filling ? pen.fill : 0;
     e.lineWidth = pen.lineWidth < 0 ? -1 : pen.lineWidth * 20;
+    e.line = pen.lineWidth < 0 ? 0 : pen.line;
     vm.GetHost().AddDrawnEdge(c, e);
 }
 
@@ -236,12 +245,19 @@ Value LineStyle(Vm& vm, const Value& self, std::vector<Value>& args) {
     const ClipId c = ThisClip(vm, self);
     Pen* p = c ? PenOf(vm, c) : nullptr;
     if (!p) return {};
-    if (args.empty() || args[0].IsNullish()) {
-        p->lineWidth = -1;
-    } else {
-        const double w = vm.ToNumber(args[0]);
-        p->lineWidth = std::isfinite(w) ? std::clamp(w, 0.0, 255.0) : 0;
-    }
+    p->lineStyle = LineStyleArgs(vm, args);
+    p->lineWidth = p->lineStyle ? p->lineStyle->width / 20.0 : -1;
+    p->line = p->lineStyle ? vm.GetHost().AddDrawnLine(c, *p->lineStyle) : 0;
+    return {};
+}
+
+// The line set by lineStyle goes on painted with a gradient; lines set later are plain again.
+Value LineGradientStyle(Vm& vm, const Value& self, std::vector<Value>& args) {
+    const ClipId c = ThisClip(vm, self);
+    Pen* p = c ? PenOf(vm, c) : nullptr;
+    if (!p || !p->lineStyle) return {};
+    p->lineStyle->fill = GradientFillArgs(vm, args);
+    p->line = vm.GetHost().AddDrawnLine(c, *p->lineStyle);
     return {};
 }
 
@@ -255,16 +271,46 @@ void CloseOutline(Vm& vm, ClipId c, Pen& p) {
     p.y = p.startY;
 }
 
-// A new fill starts at the pen; one still open ends there.
-Value BeginFill(Vm& vm, const Value& self, std::vector<Value>&) {
+// A new fill starts at the pen; one still open ends there. Arguments that make no fill leave
+// the pen without one.
+void StartFill(Vm& vm, const Value& self, const std::optional<swf::DrawnFill>& fill) {
     const ClipId c = ThisClip(vm, self);
     if (Pen* p = c ? PenOf(vm, c) : nullptr) {
         CloseOutline(vm, c, *p);
-        p->filling = true;
-        p->fill = ++p->fills;
+        p->filling = fill.has_value();
+        p->fill = fill ? vm.GetHost().AddDrawnFill(c, *fill) : 0;
         p->startX = p->x;
         p->startY = p->y;
     }
+}
+
+Value BeginFill(Vm& vm, const Value& self, std::vector<Value>& args) {
+    StartFill(vm, self, SolidFillArgs(vm, args));
+    return {};
+}
+
+Value BeginGradientFill(Vm& vm, const Value& self, std::vector<Value>& args) {
+    std::optional<swf::DrawnFill> fill;
+    if (std::optional<swf::FillStyle> style = GradientFillArgs(vm, args))
+        fill = swf::DrawnFill{std::move(*style), nullptr};
+    StartFill(vm, self, fill);
+    return {};
+}
+
+Value BeginBitmapFill(Vm& vm, const Value& self, std::vector<Value>& args) {
+    std::optional<swf::DrawnFill> fill = BitmapFillArgs(vm, args);
+    const ClipId c = ThisClip(vm, self);
+    Pen* p = c ? PenOf(vm, c) : nullptr;
+    if (fill && p && fill->bitmap.get() != p->lastBitmap) {
+        const std::size_t bytes = fill->bitmap->pixels.size() * sizeof(std::uint32_t);
+        if (p->bitmapBytes + bytes > kMaxBitmapBytes) {
+            fill.reset();
+        } else {
+            p->bitmapBytes += bytes;
+            p->lastBitmap = fill->bitmap.get();
+        }
+    }
+    StartFill(vm, self, fill);
     return {};
 }
 
@@ -345,9 +391,10 @@ void InstallClipDisplay(Vm& vm) {
     mp->SetOwn("useHandCursor", Value(true), true).flags = kDontEnum;
     DefineNative(vm, mp, "clear", Clear);
     DefineNative(vm, mp, "lineStyle", LineStyle);
+    DefineNative(vm, mp, "lineGradientStyle", LineGradientStyle);
     DefineNative(vm, mp, "beginFill", BeginFill);
-    DefineNative(vm, mp, "beginGradientFill", BeginFill);
-    DefineNative(vm, mp, "beginBitmapFill", BeginFill);
+    DefineNative(vm, mp, "beginGradientFill", BeginGradientFill);
+    DefineNative(vm, mp, "beginBitmapFill", BeginBitmapFill);
     DefineNative(vm, mp, "endFill", EndFill);
     DefineNative(vm, mp, "moveTo", MoveTo);
     DefineNative(vm, mp, "lineTo", LineTo);

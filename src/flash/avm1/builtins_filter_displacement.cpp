@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/gc.h"
 
 namespace fw::avm1 {
 
@@ -18,6 +19,7 @@ struct DisplacementData : NativeData {
     std::string mode = "wrap";
     std::uint32_t color = 0;
     std::uint8_t alpha = 0;
+    void Trace(Tracer& t) const override { t.Mark(mapBitmap); }
 };
 
 DisplacementData* Of(const Value& self) {

@@ -33,7 +33,9 @@ constexpr std::size_t kMaxPendingLoads = 4096;
 constexpr std::size_t kMaxLoadBytesPerTick = 64 << 20;
 constexpr std::size_t kMaxDecodedVariables = 100000;
 
-void Queue(Vm& vm, Vm::Load load) {
+// `keep`: the objects the completion uses, which only the load may still hold.
+void Queue(Vm& vm, Vm::Load load, std::vector<Value> keep = {}) {
+    load.keep = std::move(keep);
     if (vm.loads.size() < kMaxPendingLoads) vm.loads.push_back(std::move(load));
 }
 
@@ -175,15 +177,18 @@ Value Nothing(Vm&, const Value&, std::vector<Value>&) {
 void StartDataLoad(Vm& vm, Object* target, std::string url) {
     vm.SetMember(Value(target), "loaded", Value(false));
     target->SetOwn("_bytesLoaded", Value(0), true).flags = kDontEnum;
-    Queue(vm, {std::move(url), [target](Vm& m, const std::optional<std::string>& data) {
-                   const Value v(target);
-                   if (data) {
-                       const auto size = static_cast<double>(data->size());
-                       target->SetOwn("_bytesLoaded", Value(size), true).flags = kDontEnum;
-                       target->SetOwn("_bytesTotal", Value(size), true).flags = kDontEnum;
-                   }
-                   m.CallMethod(v, "onData", {data ? Value(LoadedText(*data)) : Value()});
-               }});
+    Queue(vm,
+          {std::move(url),
+           [target](Vm& m, const std::optional<std::string>& data) {
+               const Value v(target);
+               if (data) {
+                   const auto size = static_cast<double>(data->size());
+                   target->SetOwn("_bytesLoaded", Value(size), true).flags = kDontEnum;
+                   target->SetOwn("_bytesTotal", Value(size), true).flags = kDontEnum;
+               }
+               m.CallMethod(v, "onData", {data ? Value(LoadedText(*data)) : Value()});
+           }},
+          {Value(target)});
 }
 
 Value LoadGetBytesLoaded(Vm& vm, const Value& self, std::vector<Value>&) {
@@ -257,44 +262,49 @@ void Broadcast(Vm& vm, Object* loader, const char* event, std::vector<Value> arg
 }
 
 void StartMovieLoad(Vm& vm, MovieTarget target, std::string url, Object* loader) {
-    Queue(vm, {url, [target, url, loader](Vm& m, const std::optional<std::string>& data) {
-                   Host& host = m.GetHost();
-                   if (url.empty()) {  // unloadMovie
-                       if (ClipId c = TargetClip(m, target, false)) host.UnloadMovie(c);
-                       return;
+    Queue(vm,
+          {url,
+           [target, url, loader](Vm& m, const std::optional<std::string>& data) {
+               Host& host = m.GetHost();
+               if (url.empty()) {  // unloadMovie
+                   if (ClipId c = TargetClip(m, target, false)) host.UnloadMovie(c);
+                   return;
+               }
+               if (!data) {
+                   if (loader) {
+                       const ClipId c = TargetClip(m, target, false);
+                       if (c) host.NoteLoadedUrl(c, url);
+                       Broadcast(m, loader, "onLoadError",
+                                 {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
                    }
-                   if (!data) {
-                       if (loader) {
-                           const ClipId c = TargetClip(m, target, false);
-                           if (c) host.NoteLoadedUrl(c, url);
-                           Broadcast(m, loader, "onLoadError",
-                                     {c ? Value(m.ClipObject(c)) : Value(), Value("URLNotFound")});
-                       }
-                       return;
-                   }
-                   const ClipId clip = TargetClip(m, target, true);
-                   if (!clip) return;
-                   host.NoteLoadedUrl(clip, url);
-                   const bool ok = host.LoadMovieInto(clip, *data, url);
-                   ResetClipObject(m, clip);
-                   Object* o = m.ClipObject(clip);
-                   // Variables in the address's query reach the loaded movie.
-                   const auto query = url.find('?');
-                   if (o && query != std::string::npos)
-                       DecodeVariables(m, Value(o), std::string_view(url).substr(query + 1));
-                   if (!loader || !o) return;
-                   const Value size(ok ? static_cast<double>(data->size()) : 0.0);
-                   Broadcast(m, loader, "onLoadStart", {Value(o)});
-                   Broadcast(m, loader, "onLoadProgress", {Value(o), size, size});
-                   Broadcast(m, loader, "onLoadComplete", {Value(o), Value(0)});
-                   // onLoadInit follows the movie's first frame, on the next tick.
-                   Queue(m, {std::string(),
-                             [clip, loader](Vm& m2, const std::optional<std::string>&) {
-                                 if (Object* c = m2.ClipObject(clip))
-                                     Broadcast(m2, loader, "onLoadInit", {Value(c)});
-                             },
-                             false});
-               }});
+                   return;
+               }
+               const ClipId clip = TargetClip(m, target, true);
+               if (!clip) return;
+               host.NoteLoadedUrl(clip, url);
+               const bool ok = host.LoadMovieInto(clip, *data, url);
+               ResetClipObject(m, clip);
+               Object* o = m.ClipObject(clip);
+               // Variables in the address's query reach the loaded movie.
+               const auto query = url.find('?');
+               if (o && query != std::string::npos)
+                   DecodeVariables(m, Value(o), std::string_view(url).substr(query + 1));
+               if (!loader || !o) return;
+               const Value size(ok ? static_cast<double>(data->size()) : 0.0);
+               Broadcast(m, loader, "onLoadStart", {Value(o)});
+               Broadcast(m, loader, "onLoadProgress", {Value(o), size, size});
+               Broadcast(m, loader, "onLoadComplete", {Value(o), Value(0)});
+               // onLoadInit follows the movie's first frame, on the next tick.
+               Queue(m,
+                     {std::string(),
+                      [clip, loader](Vm& m2, const std::optional<std::string>&) {
+                          if (Object* c = m2.ClipObject(clip))
+                              Broadcast(m2, loader, "onLoadInit", {Value(c)});
+                      },
+                      false},
+                     {Value(loader)});
+           }},
+          {Value(loader)});
 }
 
 // ---- MovieClip methods and MovieClipLoader ----

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/gc.h"
 #include "flash/avm1/xml_node.h"
 
 namespace fw::avm1 {
@@ -90,6 +91,13 @@ struct Message {
 struct LocalConnections : NativeData {
     std::map<std::string, Object*> listeners;
     std::vector<Message> messages;
+    void Trace(Tracer& t) const override {
+        for (const auto& [name, o] : listeners) t.Mark(o);
+        for (const Message& m : messages) {
+            t.Mark(m.source);
+            t.MarkAll(m.args);
+        }
+    }
 };
 
 struct LocalConnectionData : NativeData {
@@ -340,9 +348,10 @@ void Broadcast(Vm& vm, const Value& self, const char* event) {
 }
 
 // After the scripts of the tick, as the dialogs and transfers of a player answer.
-void Later(Vm& vm, std::function<void(Vm&)> step) {
+void Later(Vm& vm, const Value& self, std::function<void(Vm&)> step) {
     Vm::Load l;
     l.read = false;
+    l.keep = {self};
     l.done = [step = std::move(step)](Vm& v, const std::optional<std::string>&) { step(v); };
     if (vm.loads.size() < kMaxPendingSteps) vm.loads.push_back(std::move(l));
 }
@@ -363,7 +372,7 @@ Value Browse(Vm& vm, const Value& self, std::vector<Value>& args) {
                 return Value(false);
         }
     }
-    Later(vm, [self](Vm& v) { Broadcast(v, self, "onCancel"); });
+    Later(vm, self, [self](Vm& v) { Broadcast(v, self, "onCancel"); });
     return Value(true);
 }
 
@@ -393,7 +402,7 @@ Value Download(Vm& vm, const Value& self, std::vector<Value>& args) {
             path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
     }
     if (!f) return Value(false);
-    Later(vm, [self, url, name](Vm& v) {
+    Later(vm, self, [self, url, name](Vm& v) {
         FileReferenceData* file = FileOf(self);
         if (!file) return;
         file->chosen = true;
@@ -413,7 +422,7 @@ Value Upload(Vm& vm, const Value& self, std::vector<Value>& args) {
     if (!f->chosen || args.empty()) return Value(false);
     const std::string url = vm.ToString(args[0]);
     if (!url.starts_with("http://") && !url.starts_with("https://")) return Value(false);
-    Later(vm, [self](Vm& v) {
+    Later(vm, self, [self](Vm& v) {
         Broadcast(v, self, "onOpen");
         Broadcast(v, self, "onIOError");
     });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flash/avm1/builtins_class.h"
+#include "flash/avm1/gc.h"
 
 namespace fw::avm1 {
 namespace {
@@ -14,6 +15,9 @@ constexpr std::uint32_t kFromSwf6 = 0x80;  // version bit: hidden from SWF 5
 
 struct SharedObjects : NativeData {
     std::map<std::string, Object*, std::less<>> byPath;  // local path and name
+    void Trace(Tracer& t) const override {
+        for (const auto& [path, o] : byPath) t.Mark(o);
+    }
 };
 
 SharedObjects& Stored(Vm& vm) {

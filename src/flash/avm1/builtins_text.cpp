@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "flash/avm1/builtins.h"
+#include "flash/avm1/gc.h"
 #include "flash/avm1/text_field.h"
 #include "flash/avm1/text_layout.h"
 
@@ -679,6 +680,7 @@ struct FocusData : NativeData {
     Value focus = Value(Null{});
     std::string path;        // what the focus printed as, for handlers told after it is gone
     ClipId highlighted = 0;  // the clip or button shown as rolled over by the focus
+    void Trace(Tracer& t) const override { t.Mark(focus); }
 };
 
 // The focus kept by the Selection object; a script that replaced Selection has none.

@@ -116,6 +116,9 @@ public:
     // The drawing API: content drawn into a clip, as bounds in pixels, and its removal.
     virtual void AddDrawnBounds(ClipId, double, double, double, double) {}
     virtual void AddDrawnEdge(ClipId, const swf::DrawnEdge&) {}
+    // A fill or line style the drawing goes on with; its number for the edges (0: none taken).
+    virtual std::uint32_t AddDrawnFill(ClipId, swf::DrawnFill) { return 0; }
+    virtual std::uint32_t AddDrawnLine(ClipId, const swf::LineStyle&) { return 0; }
     virtual void ClearDrawing(ClipId) {}
     // The clip's own matrix (translation in pixels) and colour transform (multipliers r g b a,
     // then offsets r g b a, as flash.geom.ColorTransform has them).

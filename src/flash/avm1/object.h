@@ -12,6 +12,7 @@
 
 namespace fw::avm1 {
 
+class Tracer;  // flash/avm1/gc.h
 class Vm;
 struct XmlNodeData;  // flash/avm1/xml_node.h
 
@@ -53,9 +54,11 @@ enum class Kind : std::uint8_t {
     Super,
 };
 
-// State of a built-in class kept out of the script's sight (bitmap pixels, transforms).
+// State of a built-in class kept out of the script's sight (bitmap pixels, transforms). State
+// that refers to script objects reports them to the collector, or they are freed under it.
 struct NativeData {
     virtual ~NativeData() = default;
+    virtual void Trace(Tracer& tracer) const { (void)tracer; }
 };
 
 // Native functions get the machine, `this` and the arguments.
@@ -84,7 +87,7 @@ public:
 
     Kind kind;
     Object* proto = nullptr;  // __proto__
-    bool marked = false;
+    bool marked = false;      // reached by the running collection
 
     // Kind-specific state.
     std::vector<Value> elements;             // Array (flash/avm1/array_elements.h)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flash/avm1/gc.h"
 #include "flash/avm1/vm.h"
 
 namespace fw::avm1 {
@@ -64,6 +65,12 @@ struct TextFieldData : NativeData {
     // Selection: caret and anchor as character indexes.
     int selBegin = 0;
     int selEnd = 0;
+
+    void Trace(Tracer& t) const override {
+        t.Mark(styleSheet);
+        t.Mark(filters);
+        t.Mark(tabIndex);
+    }
 
     std::u32string Text() const;
     // Replaces [begin, end) with text in one format.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -122,6 +123,10 @@ int FrameIndex(double frameNumber) {
 Vm::Vm(Host& host, int swfVersion, std::uint32_t seed)
     : host_(host), movieVersion_(swfVersion), version_(swfVersion), random_(seed),
       realm_(RealmIndex(swfVersion)) {
+    if (const char* mode = std::getenv("FRAMEWELD_AVM1_GC")) {
+        collectEveryTick_ = std::strcmp(mode, "every-tick") == 0;
+        if (std::strcmp(mode, "off") == 0) nextCollect_ = kMaxObjects + 1;
+    }
     InstallBuiltins();
     realms_[realm_].built = true;
 }
@@ -1470,6 +1475,7 @@ void Vm::EndTick() {
     for (Value& r : globalRegisters_) r = Value();
     actions_ = 0;
     stringBytes_ = 0;
+    if (collectEveryTick_ || heap_.size() >= nextCollect_) Collect();
 }
 
 void Vm::RunTimers(double nowMs) {

@@ -25,7 +25,11 @@ namespace fw::avm1 {
 inline constexpr std::size_t kMaxStack = 100000;
 inline constexpr int kMaxCallDepth = 256;
 inline constexpr std::size_t kMaxActionsPerTick = 2000000;
+// Live objects, with those made since the last collection: a tick that makes more stops.
 inline constexpr std::size_t kMaxObjects = 500000;
+// The heap is collected between ticks once it holds twice the objects the last collection
+// kept, and never below this many.
+inline constexpr std::size_t kMinCollectObjects = 50000;
 // Bytes of new strings one tick may build (a loop of huge concatenations ends there).
 inline constexpr std::size_t kMaxStringBytesPerTick = 256 << 20;
 // Nesting of With, Try and calls inside one another.
@@ -106,8 +110,13 @@ public:
     // Registered AS2 class of a clip: sets the prototype, copies the init object's properties
     // and runs the constructor.
     void ConstructClip(ClipId clip, Object* ctor, const Value& init = {});
-    // End of a tick: the operand stack and global registers are cleared, the budget renewed.
+    // End of a tick: the operand stack and global registers are cleared, the budget renewed,
+    // and the heap collected when it has grown enough (gc.cpp).
     void EndTick();
+    // Frees every object no root reaches. Only where no native frame holds an object: between
+    // ticks, with no script running (does nothing inside one).
+    void Collect();
+    std::size_t ObjectCount() const { return heap_.size(); }
     // Runs due interval and timeout callbacks up to the movie time.
     void RunTimers(double nowMs);
     void ForgetClip(ClipId clip);
@@ -187,7 +196,8 @@ public:
     struct Load {
         std::string url;
         std::function<void(Vm&, const std::optional<std::string>&)> done;
-        bool read = true;  // false: a step that follows a load, with nothing to read
+        bool read = true;         // false: a step that follows a load, with nothing to read
+        std::vector<Value> keep = {};  // the objects `done` uses, kept from the collector
     };
     std::vector<Load> loads;
     void RunLoads();
@@ -263,6 +273,10 @@ private:
     int version_;
     std::mt19937 random_;
     std::vector<std::unique_ptr<Object>> heap_;
+    std::size_t nextCollect_ = kMinCollectObjects;
+    // FRAMEWELD_AVM1_GC=every-tick collects at every tick's end: tests run so to find objects
+    // the collector is not told about. =off never collects, for benchmarks to compare with.
+    bool collectEveryTick_ = false;
     Object* global_ = nullptr;
     Realm realms_[2];
     int realm_ = 0;

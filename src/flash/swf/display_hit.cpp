@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 // Straight pieces a curve is followed by.
 constexpr int kCurveSteps = 16;
-// A hairline still covers a pixel.
+// A hairline still covers a pixel of the stage.
 constexpr double kHairlineTwips = 20;
 
 struct ShapeWalk {
@@ -58,27 +58,54 @@ bool TextHits(const Rect& r, double x, double y) {
     return x >= r.xMin && x <= r.xMax && y >= r.yMin && y <= r.yMax;
 }
 
+bool OutlineHits(const Shape& shape, double x, double y, double hairline = kHairlineTwips);
+
+// The glyphs of a static text at the point in the text's character coordinates.
+bool GlyphsHit(const Text& text, const FontLookup& fonts, double x, double y) {
+    double tx = 0, ty = 0;
+    Inverse(text.matrix).Map(x, y, tx, ty);
+    for (const TextRecord& record : text.records) {
+        const Font* font = fonts(record.fontId);
+        double pen = record.x;
+        for (const GlyphEntry& glyph : record.glyphs) {
+            if (font && glyph.index < font->glyphs.size() && font->emSquare > 0 &&
+                record.height > 0) {
+                const double scale = record.height / font->emSquare;
+                if (OutlineHits(font->glyphs[glyph.index].shape, (tx - pen) / scale,
+                                (ty - record.y) / scale))
+                    return true;
+            }
+            pen += glyph.advance;
+        }
+    }
+    return false;
+}
+
 // The object's own character at the point in its coordinates.
-bool LocalHits(const DisplayObject& o, double x, double y) {
+bool LocalHits(const DisplayObject& o, double x, double y, double hairline,
+               const FontLookup& fonts) {
     if (const auto* s = o.As<Shape>()) {
-        if (ShapeHits(*s, x, y)) return true;
+        if (ShapeHits(*s, x, y, hairline)) return true;
     } else if (const auto* ms = o.As<MorphShape>()) {
-        if (ShapeHits(InterpolateMorph(*ms, o.ratio), x, y)) return true;
+        if (ShapeHits(InterpolateMorph(*ms, o.ratio), x, y, hairline)) return true;
     } else if (const auto* t = o.As<Text>()) {
-        if (TextHits(t->bounds, x, y)) return true;
+        if (TextHits(t->bounds, x, y) && (!fonts || GlyphsHit(*t, fonts, x, y))) return true;
     } else if (const auto* e = o.As<EditText>()) {
         if (TextHits(e->bounds, x, y)) return true;
     }
     return !o.drawnEdges.empty() && o.drawnBounds && TextHits(*o.drawnBounds, x, y) &&
-           DrawingHits(o.drawnEdges, x, y);
+           DrawingHits(o.drawnEdges, x, y, hairline);
 }
 
 bool Hits(const DisplayObject& o, const DisplayList& children, const Matrix& m, double x, double y,
-          int depth) {
+          int depth, const FontLookup& fonts) {
     if (depth > kMaxDepth) return false;
     double lx = 0, ly = 0;
     Inverse(m).Map(x, y, lx, ly);
-    if (LocalHits(o, lx, ly)) return true;
+    // one stage pixel in the object's coordinates
+    const double scale = std::sqrt(std::abs(m.scaleX * m.scaleY - m.rotateSkew0 * m.rotateSkew1));
+    const double hairline = scale > 1e-9 ? kHairlineTwips / scale : kHairlineTwips;
+    if (LocalHits(o, lx, ly, hairline, fonts)) return true;
     // masks: a child under a mask counts only where the mask is hit too
     for (auto it = children.begin(); it != children.end(); ++it) {
         const auto& [d, child] = *it;
@@ -93,8 +120,8 @@ bool Hits(const DisplayObject& o, const DisplayList& children, const Matrix& m, 
                 mask = &back->second;
                 maskMatrix = Matrix::Compose(m, back->second.matrix);
             }
-        if (!Hits(child, child.Children(), cm, x, y, depth + 1)) continue;
-        if (mask && !Hits(*mask, mask->Children(), maskMatrix, x, y, depth + 1)) continue;
+        if (!Hits(child, child.Children(), cm, x, y, depth + 1, fonts)) continue;
+        if (mask && !Hits(*mask, mask->Children(), maskMatrix, x, y, depth + 1, fonts)) continue;
         return true;
     }
     return false;
@@ -102,8 +129,14 @@ bool Hits(const DisplayObject& o, const DisplayList& children, const Matrix& m, 
 
 }  // namespace
 
-bool ShapeHits(const Shape& shape, double x, double y) {
-    if (!TextHits(shape.bounds, x, y)) return false;
+bool ShapeHits(const Shape& shape, double x, double y, double hairline) {
+    return TextHits(shape.bounds, x, y) && OutlineHits(shape, x, y, hairline);
+}
+
+namespace {
+
+// The shape's fills and strokes at the point, its bounds not looked at (glyphs have none).
+bool OutlineHits(const Shape& shape, double x, double y, double hairline) {
     ShapeWalk walk;
     walk.x = x;
     walk.y = y;
@@ -115,7 +148,7 @@ bool ShapeHits(const Shape& shape, double x, double y) {
     auto key = [&](std::uint32_t style) { return style ? (layer << 32) | style : 0; };
     auto halfWidth = [&]() {
         if (!line || line > lines->size()) return 0.0;
-        return std::max<double>((*lines)[line - 1].width, kHairlineTwips) / 2;
+        return std::max<double>((*lines)[line - 1].width, hairline) / 2;
     };
     for (const ShapeRecord& rec : shape.records) {
         if (const auto* sc = std::get_if<StyleChangeRecord>(&rec)) {
@@ -155,7 +188,9 @@ bool ShapeHits(const Shape& shape, double x, double y) {
     return walk.Inside();
 }
 
-bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y) {
+}  // namespace
+
+bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y, double hairline) {
     ShapeWalk walk;
     walk.x = x;
     walk.y = y;
@@ -169,7 +204,7 @@ bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y) {
             walk.Segment(o.endX, o.endY, o.startX, o.startY, 0, fill, 0);
     };
     for (const DrawnEdge& e : edges) {
-        const double half = e.lineWidth < 0 ? 0 : std::max(e.lineWidth, kHairlineTwips) / 2;
+        const double half = e.lineWidth < 0 ? 0 : std::max(e.lineWidth, hairline) / 2;
         if (e.fill) {
             auto it = open.find(e.fill);
             if (it == open.end()) {
@@ -200,9 +235,9 @@ bool DrawingHits(const std::vector<DrawnEdge>& edges, double x, double y) {
 }
 
 bool ContentHits(const DisplayObject& object, const DisplayList& children, const Matrix& toSpace,
-                 double x, double y) {
+                 double x, double y, const FontLookup& fonts) {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    return Hits(object, children, toSpace, x, y, 0);
+    return Hits(object, children, toSpace, x, y, 0, fonts);
 }
 
 }  // namespace fw::swf

@@ -1,7 +1,11 @@
 #pragma once
-// A piece of what the drawing API (moveTo, lineTo, curveTo, beginFill, lineStyle) drew into a
-// clip, kept for hit tests.
+// What the drawing API (moveTo, lineTo, curveTo, beginFill, lineStyle) drew into a clip: its
+// edges, for hit tests and for the renderer, and the fill and line styles they name.
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "flash/swf/shape.h"
 
 namespace fw::swf {
 
@@ -14,6 +18,21 @@ struct DrawnEdge {
     std::uint32_t fill = 0;
     // Stroke width in twips; below 0 the edge is not stroked.
     double lineWidth = -1;
+    // The line style it is stroked with, numbered from 1 in the order scripts set them; 0 for
+    // none.
+    std::uint32_t line = 0;
+};
+
+// The pixels of a BitmapData as a bitmap fill took them: premultiplied ARGB, row by row.
+struct DrawnBitmap {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// A fill a script began. Bitmap fills carry their pixels; their style's bitmap id is unused.
+struct DrawnFill {
+    FillStyle style;
+    std::shared_ptr<const DrawnBitmap> bitmap;
 };
 
 }  // namespace fw::swf

@@ -2,6 +2,7 @@
 #include "flash/swf/player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <exception>
@@ -621,12 +622,12 @@ struct Player::Impl final : avm1::Host {
         vm->RunLoads();
         RunQueue();
         vm->SyncTextFields();
-        vm->EndTick();
         for (auto& st : removed) {
             live.erase(st->serial);
             vm->ForgetClip(st->serial);
         }
         removed.clear();
+        vm->EndTick();  // last: its collection frees the objects of the clips just removed
         std::erase_if(execList, [this](std::uint64_t s) { return !Find(s); });
     }
 
@@ -973,6 +974,9 @@ struct Player::Impl final : avm1::Host {
             obj.visible = copyOf->visible;
             obj.drawnBounds = copyOf->drawnBounds;
             obj.drawnEdges = copyOf->drawnEdges;
+            obj.drawnFills = copyOf->drawnFills;
+            obj.drawnLines = copyOf->drawnLines;
+            obj.drawingSerial = copyOf->drawingSerial;
         }
         if (character) {
             Instantiate(*tl, obj, true);
@@ -1021,6 +1025,9 @@ struct Player::Impl final : avm1::Host {
         c.visible = o.visible;
         c.drawnBounds = o.drawnBounds;
         c.drawnEdges = o.drawnEdges;
+        c.drawnFills = o.drawnFills;
+        c.drawnLines = o.drawnLines;
+        c.drawingSerial = o.drawingSerial;
         return c;
     }
     bool Remove(avm1::ClipId c) override {
@@ -1106,7 +1113,9 @@ struct Player::Impl final : avm1::Host {
         if (!tl || !tl->object) return false;
         // the point is in the root's coordinates: moving the root moves it along
         const Matrix m = Matrix::Compose(Inverse(StageMatrix(Root())), StageMatrix(c));
-        return ContentHits(*tl->object, tl->displayList, m, x * 20, y * 20);
+        const Movie& fonts = MovieOf(*tl);
+        return ContentHits(*tl->object, tl->displayList, m, x * 20, y * 20,
+                           [&fonts](std::uint16_t id) { return fonts.Find<Font>(id); });
     }
     bool Bounds(avm1::ClipId c, avm1::ClipId space, double (&box)[4]) override {
         TimelineState* tl = Live(c);
@@ -1142,14 +1151,42 @@ struct Player::Impl final : avm1::Host {
         // a runaway drawing loop stops adding what hit tests would have to walk
         constexpr std::size_t kMaxDrawnEdges = 1 << 20;
         TimelineState* tl = Live(c);
-        if (tl && tl->object && tl->object->drawnEdges.size() < kMaxDrawnEdges)
+        if (tl && tl->object && tl->object->drawnEdges.size() < kMaxDrawnEdges) {
             tl->object->drawnEdges.push_back(edge);
+            tl->object->drawingSerial = NextDrawingSerial();
+        }
+    }
+    // Style changes in a runaway loop stop being taken, as edges do (a drawing of many shapes
+    // begins a fill for each).
+    static constexpr std::size_t kMaxDrawnStyles = 1 << 20;
+    std::uint32_t AddDrawnFill(avm1::ClipId c, DrawnFill fill) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object || tl->object->drawnFills.size() >= kMaxDrawnStyles) return 0;
+        tl->object->drawnFills.push_back(std::move(fill));
+        return static_cast<std::uint32_t>(tl->object->drawnFills.size());
+    }
+    std::uint32_t AddDrawnLine(avm1::ClipId c, const LineStyle& line) override {
+        TimelineState* tl = Live(c);
+        if (!tl || !tl->object) return 0;
+        std::vector<LineStyle>& lines = tl->object->drawnLines;
+        if (!lines.empty() && lines.back() == line) return static_cast<std::uint32_t>(lines.size());
+        if (lines.size() >= kMaxDrawnStyles) return 0;
+        lines.push_back(line);
+        return static_cast<std::uint32_t>(lines.size());
     }
     void ClearDrawing(avm1::ClipId c) override {
         if (TimelineState* tl = Live(c); tl && tl->object) {
             tl->object->drawnBounds.reset();
             tl->object->drawnEdges.clear();
+            tl->object->drawnFills.clear();
+            tl->object->drawnLines.clear();
+            tl->object->drawingSerial = NextDrawingSerial();
         }
+    }
+    // Serials of drawings, unique across players so a renderer's kept pictures never mix two.
+    static std::uint64_t NextDrawingSerial() {
+        static std::atomic<std::uint64_t> next{1};
+        return next++;
     }
     avm1::Affine LocalMatrix(avm1::ClipId c) override {
         TimelineState* tl = Live(c);
@@ -1460,6 +1497,10 @@ void Player::SetQuality(int quality) {
     quality = std::clamp(quality, 0, 3);
     impl_->quality = quality;
     if (impl_->vm) impl_->vm->settings.quality = quality;
+}
+
+std::size_t Player::ScriptObjects() const {
+    return impl_->vm ? impl_->vm->ObjectCount() : 0;
 }
 
 int Player::FindLabel(std::string_view label) const {

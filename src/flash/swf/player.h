@@ -79,10 +79,14 @@ public:
     // _xscale, _yscale (as fractions) and _rotation (radians) as a script last set them: the
     // matrix alone cannot tell a flip from a half turn.
     std::optional<std::array<double, 3>> scriptGeometry;
-    // What the drawing API drew: its bounds (in twips) and its edges for hit tests (the strokes
-    // and fills are not drawn).
+    // What the drawing API drew, below the children: its bounds (in twips), its edges and the
+    // styles they name. The serial changes with every change (0: never drawn), so pictures kept
+    // of it can tell it changed.
     std::optional<Rect> drawnBounds;
     std::vector<DrawnEdge> drawnEdges;
+    std::vector<DrawnFill> drawnFills;
+    std::vector<LineStyle> drawnLines;
+    std::uint64_t drawingSerial = 0;
     // Fills the object's bounds behind it (implies caching).
     std::optional<Rgba> opaqueBackground;
     // Position in the tab order a script gave it.
@@ -182,6 +186,9 @@ public:
     // (_quality, _highquality, toggleHighQuality).
     int Quality() const;
     void SetQuality(int quality);
+    // Script objects in the machine's heap (0 without scripts): what the last collection kept
+    // and what scripts made since.
+    std::size_t ScriptObjects() const;
 
 private:
     struct Impl;

@@ -26,6 +26,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/array_elements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/vm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/vm_realm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/gc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/level_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_object.cpp
@@ -45,6 +46,7 @@ add_library(fw_swf STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_color.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_date.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../avm1/drawing_styles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filter_displacement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_filters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../avm1/builtins_geom.cpp
