@@ -323,8 +323,10 @@ void BenchCollector(double seconds) {
     std::printf("%-18s %14s %14s %10s\n", "mode", "ms/run", "objects left", "ratio");
     std::printf("%-18s %14.2f %14zu %10.2f\n", "never collected", off * 1e3,
                 PlayGarbage(movie, "off"), 1.0);
-    for (const auto& [name, mode] : {std::pair<const char*, const char*>{"collected", nullptr},
-                                     {"every frame", "every-tick"}}) {
+    for (const auto& [name, setting] : {std::pair<const char*, const char*>{"collected", nullptr},
+                                        {"every frame", "every-tick"}}) {
+        // Clang does not let a lambda capture a structured binding.
+        const char* mode = setting;
         const double t = SecondsPerCall(seconds, [&] { PlayGarbage(movie, mode); });
         std::printf("%-18s %14.2f %14zu %10.2f\n", name, t * 1e3, PlayGarbage(movie, mode),
                     t / off);
