@@ -6,7 +6,6 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -68,10 +67,9 @@ void PutTable(std::vector<uint8_t>& out, const RgbTable& table, int bits) {
 
 // The LZW data of the pixels (rows top-down) for a table of 2^tableBits entries. A picture large
 // enough to fill the string table is also coded keeping the full table while it serves, and the
-// smaller of the two is kept; the way that won is noted in `policy`, and once noted the other
-// spellings of the frame, which differ from the first in few pixels, are coded that way only.
-std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits,
-                          std::optional<LzwTablePolicy>& policy) {
+// smaller of the two is kept. Every spelling of a frame tries both: which way wins can differ
+// between spellings, and taking the first spelling's way cost some movies a few hundred bytes.
+std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, int tableBits) {
     const auto code = [&](LzwTablePolicy way) {
         TMemoryStream coded;
         LzwEncodeIndexes(coded, pixels, static_cast<uint32_t>(area.width),
@@ -79,7 +77,6 @@ std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, 
                          static_cast<unsigned>(std::max(2, tableBits)), way);
         return std::vector<uint8_t>(coded.Memory(), coded.Memory() + coded.Size());
     };
-    if (policy) return code(*policy);
     std::vector<uint8_t> cleared = code(LzwTablePolicy::ClearWhenFull);
     // Each code adds a string: fewer codes than the table holds never fill it (codes are at
     // least a bit wider than the code size).
@@ -87,12 +84,7 @@ std::vector<uint8_t> Code(const std::vector<uint8_t>& pixels, const Area& area, 
     const auto narrowest = static_cast<size_t>(std::max(2, tableBits) + 1);
     if (cleared.size() * 8 / narrowest < kTableStrings) return cleared;
     std::vector<uint8_t> kept = code(LzwTablePolicy::KeepWhileItServes);
-    if (kept.size() < cleared.size()) {
-        policy = LzwTablePolicy::KeepWhileItServes;
-        return kept;
-    }
-    policy = LzwTablePolicy::ClearWhenFull;
-    return cleared;
+    return kept.size() < cleared.size() ? kept : cleared;
 }
 
 // Everything of one frame after its control extension's packed byte: descriptor, table, data.
@@ -102,7 +94,7 @@ struct CodedFrame {
 };
 
 CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& pixels, bool global,
-                        int globalBits, std::optional<LzwTablePolicy>& policy) {
+                        int globalBits) {
     CodedFrame coded;
     std::vector<uint8_t>& out = coded.bytes;
     out.push_back(0x2C);
@@ -116,7 +108,7 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
         // The code size the frame's indexes need, which may be below the table's.
         const uint8_t highest = pixels.empty() ? 0 : std::ranges::max(pixels);
         const int bits = std::min<int>(globalBits, TableBitsFor(highest + 1));
-        const std::vector<uint8_t> data = Code(pixels, frame.area, bits, policy);
+        const std::vector<uint8_t> data = Code(pixels, frame.area, bits);
         out.insert(out.end(), data.begin(), data.end());
         return coded;
     }
@@ -138,18 +130,17 @@ CodedFrame CodeSpelling(const PendingFrame& frame, const std::vector<uint8_t>& p
     const int tableBits = TableBitsFor(table.Count);
     out.push_back(static_cast<uint8_t>(0x80 | (tableBits - 1)));
     PutTable(out, table, tableBits);
-    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits, policy);
+    const std::vector<uint8_t> data = Code(remapped, frame.area, tableBits);
     out.insert(out.end(), data.begin(), data.end());
     return coded;
 }
 
 // The smallest of the frame's spellings, with its graphic control extension in front.
 std::vector<uint8_t> CodeFrame(const PendingFrame& frame, bool global, int globalBits) {
-    std::optional<LzwTablePolicy> policy;
-    CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits, policy);
+    CodedFrame best = CodeSpelling(frame, frame.keep, global, globalBits);
     for (const auto* pixels : {&frame.plain, &frame.mixed, &frame.stretches}) {
         if (pixels->empty()) continue;
-        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits, policy);
+        CodedFrame other = CodeSpelling(frame, *pixels, global, globalBits);
         if (other.bytes.size() < best.bytes.size()) best = std::move(other);
     }
     std::vector<uint8_t> out{0x21, 0xF9, 0x04};
