@@ -27,8 +27,9 @@ void ExpectSame(const TBitmap& a, const TBitmap& b) {
     ASSERT_EQ(a.Height(), b.Height());
     EXPECT_EQ(a.GetPixelDepth(), b.GetPixelDepth());
     EXPECT_EQ(a.Palette().size(), b.Palette().size());
-    EXPECT_EQ(0, std::memcmp(a.Palette().data(), b.Palette().data(),
-                             a.Palette().size() * sizeof(RGBQuad)));
+    if (!a.Palette().empty())  // an empty palette's data() may be null, which memcmp must not get
+        EXPECT_EQ(0, std::memcmp(a.Palette().data(), b.Palette().data(),
+                                 a.Palette().size() * sizeof(RGBQuad)));
     for (int32_t y = 0; y < a.Height(); ++y)
         EXPECT_EQ(0, std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowBytes())) << "row " << y;
     EXPECT_EQ(a.GetTransparentMode(), b.GetTransparentMode());
