@@ -1,10 +1,7 @@
 #include "gif/packed_bitmap.h"
 
-#include <zlib.h>
-
-#include <new>
-
 #include "gif/gif_messages.h"
+#include "gif/raw_deflate.h"
 #include "platform/exceptions.h"
 
 namespace fw {
@@ -19,24 +16,14 @@ PackedBitmap::PackedBitmap(const TBitmap& bitmap)
                                    : static_cast<std::size_t>(bitmap.RowBytes()) *
                                          static_cast<std::size_t>(height_)) {
     if (pixelBytes_ == 0) return;
-    // The fastest level, as for the converter's frames: packed while the recording runs.
-    uLongf size = compressBound(static_cast<uLong>(pixelBytes_));
-    deflated_.resize(size);
-    if (compress2(deflated_.data(), &size, bitmap.Bits(), static_cast<uLong>(pixelBytes_), 1) !=
-        Z_OK)
-        throw std::bad_alloc();
-    deflated_.resize(size);
-    deflated_.shrink_to_fit();
+    deflated_ = DeflateRaw({bitmap.Bits(), pixelBytes_});
 }
 
 std::shared_ptr<TBitmap> PackedBitmap::Unpack() const {
     auto bitmap = std::make_shared<TBitmap>();
     if (pixelBytes_ > 0) {
         std::vector<std::uint8_t> pixels(pixelBytes_);
-        uLongf size = static_cast<uLongf>(pixels.size());
-        if (uncompress(pixels.data(), &size, deflated_.data(),
-                       static_cast<uLong>(deflated_.size())) != Z_OK ||
-            size != pixels.size())
+        if (!InflateRaw(deflated_, pixels))
             throw EInvalidGraphicOperation(gif_messages::kEncodeError);
         bitmap->Assign(width_, height_, depth_, std::move(pixels), palette_, dibFields_);
     }
